@@ -16,6 +16,8 @@ KeyValueStore& store() {
     return g_store ? *g_store : memory;
 }
 
-void setStore(KeyValueStore* s) { g_store = s; }
+void setStore(KeyValueStore* s) {
+    g_store = s;
+}
 
 }  // namespace engine

@@ -10,7 +10,7 @@ namespace engine {
 
 /// Text values by key. A missing key reads as "".
 class KeyValueStore {
-public:
+  public:
     virtual ~KeyValueStore() = default;
     /// The value stored under key, "" when there is none.
     virtual std::string get(const std::string& key) const = 0;
@@ -31,7 +31,7 @@ public:
 
 /// A store that lives in memory only: tests, and the fallback when no file can be opened.
 class MemoryKeyValueStore : public KeyValueStore {
-public:
+  public:
     std::string get(const std::string& key) const override;
     bool has(const std::string& key) const override { return values_.count(key) != 0; }
     void set(const std::string& key, const std::string& value) override { values_[key] = value; }
@@ -43,7 +43,7 @@ public:
     std::map<std::string, std::string> all() const override { return values_; }
     int flushCount() const { return flushes_; }
 
-private:
+  private:
     std::map<std::string, std::string> values_;
     int flushes_ = 0;
     int depth_ = 0;
@@ -51,13 +51,13 @@ private:
 
 /// Begins a transaction on construction and commits it when the scope ends.
 class StoreTransaction {
-public:
+  public:
     explicit StoreTransaction(KeyValueStore& store) : store_(store) { store_.begin(); }
     ~StoreTransaction() { store_.commit(); }
     StoreTransaction(const StoreTransaction&) = delete;
     StoreTransaction& operator=(const StoreTransaction&) = delete;
 
-private:
+  private:
     KeyValueStore& store_;
 };
 
