@@ -264,6 +264,13 @@ TEST(SqliteKeyValueStore, ADamagedFileIsSetAsideReportedAndReplaced) {
              makeStore(p, 2000);
              fs::resize_file(p, fs::file_size(p) / 2);
          }},
+        {"free-list count off (only the integrity check sees it)",
+         [](const std::string& p) {
+             makeStore(p, 2000);
+             std::string bytes = readFile(p);
+             bytes[39] = 7;  // header: total free-list pages, big-endian at offset 36
+             writeFile(p, bytes);
+         }},
         {"scribbled pages",
          [](const std::string& p) {
              makeStore(p, 2000);
