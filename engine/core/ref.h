@@ -14,7 +14,7 @@ namespace engine {
 
 /// Base of every reference-counted engine object.
 class Ref {
-public:
+  public:
     Ref() = default;
     virtual ~Ref() = default;
     Ref(const Ref&) = delete;
@@ -28,14 +28,14 @@ public:
     }
     int refCount() const { return refs_; }
 
-private:
+  private:
     int refs_ = 0;
 };
 
 /// A strong, intrusive smart pointer to a Ref-derived object.
 template <class T>
 class RefPtr {
-public:
+  public:
     RefPtr() = default;
     RefPtr(std::nullptr_t) {}
     RefPtr(T* p) : p_(p) {
@@ -62,7 +62,7 @@ public:
     friend bool operator==(const RefPtr& a, const RefPtr& b) { return a.p_ == b.p_; }
     friend bool operator==(const RefPtr& a, std::nullptr_t) { return a.p_ == nullptr; }
 
-private:
+  private:
     T* p_ = nullptr;
 };
 
@@ -78,7 +78,7 @@ using RefArray = std::vector<RefPtr<T>>;
 
 /// A reference-counted text value, used as a node's user object.
 class RefText : public Ref {
-public:
+  public:
     explicit RefText(std::string value = {}) : value(std::move(value)) {}
     std::string value;
 };

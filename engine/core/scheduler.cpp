@@ -1,0 +1,177 @@
+#include "engine/core/scheduler.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/node.h"
+
+namespace engine {
+
+Scheduler::Scheduler() = default;
+Scheduler::~Scheduler() {
+    clear();
+}
+
+Timer* Scheduler::find(const Node* target, const std::string& key) const {
+    if (target) {
+        for (Timer* t : target->timers_)
+            if (t->alive && t->key == key) return t;
+        return nullptr;
+    }
+    for (Timer* t : unowned_)
+        if (t->alive && t->key == key) return t;
+    return nullptr;
+}
+
+Timer* Scheduler::add(Node* target, const std::string& key, bool perFrame) {
+    // Replacing a callback under the same key removes the old one; the new one goes last in order.
+    if (Timer* old = find(target, key)) kill(old);
+    auto timer = std::make_unique<Timer>();
+    Timer* t = timer.get();
+    t->target = target;
+    t->key = key;
+    t->perFrame = perFrame;
+    t->addedInFrame = frameStamp_;
+    (perFrame ? perFrame_ : timers_).push_back(std::move(timer));
+    if (target)
+        target->timers_.push_back(t);
+    else
+        unowned_.push_back(t);
+    return t;
+}
+
+void Scheduler::scheduleUpdate(Node* target, const std::string& key, std::function<void(float)> fn) {
+    Timer* t = add(target, key, true);
+    t->fn = std::move(fn);
+}
+
+void Scheduler::schedule(Node* target, const std::string& key, std::function<void(float)> fn, float interval,
+                         int repeat, float delay) {
+    Timer* t = add(target, key, false);
+    t->fn = std::move(fn);
+    t->interval = secondsToTicks(interval);
+    t->delay = secondsToTicks(delay);
+    t->repeat = repeat < 0 ? -1 : repeat;
+    t->nextAt = t->delay + t->interval;
+}
+
+void Scheduler::scheduleOnce(Node* target, const std::string& key, std::function<void(float)> fn,
+                             float delay) {
+    schedule(target, key, std::move(fn), 0, 0, delay);
+}
+
+void Scheduler::kill(Timer* t) {
+    if (!t->alive) return;
+    t->alive = false;
+    dirty_ = true;
+    // A running callback must not be destroyed while it runs; otherwise let its captures go now.
+    if (!updating_) t->fn = nullptr;
+    auto& list = t->target ? t->target->timers_ : unowned_;
+    std::erase(list, t);
+    t->target = nullptr;
+}
+
+void Scheduler::unschedule(Node* target, const std::string& key) {
+    if (Timer* t = find(target, key)) kill(t);
+}
+
+void Scheduler::unscheduleAll(Node* target) {
+    if (!target) {
+        auto copy = unowned_;
+        for (Timer* t : copy) kill(t);
+        return;
+    }
+    auto copy = target->timers_;
+    for (Timer* t : copy) kill(t);
+}
+
+bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
+    return find(target, key) != nullptr;
+}
+
+void Scheduler::clear() {
+    for (auto* list : {&perFrame_, &timers_})
+        for (auto& t : *list)
+            if (t->alive && t->target) t->target->timers_.clear();
+    unowned_.clear();
+    if (updating_) {
+        for (auto* list : {&perFrame_, &timers_})
+            for (auto& t : *list) t->alive = false, t->target = nullptr;
+        dirty_ = true;
+        return;
+    }
+    perFrame_.clear();
+    timers_.clear();
+    dirty_ = false;
+}
+
+void Scheduler::setTimeScale(float scale) {
+    timeScale_ = scale < 0 ? 0 : scale;
+    frameTicks_ = static_cast<Ticks>(std::llround(static_cast<double>(timeScale_) * kTicksPerFrame));
+}
+
+size_t Scheduler::size() const {
+    size_t n = 0;
+    for (auto* list : {&perFrame_, &timers_})
+        for (auto& t : *list) n += t->alive ? 1 : 0;
+    return n;
+}
+
+void Scheduler::compact() {
+    if (!dirty_) return;
+    for (auto* list : {&perFrame_, &timers_})
+        std::erase_if(*list, [](const std::unique_ptr<Timer>& t) { return !t->alive; });
+    dirty_ = false;
+}
+
+namespace {
+bool ticking(const Timer& t) {
+    return t.alive && (!t.target || t.target->isTicking());
+}
+}  // namespace
+
+void Scheduler::update() {
+    compact();
+    updating_ = true;
+    const Ticks ticks = frameTicks_;
+    const float seconds = ticksToSeconds(ticks);
+
+    // Per-frame callbacks: once per frame whatever the time scale.
+    for (size_t i = 0, n = perFrame_.size(); i < n; ++i) {
+        Timer* t = perFrame_[i].get();
+        if (!ticking(*t) || t->addedInFrame == frameStamp_) continue;
+        t->fn(seconds);
+    }
+
+    // Interval and one-shot timers: at most one firing per frame; an interval shorter than the
+    // frame does not pile up a backlog.
+    for (size_t i = 0, n = timers_.size(); i < n; ++i) {
+        Timer* t = timers_[i].get();
+        if (!ticking(*t) || t->addedInFrame == frameStamp_) continue;
+        t->elapsed += ticks;
+        if (t->elapsed < t->nextAt) continue;
+        const float since = ticksToSeconds(t->elapsed - t->lastFiredAt);
+        t->lastFiredAt = t->elapsed;
+        ++t->fired;
+        const bool last = t->repeat >= 0 && t->fired > t->repeat;
+        t->nextAt += t->interval;
+        if (t->nextAt <= t->elapsed) t->nextAt = t->elapsed + 1;
+        if (last) {
+            // Keep the function alive for the call, then retire the timer.
+            auto fn = std::move(t->fn);
+            kill(t);
+            fn(since);
+        } else {
+            t->fn(since);
+        }
+    }
+
+    updating_ = false;
+    // Functions of timers killed during the pass can go now.
+    for (auto* list : {&perFrame_, &timers_})
+        for (auto& t : *list)
+            if (!t->alive) t->fn = nullptr;
+    compact();
+}
+
+}  // namespace engine
