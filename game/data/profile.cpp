@@ -216,6 +216,8 @@ void ClampLoadedProfile() {
 }
 
 int SaturatedAdd(int value, int64_t delta) {
+    // Any delta beyond +-2^32 saturates either way; clamping it first keeps the sum in range.
+    delta = std::clamp<int64_t>(delta, -(INT64_C(1) << 32), INT64_C(1) << 32);
     int64_t sum = static_cast<int64_t>(value) + delta;
     return static_cast<int>(std::clamp<int64_t>(sum, 0, INT32_MAX));
 }
