@@ -1,6 +1,9 @@
 # Shared build rules for every module of the project.
 
-set(OUTBREAK_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wno-unused-parameter)
+set(OUTBREAK_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND OUTBREAK_WARNINGS -Wshadow=local)
+endif()
 
 if(OUTBREAK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
