@@ -57,7 +57,7 @@ void ActionManager::removeAdvancer(Node* node) {
 }
 
 void ActionManager::compact() {
-    if (updating_) return;
+    if (updating_ || !dirty_) return;
     // Nodes whose actions have all ended leave the list; they come back with their next action.
     size_t out = 0;
     for (Node* node : nodes_) {

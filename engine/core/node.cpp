@@ -231,7 +231,10 @@ Action* Node::runAction(const RefPtr<Action>& action) {
 }
 
 void Node::compactActions() {
+    if (!actionsDirty_) return;
+    actionsDirty_ = false;
     std::erase_if(actions_, [this](const RefPtr<Action>& a) { return a->target() != this; });
+    if (actions_.empty()) director().actionManager().dirty_ = true;
 }
 
 void Node::stopAllActions() {
@@ -239,12 +242,14 @@ void Node::stopAllActions() {
     RefArray<Action> old = actions_;
     for (auto& a : old)
         if (a->target() == this) a->stop();
-    if (!steppingActions_) actions_.clear();
+    actionsDirty_ = true;
+    if (!steppingActions_) compactActions();
 }
 
 void Node::stopAction(Action* action) {
     if (!action || action->target() != this) return;
     action->stop();
+    actionsDirty_ = true;
     if (!steppingActions_) compactActions();
 }
 
@@ -270,10 +275,12 @@ void Node::stepActions(Ticks ticks, int64_t frame) {
     steppingActions_ = true;
     size_t count = actions_.size();
     for (size_t i = 0; i < count && i < actions_.size(); ++i) {
-        RefPtr<Action> a = actions_[i];
+        Action* a = actions_[i].get();
         if (a->target() != this || a->addedInFrame_ == frame) continue;
+        // No extra reference needed: a stopped action stays in actions_ until the compaction below.
         a->step(ticks);
         if (a->target() == this && a->isDone()) a->stop();
+        if (a->target() != this) actionsDirty_ = true;
         if (!running_ || paused_) break;  // removed or paused by a callback
     }
     if (outer) {

@@ -217,6 +217,13 @@ class Node : public Ref {
     void stepActions(Ticks ticks, int64_t frame);
     void compactActions();
 
+    // The fields a frame touches for every node come first, to share a cache line.
+    RefArray<Action> actions_;
+    bool running_ = false;
+    bool paused_ = false;
+    bool steppingActions_ = false;
+    bool actionsDirty_ = false;  // some action in actions_ has stopped
+    int actionSlot_ = -1;
     Vec2 position_;
     Vec2 anchor_;
     float scaleX_ = 1, scaleY_ = 1;
@@ -233,13 +240,8 @@ class Node : public Ref {
     RefArray<Node> children_;
     uint64_t childrenGeneration_ = 0;
     RefPtr<Ref> userObject_;
-    bool running_ = false;
-    bool paused_ = false;
     std::vector<std::function<void()>> destroyHooks_;
 
-    RefArray<Action> actions_;
-    bool steppingActions_ = false;
-    int actionSlot_ = -1;
     int advancerSlot_ = -1;
     std::vector<Timer*> timers_;
 };
