@@ -10,9 +10,13 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
-void FileSystem::setSearchPaths(std::vector<std::string> paths) { paths_ = std::move(paths); }
+void FileSystem::setSearchPaths(std::vector<std::string> paths) {
+    paths_ = std::move(paths);
+}
 
-void FileSystem::addSearchPath(const std::string& path) { paths_.push_back(path); }
+void FileSystem::addSearchPath(const std::string& path) {
+    paths_.push_back(path);
+}
 
 std::string FileSystem::fullPath(const std::string& name) const {
     if (name.empty()) return "";

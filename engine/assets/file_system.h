@@ -12,7 +12,7 @@ namespace engine {
 
 /// Resolves asset names against an ordered list of folders and reads files whole.
 class FileSystem {
-public:
+  public:
     /// Replaces the search paths (folders, tried in order).
     void setSearchPaths(std::vector<std::string> paths);
     /// Adds one folder after the existing ones.
@@ -36,7 +36,7 @@ public:
     /// Files larger than this are refused (a hostile or broken asset must not exhaust memory).
     static constexpr size_t kMaxFileBytes = 256u * 1024u * 1024u;
 
-private:
+  private:
     std::vector<std::string> paths_;
 };
 

@@ -27,27 +27,27 @@ enum class EmitterType {
 
 /// Everything a particle description file holds, in the file's units (points, degrees, seconds).
 struct ParticleDescription {
-    int maxParticles = 0;          ///< most particles alive at once (1..kMaxParticles)
-    float duration = -1;           ///< seconds of emission; negative = endless
-    float emissionRate = 0;        ///< particles per second (file value, else maxParticles / lifespan)
+    int maxParticles = 0;    ///< most particles alive at once (1..kMaxParticles)
+    float duration = -1;     ///< seconds of emission; negative = endless
+    float emissionRate = 0;  ///< particles per second (file value, else maxParticles / lifespan)
     float lifespan = 0, lifespanVariance = 0;  ///< seconds a particle lives (≥ 0)
     float angle = 0, angleVariance = 0;        ///< emission direction, degrees
     float speed = 0, speedVariance = 0;        ///< points per second
     float gravityX = 0, gravityY = 0;          ///< points per second²
     float radialAcceleration = 0, radialAccelVariance = 0;
     float tangentialAcceleration = 0, tangentialAccelVariance = 0;
-    bool rotationIsDir = false;                ///< particles face their direction of travel
-    float sourcePositionX = 0, sourcePositionY = 0;        ///< emitter position in the file
+    bool rotationIsDir = false;                      ///< particles face their direction of travel
+    float sourcePositionX = 0, sourcePositionY = 0;  ///< emitter position in the file
     float sourcePositionVarianceX = 0, sourcePositionVarianceY = 0;
     ParticleColor startColor, startColorVariance, finishColor, finishColorVariance;
-    float startSize = 0, startSizeVariance = 0;   ///< points (≥ 0)
+    float startSize = 0, startSizeVariance = 0;     ///< points (≥ 0)
     float finishSize = -1, finishSizeVariance = 0;  ///< points; negative = same as the start size
     float rotationStart = 0, rotationStartVariance = 0, rotationEnd = 0, rotationEndVariance = 0;
     EmitterType emitterType = EmitterType::Gravity;
     float maxRadius = 0, maxRadiusVariance = 0, minRadius = 0, minRadiusVariance = 0;
     float rotatePerSecond = 0, rotatePerSecondVariance = 0;
     int blendSource = 770, blendDestination = 771;  ///< GL blend factors (default: alpha blending)
-    std::string textureFileName;     ///< image name as written in the file ("" when none)
+    std::string textureFileName;                    ///< image name as written in the file ("" when none)
     bool hasEmbeddedTexture = false;  ///< the file also carries texture data (ignored; the file name is used)
     bool yCoordFlipped = false;       ///< the file's y axis points down
 };

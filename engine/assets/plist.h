@@ -15,7 +15,7 @@ namespace engine {
 
 /// One value of a property list.
 class PlistValue {
-public:
+  public:
     /// The kinds of value a property list holds.
     enum class Type { String, Integer, Real, Boolean, Date, Data, Array, Dict };
 
@@ -59,7 +59,9 @@ public:
     /// Appends to an array.
     void append(PlistValue value) { items_.push_back(std::move(value)); }
     /// Adds a key/value pair to a dict.
-    void insert(std::string key, PlistValue value) { entries_.emplace_back(std::move(key), std::move(value)); }
+    void insert(std::string key, PlistValue value) {
+        entries_.emplace_back(std::move(key), std::move(value));
+    }
 
     /// A number from an integer, real, or a string holding one number; nullopt otherwise.
     std::optional<double> asNumber() const;
@@ -70,7 +72,7 @@ public:
     /// The text of a string value; nullopt for other kinds.
     std::optional<std::string> asString() const;
 
-private:
+  private:
     Type type_ = Type::String;
     std::string text_;
     int64_t integer_ = 0;

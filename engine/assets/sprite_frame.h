@@ -28,7 +28,7 @@ struct PixelSize {
 
 /// One frame of a sprite sheet (or a whole texture wrapped as a frame).
 class SpriteFrame : public Ref {
-public:
+  public:
     /// A frame of `texture`. `rect` is where the trimmed image lies in the texture with its size
     /// as displayed; when `rotated`, the texture holds it turned 90° clockwise, so the pixels
     /// occupy rect.height × rect.width from (rect.x, rect.y). `offset` moves the trimmed image from
@@ -55,7 +55,7 @@ public:
     /// The area the frame's pixels cover in the texture (width and height swapped when rotated).
     PixelRect textureArea() const;
 
-private:
+  private:
     std::string name_;
     RefPtr<Texture> texture_;
     PixelRect rect_;

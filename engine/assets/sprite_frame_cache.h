@@ -28,8 +28,8 @@ struct SheetFrameInfo {
 
 /// What a sheet file holds.
 struct SheetInfo {
-    int format = 0;                    ///< packer format 0..3 (0 when there is no metadata)
-    std::string textureFileName;       ///< metadata texture name ("" when not given)
+    int format = 0;                        ///< packer format 0..3 (0 when there is no metadata)
+    std::string textureFileName;           ///< metadata texture name ("" when not given)
     std::optional<PixelSize> textureSize;  ///< metadata texture size when given
     std::vector<SheetFrameInfo> frames;    ///< valid frames in file order
 };
@@ -45,7 +45,7 @@ std::optional<std::vector<float>> parseBraceNumbers(std::string_view text, size_
 
 /// The process-wide cache of sprite frames by name, filled sheet by sheet.
 class SpriteFrameCache {
-public:
+  public:
     /// Loads a ".plist" sheet and its texture (metadata textureFileName, next to the plist first,
     /// else the plist name with ".png"). True when loaded or already loaded; false (logged) when
     /// the sheet or its texture cannot be read. Frames outside the texture are logged and skipped.
@@ -71,7 +71,9 @@ public:
     /// Removes every frame and forgets every sheet (live users keep their frames).
     void removeSpriteFrames();
 
-private:
+  private:
+    void addSheet(const std::string& sheetName, const SheetInfo& sheet, const RefPtr<Texture>& texture);
+
     struct Entry {
         RefPtr<SpriteFrame> frame;
         std::string sheet;

@@ -15,7 +15,7 @@ namespace engine {
 
 /// An image with a name, a pixel size, a sampling flag and lazily decoded RGBA pixels.
 class Texture : public Ref {
-public:
+  public:
     /// A texture backed by a PNG file at `path` whose header said `size`; pixels decode on demand.
     Texture(std::string name, std::string path, ImageSize size);
     /// A texture made from RGBA pixels in memory (4 bytes per pixel, rows top to bottom).
@@ -49,7 +49,7 @@ public:
     /// Frees decoded pixels of a file-backed texture; the next pixels() call decodes again.
     void releasePixels();
 
-private:
+  private:
     std::string name_;
     std::string path_;
     ImageSize size_;

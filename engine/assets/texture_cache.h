@@ -15,7 +15,7 @@ namespace engine {
 
 /// Textures by asset name.
 class TextureCache {
-public:
+  public:
     /// The cached texture of an image name, loading its header on first use; null when the image
     /// is missing or not a PNG (logged once per name; later calls retry silently).
     RefPtr<Texture> addImage(const std::string& name);
@@ -35,7 +35,7 @@ public:
     /// Empties the cache (live users keep theirs) and forgets which names were missing.
     void removeAllTextures();
 
-private:
+  private:
     std::map<std::string, RefPtr<Texture>> textures_;
     std::set<std::string> missingLogged_;
 };

@@ -1,0 +1,278 @@
+#include "engine/assets/plist.h"
+
+#include <tinyxml2.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/platform/log.h"
+
+namespace engine {
+
+PlistValue PlistValue::makeString(std::string text, Type type) {
+    PlistValue v;
+    v.type_ = type == Type::Date ? Type::Date : Type::String;
+    v.text_ = std::move(text);
+    return v;
+}
+PlistValue PlistValue::makeInteger(int64_t value) {
+    PlistValue v;
+    v.type_ = Type::Integer;
+    v.integer_ = value;
+    return v;
+}
+PlistValue PlistValue::makeReal(double value) {
+    PlistValue v;
+    v.type_ = Type::Real;
+    v.real_ = value;
+    return v;
+}
+PlistValue PlistValue::makeBoolean(bool value) {
+    PlistValue v;
+    v.type_ = Type::Boolean;
+    v.boolean_ = value;
+    return v;
+}
+PlistValue PlistValue::makeData(std::vector<uint8_t> bytes) {
+    PlistValue v;
+    v.type_ = Type::Data;
+    v.data_ = std::move(bytes);
+    return v;
+}
+PlistValue PlistValue::makeArray() {
+    PlistValue v;
+    v.type_ = Type::Array;
+    return v;
+}
+PlistValue PlistValue::makeDict() {
+    PlistValue v;
+    v.type_ = Type::Dict;
+    return v;
+}
+
+const PlistValue* PlistValue::find(std::string_view key) const {
+    if (type_ != Type::Dict) return nullptr;
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
+        if (it->first == key) return &it->second;
+    return nullptr;
+}
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && std::strchr(" \t\r\n", s.front())) s.remove_prefix(1);
+    while (!s.empty() && std::strchr(" \t\r\n", s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::optional<int64_t> parseInteger(std::string_view text) {
+    std::string s(trim(text));
+    if (s.empty()) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(s.c_str(), &end, 10);
+    if (errno != 0 || end != s.c_str() + s.size()) return std::nullopt;
+    return int64_t(v);
+}
+
+std::optional<double> parseReal(std::string_view text) {
+    std::string s(trim(text));
+    if (s.empty()) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+const char* textOf(const tinyxml2::XMLElement* e) {
+    const char* t = e->GetText();
+    return t ? t : "";
+}
+
+struct Reader {
+    const std::string& what;
+    std::string error;
+
+    std::optional<PlistValue> value(const tinyxml2::XMLElement* e, int depth) {
+        if (depth > kMaxPlistDepth) return fail("nesting deeper than " + std::to_string(kMaxPlistDepth));
+        std::string_view tag = e->Name();
+        if (tag == "dict") {
+            PlistValue dict = PlistValue::makeDict();
+            for (auto* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
+                if (std::string_view(c->Name()) != "key")
+                    return fail(std::string("<") + c->Name() + "> where a <key> belongs in a dict");
+                std::string key = textOf(c);
+                auto* v = c->NextSiblingElement();
+                if (!v) return fail("key '" + key + "' has no value");
+                if (std::string_view(v->Name()) == "key") return fail("key '" + key + "' has no value");
+                auto parsed = value(v, depth + 1);
+                if (!parsed) return std::nullopt;
+                dict.insert(std::move(key), std::move(*parsed));
+                c = v;
+            }
+            return dict;
+        }
+        if (tag == "array") {
+            PlistValue array = PlistValue::makeArray();
+            for (auto* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
+                auto parsed = value(c, depth + 1);
+                if (!parsed) return std::nullopt;
+                array.append(std::move(*parsed));
+            }
+            return array;
+        }
+        if (tag == "string") return PlistValue::makeString(textOf(e));
+        if (tag == "date")
+            return PlistValue::makeString(std::string(trim(textOf(e))), PlistValue::Type::Date);
+        if (tag == "integer") {
+            auto v = parseInteger(textOf(e));
+            if (!v) return fail(std::string("bad integer '") + textOf(e) + "'");
+            return PlistValue::makeInteger(*v);
+        }
+        if (tag == "real") {
+            auto v = parseReal(textOf(e));
+            if (!v) return fail(std::string("bad real '") + textOf(e) + "'");
+            return PlistValue::makeReal(*v);
+        }
+        if (tag == "true") return PlistValue::makeBoolean(true);
+        if (tag == "false") return PlistValue::makeBoolean(false);
+        if (tag == "data") {
+            auto bytes = decodeBase64(textOf(e));
+            if (!bytes) return fail("bad base64 in <data>");
+            return PlistValue::makeData(std::move(*bytes));
+        }
+        return fail("unknown element <" + std::string(tag) + ">");
+    }
+
+    std::nullopt_t fail(std::string message) {
+        if (error.empty()) error = std::move(message);
+        return std::nullopt;
+    }
+};
+
+}  // namespace
+
+std::optional<double> PlistValue::asNumber() const {
+    switch (type_) {
+        case Type::Integer:
+            return double(integer_);
+        case Type::Real:
+            return real_;
+        case Type::String:
+            return parseReal(text_);
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<int64_t> PlistValue::asInteger() const {
+    switch (type_) {
+        case Type::Integer:
+            return integer_;
+        case Type::Real:
+            if (real_ == std::floor(real_) && std::fabs(real_) < 9.0e18) return int64_t(real_);
+            return std::nullopt;
+        case Type::String: {
+            if (auto i = parseInteger(text_)) return i;
+            if (auto r = parseReal(text_)) return makeReal(*r).asInteger();
+            return std::nullopt;
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<bool> PlistValue::asBool() const {
+    switch (type_) {
+        case Type::Boolean:
+            return boolean_;
+        case Type::Integer:
+            return integer_ != 0;
+        case Type::String: {
+            std::string_view t = trim(text_);
+            if (t == "true" || t == "1" || t == "YES") return true;
+            if (t == "false" || t == "0" || t == "NO") return false;
+            return std::nullopt;
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<std::string> PlistValue::asString() const {
+    if (type_ == Type::String) return text_;
+    return std::nullopt;
+}
+
+std::optional<PlistValue> parsePlist(std::string_view xml, const std::string& what) {
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) {
+        log("plist %s: not valid XML (%s)", what.c_str(), doc.ErrorName());
+        return std::nullopt;
+    }
+    const tinyxml2::XMLElement* root = doc.RootElement();
+    if (!root) {
+        log("plist %s: no root element", what.c_str());
+        return std::nullopt;
+    }
+    const tinyxml2::XMLElement* top = root;
+    if (std::string_view(root->Name()) == "plist") {
+        top = root->FirstChildElement();
+        if (!top || top->NextSiblingElement()) {
+            log("plist %s: <plist> must hold exactly one value", what.c_str());
+            return std::nullopt;
+        }
+    } else if (std::string_view(root->Name()) != "dict" && std::string_view(root->Name()) != "array") {
+        log("plist %s: root element <%s> is not a property list", what.c_str(), root->Name());
+        return std::nullopt;
+    }
+    Reader reader{what, {}};
+    auto value = reader.value(top, 1);
+    if (!value) log("plist %s: %s", what.c_str(), reader.error.c_str());
+    return value;
+}
+
+std::optional<std::vector<uint8_t>> decodeBase64(std::string_view text) {
+    auto sextet = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+') return 62;
+        if (c == '/') return 63;
+        return -1;
+    };
+    std::vector<uint8_t> out;
+    out.reserve(text.size() * 3 / 4);
+    uint32_t bits = 0;
+    int count = 0, padding = 0;
+    for (char c : text) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+        if (c == '=') {
+            ++padding;
+            continue;
+        }
+        int v = sextet(c);
+        if (v < 0 || padding > 0) return std::nullopt;  // a character after padding is invalid too
+        bits = bits << 6 | uint32_t(v);
+        if (++count == 4) {
+            out.push_back(uint8_t(bits >> 16));
+            out.push_back(uint8_t(bits >> 8));
+            out.push_back(uint8_t(bits));
+            bits = 0;
+            count = 0;
+        }
+    }
+    if (count == 1 || padding > 2) return std::nullopt;
+    if (padding > 0 && (count + padding) != 4) return std::nullopt;
+    if (count == 2) out.push_back(uint8_t(bits >> 4));
+    if (count == 3) {
+        out.push_back(uint8_t(bits >> 10));
+        out.push_back(uint8_t(bits >> 2));
+    }
+    return out;
+}
+
+}  // namespace engine
