@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/armature/armature_data_manager.h"
+#include "engine/assets/sprite_frame_cache.h"
 #include "engine/core/director.h"
 #include "engine/platform/log.h"
 
@@ -107,6 +108,12 @@ bool Bone::changeDisplay(int index) {
 const DisplayData* Bone::display(int index) const {
     if (index < 0 || index >= displayCount()) return nullptr;
     return &displays_[static_cast<size_t>(index)];
+}
+
+RefPtr<SpriteFrame> Bone::shownFrame() const {
+    const DisplayData* d = shownDisplay();
+    if (!d || d->kind != DisplayData::Kind::Frame) return nullptr;
+    return spriteFrames().spriteFrameByName(d->name);
 }
 
 // --- ArmatureAnimation -------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/armature/armature_data.h"
+#include "engine/assets/sprite_frame.h"
 #include "engine/core/node.h"
 
 namespace engine {
@@ -62,6 +63,10 @@ class Bone {
     const DisplayData* display(int index) const;
     /// The shown display, or null.
     const DisplayData* shownDisplay() const { return display(displayIndex_); }
+    /// The sheet frame of the shown display, looked up in the sprite-frame cache now (displays keep
+    /// frame names, so a sheet loaded after the display was added is found); null when none is
+    /// shown, the display is an image file, or the frame is not loaded.
+    RefPtr<SpriteFrame> shownFrame() const;
 
     /// The colour every display of the bone is drawn with (the armature's colour).
     Color3B color() const { return color_; }

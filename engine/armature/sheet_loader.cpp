@@ -1,5 +1,7 @@
 #include "engine/armature/sheet_loader.h"
 
+#include "engine/assets/sprite_frame_cache.h"
+
 namespace engine {
 
 namespace {
