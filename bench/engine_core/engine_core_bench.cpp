@@ -8,26 +8,30 @@
 namespace engine {
 namespace {
 
-// One frame with 10,000 nodes in the running scene, each running one endless action.
-void BM_FrameWith10000Actions(benchmark::State& state) {
+// One frame with N nodes (10,000 is the target case) in the running scene, each running one endless
+// action: a sequence of two moves repeated forever, four actions deep.
+void BM_FrameWithActions(benchmark::State& state) {
     Harness h;
     h.run(Scene::create());
-    for (int i = 0; i < 10000; ++i) {
+    const int count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i) {
         auto node = makeRef<Node>();
         node->runAction(repeatForever(sequence(moveBy(0.5f, {10, 0}), moveBy(0.5f, {-10, 0}))));
         h.scene()->addChild(node, 0, i);
     }
     for (auto _ : state) director().stepFrame();
-    state.SetItemsProcessed(state.iterations() * 10000);
+    state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_FrameWith10000Actions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithActions)->Arg(10000)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// One frame with 10,000 interval timers on 10,000 nodes, one in six firing each frame.
-void BM_FrameWith10000Timers(benchmark::State& state) {
+// One frame with N interval timers (10,000 is the target case) on N nodes, one in six firing each
+// frame.
+void BM_FrameWithTimers(benchmark::State& state) {
     Harness h;
     h.run(Scene::create());
     int64_t fired = 0;
-    for (int i = 0; i < 10000; ++i) {
+    const int count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i) {
         auto node = makeRef<Node>();
         h.scene()->addChild(node, 0, i);
         node->schedule(
@@ -35,9 +39,9 @@ void BM_FrameWith10000Timers(benchmark::State& state) {
     }
     for (auto _ : state) director().stepFrame();
     benchmark::DoNotOptimize(fired);
-    state.SetItemsProcessed(state.iterations() * 10000);
+    state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_FrameWith10000Timers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithTimers)->Arg(10000)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace engine

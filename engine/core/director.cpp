@@ -104,6 +104,10 @@ void Director::end() {
 
 bool Director::stepFrame() {
     if (!animating_) return false;
+    if (inFrame_) {
+        log("director: stepFrame called from inside a frame; ignored");
+        return false;
+    }
     inFrame_ = true;
     scheduler_.setFrameStamp(frame_);
     actions_.setFrameStamp(frame_);

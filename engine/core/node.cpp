@@ -61,10 +61,6 @@ nlohmann::json dumpTree(const Node& node) {
 
 // --- transform ---------------------------------------------------------------------------------
 
-void Node::setPosition(Vec2 p) {
-    position_ = p;
-}
-
 AffineTransform Node::nodeToParentTransform() const {
     // parent = T(position [+ pivot when the anchor is ignored]) · R(clockwise) · S · T(-pivot)
     Vec2 pivot{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};

@@ -42,7 +42,7 @@ class Node : public Ref {
 
     // --- transform -----------------------------------------------------------------------------
     /// Places the anchor point (or the bottom-left corner, see ignoresAnchorForPosition) in parent space.
-    void setPosition(Vec2 p);
+    void setPosition(Vec2 p) { position_ = p; }
     void setPosition(float x, float y) { setPosition(Vec2{x, y}); }
     void setPositionX(float x) { setPosition(Vec2{x, position_.y}); }
     void setPositionY(float y) { setPosition(Vec2{position_.x, y}); }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/node.h"
+#include "engine/core/ref.h"
 
 namespace engine {
 
@@ -140,6 +141,7 @@ void Scheduler::update() {
     for (size_t i = 0, n = perFrame_.size(); i < n; ++i) {
         Timer* t = perFrame_[i].get();
         if (!ticking(*t) || t->addedInFrame == frameStamp_) continue;
+        RefPtr<Node> keep(t->target);  // the callback may remove its own node
         t->fn(seconds);
     }
 
@@ -156,6 +158,7 @@ void Scheduler::update() {
         const bool last = t->repeat >= 0 && t->fired > t->repeat;
         t->nextAt += t->interval;
         if (t->nextAt <= t->elapsed) t->nextAt = t->elapsed + 1;
+        RefPtr<Node> keep(t->target);
         if (last) {
             // Keep the function alive for the call, then retire the timer.
             auto fn = std::move(t->fn);

@@ -4,6 +4,17 @@
 
 namespace engine {
 
+namespace {
+// Holds a delegate that is also a live reference-counted object (a layer, a menu) for the length of
+// a call, so a handler that removes its own node from the tree does not pull itself from under
+// its feet.
+template <class T>
+RefPtr<Ref> hold(T* delegate) {
+    Ref* ref = dynamic_cast<Ref*>(delegate);
+    return ref && ref->refCount() > 0 ? RefPtr<Ref>(ref) : RefPtr<Ref>();
+}
+}  // namespace
+
 void TouchRouter::sortEntries(std::vector<std::shared_ptr<Entry>>& list) {
     // Ascending priority; among equals the newest registration first.
     std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
@@ -95,6 +106,7 @@ void TouchRouter::dispatch(TouchPhase phase, int id, Vec2 location) {
         std::vector<std::shared_ptr<Entry>> claims;
         for (auto& e : order) {
             if (!e->alive) continue;
+            auto keep = hold(e->targeted);
             if (!e->targeted->onTouchBegan(touch)) continue;
             if (!e->alive) continue;
             claims.push_back(e);
@@ -109,8 +121,11 @@ void TouchRouter::dispatch(TouchPhase phase, int id, Vec2 location) {
         it->second.swallowed = swallowed;
         if (!swallowed) {
             auto standard = standard_;
-            for (auto& e : standard)
-                if (e->alive) e->standard->onTouchesBegan({touch});
+            for (auto& e : standard) {
+                if (!e->alive) continue;
+                auto keep = hold(e->standard);
+                e->standard->onTouchesBegan({touch});
+            }
         }
         return;
     }
@@ -128,6 +143,7 @@ void TouchRouter::dispatch(TouchPhase phase, int id, Vec2 location) {
     if (phase != TouchPhase::Moved) active_.erase(it);  // the touch is over
     for (auto& e : claims) {
         if (!e->alive) continue;
+        auto keep = hold(e->targeted);
         switch (phase) {
             case TouchPhase::Moved:
                 e->targeted->onTouchMoved(touch);
@@ -144,6 +160,7 @@ void TouchRouter::dispatch(TouchPhase phase, int id, Vec2 location) {
     auto standard = standard_;
     for (auto& e : standard) {
         if (!e->alive) continue;
+        auto keep = hold(e->standard);
         switch (phase) {
             case TouchPhase::Moved:
                 e->standard->onTouchesMoved({touch});
@@ -181,11 +198,10 @@ std::vector<int> TouchRouter::activeTouches() const {
 void BackKeyRouter::add(BackKeyDelegate* delegate) {
     if (!delegate || isRegistered(delegate)) return;
     delegates_.push_back(delegate);
-    ++generation_;
 }
 
 void BackKeyRouter::remove(BackKeyDelegate* delegate) {
-    if (std::erase(delegates_, delegate)) ++generation_;
+    std::erase(delegates_, delegate);
 }
 
 bool BackKeyRouter::isRegistered(const BackKeyDelegate* delegate) const {
@@ -197,6 +213,7 @@ void BackKeyRouter::dispatch() {
     for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
         // A delegate removed by an earlier one's handler is skipped.
         if (!isRegistered(*it)) continue;
+        auto keep = hold(*it);
         (*it)->onBackKey();
     }
 }

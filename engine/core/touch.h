@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ref.h"
 #include "engine/core/types.h"
 
 namespace engine {
@@ -136,7 +137,6 @@ class BackKeyRouter {
 
   private:
     std::vector<BackKeyDelegate*> delegates_;
-    uint64_t generation_ = 0;
 };
 
 /// Receives text typed while it is attached (the text field node attaches itself on focus).

@@ -131,6 +131,24 @@ TEST(Tree, AnActionCallbackMayRemoveItsOwnNodeAndALaterSibling) {
     EXPECT_TRUE(scene->children().empty());
 }
 
+TEST(Tree, ANodeMayRemoveItselfFromItsOwnTimerCallback) {
+    Harness h;
+    h.run(Scene::create());
+    int calls = 0;
+    {
+        auto node = makeRef<Node>();
+        Node* raw = node.get();
+        h.scene()->addChild(node, 0, 4);
+        node->scheduleUpdate([raw, &calls](float) {
+            raw->removeFromParent();
+            calls += raw->tag();  // the node lives until its callback returns
+        });
+    }
+    h.step(3);
+    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(h.find({4}), nullptr);
+}
+
 TEST(Geometry, BoundingBoxHonoursAnchorNegativeScaleAndRotation) {
     struct Case {
         Vec2 anchor;

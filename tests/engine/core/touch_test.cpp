@@ -174,5 +174,27 @@ TEST(Touch, AMenuInsideALayerIsAskedBeforeItsLayerAtTheSamePriority) {
     EXPECT_EQ(g_log, (Log{"inner began", "outer began", "inner back", "outer back"}));
 }
 
+TEST(Touch, ALayerThatRemovesItselfInItsHandlerSurvivesTheCall) {
+    struct SelfRemover : Layer {
+        SelfRemover() {
+            setTouchMode(TouchMode::Targeted);
+            setTouchEnabled(true);
+        }
+        bool onTouchBegan(const Touch&) override {
+            removeFromParent();
+            handled = true;  // still alive: the router holds it for the call
+            return true;
+        }
+        bool handled = false;
+    };
+    Harness h;
+    h.run(Scene::create());
+    h.scene()->addChild(makeRef<SelfRemover>(), 0, 3);
+    h.tap({1, 1});
+    h.step(1);
+    EXPECT_EQ(h.find({3}), nullptr);
+    EXPECT_TRUE(director().touchRouter().activeTouches().empty());
+}
+
 }  // namespace
 }  // namespace engine
