@@ -37,7 +37,7 @@ RefPtr<Menu> Menu::create(std::initializer_list<RefPtr<MenuItem>> items) {
 }
 
 void Menu::addItem(const RefPtr<MenuItem>& item, int z, int tag) {
-    if (item) addChild(RefPtr<Node>(item), z, tag);
+    if (item) addChild(RefPtr<Node>(item), z, tag == -1 ? item->tag() : tag);  // a tag set before stays
 }
 
 MenuItem* Menu::itemAt(Vec2 world) const {
@@ -170,7 +170,7 @@ void ImageItem::place(RefPtr<Node>& slot, RefPtr<Node> image) {
     slot->removeFromParent(false);
     slot->setAnchorPoint({0, 0});
     slot->setPosition(0, 0);
-    addChild(slot);
+    addChild(slot, slot->zOrder(), slot->tag());
 }
 
 void ImageItem::setNormalImage(RefPtr<Node> image) {
@@ -266,7 +266,7 @@ void ToggleItem::addSubItem(const RefPtr<MenuItem>& item) {
     item->setAnchorPoint({0, 0});
     item->setPosition(0, 0);
     items_.push_back(item);
-    addChild(RefPtr<Node>(item));
+    addChild(RefPtr<Node>(item), item->zOrder(), item->tag());
     setSelectedIndex(index_);
 }
 

@@ -41,7 +41,7 @@ void ScrollView::setContainer(RefPtr<Node> container) {
     container_->setIgnoresAnchorForPosition(true);
     container_->setAnchorPoint({0, 0});
     container_->setPosition(0, 0);
-    addChild(container_);
+    addChild(container_, container_->zOrder(), container_->tag());
     Node::setContentSize(container_->contentSize());
 }
 
