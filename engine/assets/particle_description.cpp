@@ -169,10 +169,7 @@ std::optional<ParticleDescription> parseParticleDescription(const PlistValue& ro
 
 std::optional<ParticleDescription> loadParticleDescription(const std::string& name) {
     auto text = files().readText(name);
-    if (!text) {
-        log("particles %s: cannot read the file", name.c_str());
-        return std::nullopt;
-    }
+    if (!text) return std::nullopt;  // the file system has said why
     return parseParticleDescription(*text, name);
 }
 

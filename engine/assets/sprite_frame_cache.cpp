@@ -224,10 +224,7 @@ std::string resolveSiblingAsset(const std::string& plist, const std::string& fil
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     if (isSheetLoaded(plist)) return true;
     auto text = files().readText(plist);
-    if (!text) {
-        log("sprite sheet %s: cannot read the file", plist.c_str());
-        return false;
-    }
+    if (!text) return false;  // the file system has said why
     auto sheet = parseSpriteSheet(*text, plist);
     if (!sheet) return false;
     std::string textureName = sheet->textureFileName.empty()
@@ -250,10 +247,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
         return false;
     }
     auto text = files().readText(plist);
-    if (!text) {
-        log("sprite sheet %s: cannot read the file", plist.c_str());
-        return false;
-    }
+    if (!text) return false;  // the file system has said why
     return addSpriteFrames(plist, *text, texture);
 }
 
