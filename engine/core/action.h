@@ -46,10 +46,10 @@ class Action : public Ref {
     Ticks elapsed() const { return elapsed_; }
 
   protected:
+    int tag_ = -1;  // first: it fills the padding after the reference count
     Node* target_ = nullptr;
     Ticks duration_ = 0;
     Ticks elapsed_ = 0;
-    int tag_ = -1;
 
   private:
     friend class Node;

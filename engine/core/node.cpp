@@ -113,7 +113,7 @@ void Node::addChild(const RefPtr<Node>& child, int z, int tag) {
     }
     if (child.get() == this) return;
     child->z_ = z;
-    child->tag_ = tag;
+    if (tag != -1) child->tag_ = tag;
     child->arrival_ = ++g_arrival;
     child->parent_ = this;
     insertChild(child);

@@ -98,7 +98,9 @@ class Node : public Ref {
     Color3B color() const { return color_; }
 
     // --- tree ----------------------------------------------------------------------------------
-    /// Adds a child at depth z with a tag. Children stay sorted by z; equal z keeps insertion order.
+    /// Adds a child at depth z with a tag (a tag of -1 keeps the one the child already has).
+    /// Children stay sorted by z; equal z keeps insertion order. A child that already has a parent
+    /// is refused (logged).
     void addChild(const RefPtr<Node>& child, int z = 0, int tag = -1);
     void addChild(Node* child, int z = 0, int tag = -1) { addChild(RefPtr<Node>(child), z, tag); }
     /// Removes a child; with cleanup its subtree's actions and timers stop.

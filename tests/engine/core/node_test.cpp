@@ -40,6 +40,12 @@ TEST(Tree, ChildrenStayInZOrderAndInsertionOrderWithinAZ) {
     EXPECT_EQ(root->getChildByTag(99), nullptr);
     root->removeAllChildren();
     EXPECT_TRUE(root->children().empty());
+
+    auto tagged = makeRef<Node>();
+    tagged->setTag(12);
+    root->addChild(tagged, 3);  // no tag given: the child keeps its own
+    EXPECT_EQ(root->getChildByTag(12), tagged.get());
+    EXPECT_EQ(tagged->zOrder(), 3);
 }
 
 TEST(Tree, RemovingWithCleanupStopsTheWholeSubtreeAndRunsDestroyHooks) {
