@@ -6,6 +6,7 @@
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
 #include "engine/nodes/atlas_label.h"
+#include "engine/nodes/menu.h"
 #include "engine/nodes/nine_slice_sprite.h"
 #include "engine/nodes/sprite.h"
 #include "engine/platform/log.h"
@@ -233,6 +234,30 @@ TEST_F(SpriteTest, NineSliceStretchesTheCentreAndKeepsTheCorners) {
     EXPECT_EQ(box->insetTop(), 180);
     EXPECT_EQ(box->insetBottom(), 0);
     EXPECT_FALSE(NineSliceSprite::create("missing.png"));
+}
+
+TEST_F(SpriteTest, ImageItemsFromFilesSwapImagesAndDumpThem) {
+    assets.png("shop/button_bt1_0.png", 120, 50);
+    assets.png("shop/button_bt1_1.png", 120, 50);
+    assets.png("shop/img_80mb.png", 40, 40);
+    auto item = ImageItem::create("shop/button_bt1_0.png", "shop/button_bt1_1.png");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->contentSize(), Size(120, 50));
+    EXPECT_EQ(item->disabledImage(), nullptr);
+    EXPECT_TRUE(item->setNormalImageFile("shop/img_80mb.png"));
+    EXPECT_EQ(item->contentSize(), Size(40, 40));
+    EXPECT_FALSE(item->setPressedImageFile("shop/none.png"));
+    EXPECT_EQ(static_cast<Sprite*>(item->pressedImage())->imageName(), "shop/button_bt1_1.png");
+    EXPECT_FALSE(ImageItem::create("shop/none.png", ""));
+
+    auto root = makeRef<Node>();
+    root->addChild(Menu::create({item}), 3, 9);
+    nlohmann::json dump = dumpTree(*root);
+    const auto& menu = dump["children"][0];
+    EXPECT_EQ(menu["kind"], "Menu");
+    EXPECT_EQ(menu["tag"], 9);
+    EXPECT_EQ(menu["children"][0]["kind"], "ImageItem");
+    EXPECT_EQ(menu["children"][0]["normal"], "shop/img_80mb.png");
 }
 
 }  // namespace
