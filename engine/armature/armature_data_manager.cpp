@@ -4,7 +4,6 @@
 
 #include "engine/armature/sheet_loader.h"
 #include "engine/assets/file_system.h"
-#include "engine/platform/log.h"
 
 namespace engine {
 
@@ -20,11 +19,9 @@ bool ArmatureDataManager::addFile(const std::string& dataFile) {
 bool ArmatureDataManager::addFile(const std::string& image, const std::string& sheet,
                                   const std::string& dataFile) {
     if (hasFile(dataFile)) return true;
-    auto text = engine::files().readText(dataFile);  // logs a missing file itself
-    if (!text) {
-        log("armature file %s: cannot read it; nothing registered", dataFile.c_str());
-        return false;
-    }
+    // A missing or unreadable file is logged (once, naming it) by the file system.
+    auto text = engine::files().readText(dataFile);
+    if (!text) return false;
     auto data = parseArmatureFile(*text, dataFile);
     if (!data) return false;
     return add(dataFile, std::move(data), image, sheet);

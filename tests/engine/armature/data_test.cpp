@@ -199,8 +199,10 @@ TEST(ArmatureRegistry, FilesAreReadThroughTheSearchPaths) {
     EXPECT_NE(armatureData().find("ok"), nullptr);
     EXPECT_FALSE(armatureData().addFile("Monster/broken.json"));
     EXPECT_TRUE(h.logContains("armature file Monster/broken.json: not valid JSON"));
+    size_t before = h.logLines().size();
     EXPECT_FALSE(armatureData().addFile("Monster/missing.json"));
-    EXPECT_TRUE(h.logContains("Monster/missing.json"));
+    ASSERT_EQ(h.logLines().size(), before + 1);  // one line, naming the file
+    EXPECT_NE(h.logLines().back().find("Monster/missing.json"), std::string::npos);
     EXPECT_EQ(armatureData().files(), (std::vector<std::string>{"Monster/ok.json"}));
     files().setSearchPaths(saved);
     armatureData().clear();
