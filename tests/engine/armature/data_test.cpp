@@ -195,8 +195,12 @@ TEST(ArmatureRegistry, FilesAreReadThroughTheSearchPaths) {
     std::ofstream(dir / "Monster" / "broken.json") << "{\"format\": ";
     auto saved = files().searchPaths();
     files().setSearchPaths({dir.string()});
-    EXPECT_TRUE(armatureData().addFile("Monster/ok.png", "", "Monster/ok.json"));
+    RecordingSheets sheets;
+    setSheetLoader(&sheets);
+    EXPECT_TRUE(armatureData().addFile("Monster/ok.png", "Monster/ok.plist", "Monster/ok.json"));
     EXPECT_NE(armatureData().find("ok"), nullptr);
+    EXPECT_EQ(sheets.calls, (std::vector<std::string>{"load Monster/ok.plist Monster/ok.png"}));
+    setSheetLoader(nullptr);
     EXPECT_FALSE(armatureData().addFile("Monster/broken.json"));
     EXPECT_TRUE(h.logContains("armature file Monster/broken.json: not valid JSON"));
     size_t before = h.logLines().size();
