@@ -162,7 +162,9 @@ std::optional<ParticleDescription> parseParticleDescription(const PlistValue& ro
     if (rate >= 0) {
         d.emissionRate = rate;
     } else {
-        d.emissionRate = d.lifespan > 0 ? float(d.maxParticles) / d.lifespan : float(d.maxParticles);
+        // A vanishing lifespan must not give an endless rate.
+        double derived = d.lifespan > 0 ? double(d.maxParticles) / d.lifespan : double(d.maxParticles);
+        d.emissionRate = float(std::min(derived, kMaxMagnitude));
     }
     return d;
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
+
 #include "engine/platform/log.h"
 #include "tests/engine/assets/asset_test_support.h"
 
@@ -81,6 +83,14 @@ TEST(ParticleDescription, ClampsWhatNoEmitterCanHonour) {
     EXPECT_TRUE(capture.contains("capped"));
     EXPECT_TRUE(capture.contains("clamped"));
     EXPECT_TRUE(capture.contains("emitter type"));
+}
+
+TEST(ParticleDescription, VanishingLifespanGivesABoundedRate) {
+    auto d = parseParticleDescription(particles(r("maxParticles", "5000") + r("particleLifespan", "1e-38")),
+                                      "tiny.plist");
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(std::isfinite(d->emissionRate));
+    EXPECT_LE(d->emissionRate, 1e7f);
 }
 
 TEST(ParticleDescription, RefusesFilesThatAreNotDescriptions) {
