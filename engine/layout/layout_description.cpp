@@ -18,31 +18,50 @@ namespace engine::layout {
 
 const char* kindName(NodeKind kind) {
     switch (kind) {
-        case NodeKind::Node: return "node";
-        case NodeKind::Layer: return "layer";
-        case NodeKind::ColorLayer: return "colorlayer";
-        case NodeKind::Sprite: return "sprite";
-        case NodeKind::NineSlice: return "nineslice";
-        case NodeKind::Label: return "label";
-        case NodeKind::BitmapFontLabel: return "bmfontlabel";
-        case NodeKind::AtlasLabel: return "atlaslabel";
-        case NodeKind::Menu: return "menu";
-        case NodeKind::MenuItem: return "menuitem";
-        case NodeKind::Toggle: return "toggle";
-        case NodeKind::ScrollView: return "scrollview";
-        case NodeKind::Container: return "container";
+        case NodeKind::Node:
+            return "node";
+        case NodeKind::Layer:
+            return "layer";
+        case NodeKind::ColorLayer:
+            return "colorlayer";
+        case NodeKind::Sprite:
+            return "sprite";
+        case NodeKind::NineSlice:
+            return "nineslice";
+        case NodeKind::Label:
+            return "label";
+        case NodeKind::BitmapFontLabel:
+            return "bmfontlabel";
+        case NodeKind::AtlasLabel:
+            return "atlaslabel";
+        case NodeKind::Menu:
+            return "menu";
+        case NodeKind::MenuItem:
+            return "menuitem";
+        case NodeKind::Toggle:
+            return "toggle";
+        case NodeKind::ScrollView:
+            return "scrollview";
+        case NodeKind::Container:
+            return "container";
     }
     return "?";
 }
 
 const char* propertyName(Property p) {
     switch (p) {
-        case Property::Position: return "position";
-        case Property::Scale: return "scale";
-        case Property::Rotation: return "rotation";
-        case Property::Opacity: return "opacity";
-        case Property::Visible: return "visible";
-        case Property::Color: return "color";
+        case Property::Position:
+            return "position";
+        case Property::Scale:
+            return "scale";
+        case Property::Rotation:
+            return "rotation";
+        case Property::Opacity:
+            return "opacity";
+        case Property::Visible:
+            return "visible";
+        case Property::Color:
+            return "color";
     }
     return "?";
 }
@@ -52,8 +71,8 @@ namespace {
 using tinyxml2::XMLAttribute;
 using tinyxml2::XMLElement;
 
-constexpr const char* kCommon[] = {"tag",   "z",       "id",    "position", "anchor", "scale",
-                                   "rotation", "visible", "opacity", "color", "size"};
+constexpr const char* kCommon[] = {"tag",      "z",       "id",      "position", "anchor", "scale",
+                                   "rotation", "visible", "opacity", "color",    "size"};
 
 // The attributes each element may carry besides the common ones; anything else is a typo and refused.
 const std::map<NodeKind, std::set<std::string>>& extraAttributes() {
@@ -168,7 +187,8 @@ class Parser {
         }
         return true;
     }
-    bool integer(const XMLElement* e, const char* attr, std::string_view s, int64_t lo, int64_t hi, int& out) {
+    bool integer(const XMLElement* e, const char* attr, std::string_view s, int64_t lo, int64_t hi,
+                 int& out) {
         s = trim(s);
         int64_t v = 0;
         auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -311,15 +331,23 @@ bool Parser::attributes(const XMLElement* e, NodeDesc& d) {
             d.dimensions.emplace();
             size(e, n, v, *d.dimensions);
         } else if (attr == "alignH") {
-            if (v == "left") d.alignH = TextAlignH::Left;
-            else if (v == "center") d.alignH = TextAlignH::Center;
-            else if (v == "right") d.alignH = TextAlignH::Right;
-            else fail(e->GetLineNum(), "alignH: '%s' is not left, center or right", a->Value());
+            if (v == "left")
+                d.alignH = TextAlignH::Left;
+            else if (v == "center")
+                d.alignH = TextAlignH::Center;
+            else if (v == "right")
+                d.alignH = TextAlignH::Right;
+            else
+                fail(e->GetLineNum(), "alignH: '%s' is not left, center or right", a->Value());
         } else if (attr == "alignV") {
-            if (v == "top") d.alignV = TextAlignV::Top;
-            else if (v == "center") d.alignV = TextAlignV::Center;
-            else if (v == "bottom") d.alignV = TextAlignV::Bottom;
-            else fail(e->GetLineNum(), "alignV: '%s' is not top, center or bottom", a->Value());
+            if (v == "top")
+                d.alignV = TextAlignV::Top;
+            else if (v == "center")
+                d.alignV = TextAlignV::Center;
+            else if (v == "bottom")
+                d.alignV = TextAlignV::Bottom;
+            else
+                fail(e->GetLineNum(), "alignV: '%s' is not top, center or bottom", a->Value());
         } else if (attr == "glyphSize") {
             Vec2 g;
             if (vec2(e, n, v, 4096, g)) {
@@ -345,10 +373,14 @@ bool Parser::attributes(const XMLElement* e, NodeDesc& d) {
         } else if (attr == "viewSize") {
             size(e, n, v, d.viewSize);
         } else if (attr == "direction") {
-            if (v == "horizontal") d.direction = ScrollDirection::Horizontal;
-            else if (v == "vertical") d.direction = ScrollDirection::Vertical;
-            else if (v == "both") d.direction = ScrollDirection::Both;
-            else fail(e->GetLineNum(), "direction: '%s' is not horizontal, vertical or both", a->Value());
+            if (v == "horizontal")
+                d.direction = ScrollDirection::Horizontal;
+            else if (v == "vertical")
+                d.direction = ScrollDirection::Vertical;
+            else if (v == "both")
+                d.direction = ScrollDirection::Both;
+            else
+                fail(e->GetLineNum(), "direction: '%s' is not horizontal, vertical or both", a->Value());
         } else if (attr == "bounce") {
             boolean(e, n, v, d.bounce);
         }
@@ -473,9 +505,12 @@ bool Parser::key(const XMLElement* e, Property property, Track& track) {
         if (attr == "time") {
             hasTime = seconds(e, "time", v, k.time);
         } else if (attr == "easing") {
-            if (v == "linear" && property != Property::Visible) k.easing = Easing::Linear;
-            else if (v == "instant") k.easing = Easing::Instant;
-            else fail(e->GetLineNum(), "easing: '%s' is not linear or instant", a->Value());
+            if (v == "linear" && property != Property::Visible)
+                k.easing = Easing::Linear;
+            else if (v == "instant")
+                k.easing = Easing::Instant;
+            else
+                fail(e->GetLineNum(), "easing: '%s' is not linear or instant", a->Value());
         } else if (attr == "value") {
             hasValue = true;
             std::vector<float> n;
@@ -544,7 +579,8 @@ bool Parser::track(const XMLElement* e, Timeline& timeline) {
     }
     auto p = prop ? properties.find(prop) : properties.end();
     if (p == properties.end()) {
-        fail(e->GetLineNum(), "a <track> needs a property (position, scale, rotation, opacity, visible, color)");
+        fail(e->GetLineNum(),
+             "a <track> needs a property (position, scale, rotation, opacity, visible, color)");
         return false;
     }
     Track t;
@@ -585,7 +621,8 @@ bool Parser::timeline(const XMLElement* e, LayoutDescription& layout) {
         const std::string attr = a->Name();
         if (attr == "name") {
             t.name = a->Value();
-            if (t.name.empty() || t.name.size() > 256) fail(e->GetLineNum(), "name: must be 1..256 characters");
+            if (t.name.empty() || t.name.size() > 256)
+                fail(e->GetLineNum(), "name: must be 1..256 characters");
         } else if (attr == "length") {
             length.emplace();
             seconds(e, "length", a->Value(), *length);
@@ -699,8 +736,10 @@ std::optional<LayoutDescription> Parser::parse(std::string_view text) {
     bool haveRoot = false;
     for (const XMLElement* c = top->FirstChildElement(); c && ok(); c = c->NextSiblingElement()) {
         if (std::strcmp(c->Name(), "timeline") == 0) {
-            if (!haveRoot) fail(c->GetLineNum(), "timelines follow the root node");
-            else timeline(c, layout);
+            if (!haveRoot)
+                fail(c->GetLineNum(), "timelines follow the root node");
+            else
+                timeline(c, layout);
             continue;
         }
         auto kind = kindOf(c->Name());

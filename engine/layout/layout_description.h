@@ -62,17 +62,17 @@ struct NodeDesc {
     std::optional<std::array<float, 4>> insets;  ///< left, top, right, bottom (pixels)
 
     std::string text;
-    std::string font;     ///< font name (label) or font file (bitmap-font label)
-    float fontSize = 12;  ///< points
+    std::string font;                ///< font name (label) or font file (bitmap-font label)
+    float fontSize = 12;             ///< points
     std::optional<Size> dimensions;  ///< text box of a label
     TextAlignH alignH = TextAlignH::Center;
     TextAlignV alignV = TextAlignV::Top;
     int glyphWidth = 0, glyphHeight = 0;  ///< atlas label cell size
     char firstChar = '0';                 ///< atlas label: character of cell 0
 
-    std::string selector;  ///< item handler name resolved on the root; "" for none
-    bool enabled = true;   ///< menus and items
-    int selectedIndex = 0; ///< toggle
+    std::string selector;         ///< item handler name resolved on the root; "" for none
+    bool enabled = true;          ///< menus and items
+    int selectedIndex = 0;        ///< toggle
     std::optional<int> priority;  ///< menu touch priority (default: the menu's own)
 
     Size viewSize;  ///< scroll view window

@@ -35,7 +35,8 @@ struct Builder {
         if (d.selector.empty()) return nullptr;
         MenuItem::Handler handler = owner ? owner->resolveSelector(d.selector) : nullptr;
         if (!handler)
-            log("layout %s: line %d: selector '%s' is not handled by the root class '%s'; the item does nothing",
+            log("layout %s: line %d: selector '%s' is not handled by the root class '%s'; the item does "
+                "nothing",
                 file.c_str(), d.line, d.selector.c_str(), rootClass.c_str());
         return handler;
     }
@@ -61,8 +62,10 @@ struct Builder {
     RefPtr<Node> create(const NodeDesc& d) {
         switch (d.kind) {
             case NodeKind::Node:
-            case NodeKind::Container: return makeRef<Node>();
-            case NodeKind::Layer: return Layer::create();
+            case NodeKind::Container:
+                return makeRef<Node>();
+            case NodeKind::Layer:
+                return Layer::create();
             case NodeKind::ColorLayer: {
                 Color3B c = d.color.value_or(Color3B(0, 0, 0));
                 Size s = d.size.value_or(Size{});
@@ -87,7 +90,8 @@ struct Builder {
             case NodeKind::Label:
                 return TextLabel::create(d.text, d.font, d.fontSize, d.dimensions.value_or(Size{}), d.alignH,
                                          d.alignV);
-            case NodeKind::BitmapFontLabel: return BitmapFontLabel::create(d.text, d.font, d.fontSize);
+            case NodeKind::BitmapFontLabel:
+                return BitmapFontLabel::create(d.text, d.font, d.fontSize);
             case NodeKind::AtlasLabel: {
                 RefPtr<AtlasLabel> l =
                     AtlasLabel::create(d.text, d.image, d.glyphWidth, d.glyphHeight, d.firstChar);

@@ -149,9 +149,9 @@ uint8_t channel(float v) {
 
 void TimelinePlayer::apply(const Timeline& t, Ticks at) {
     for (const auto& track : t.tracks) {
-        Node* node = track.target == 0 ? root_ : track.target < int(targets_.size())
-                                                     ? targets_[size_t(track.target)].get()
-                                                     : nullptr;
+        Node* node = track.target == 0                     ? root_
+                     : track.target < int(targets_.size()) ? targets_[size_t(track.target)].get()
+                                                           : nullptr;
         if (!node) continue;
         const auto& keys = track.keys;
         if (at < keys.front().time) continue;  // a track leaves its node alone until its first key
@@ -165,12 +165,24 @@ void TimelinePlayer::apply(const Timeline& t, Ticks at) {
             for (size_t c = 0; c < 3; ++c) v[c] = lerp(k0.value[c], next->value[c], f);
         }
         switch (track.property) {
-            case Property::Position: node->setPosition(v[0], v[1]); break;
-            case Property::Scale: node->setScale(v[0], v[1]); break;
-            case Property::Rotation: node->setRotation(v[0]); break;
-            case Property::Opacity: node->setOpacity(channel(v[0])); break;
-            case Property::Visible: node->setVisible(v[0] >= 0.5f); break;
-            case Property::Color: node->setColor(Color3B(channel(v[0]), channel(v[1]), channel(v[2]))); break;
+            case Property::Position:
+                node->setPosition(v[0], v[1]);
+                break;
+            case Property::Scale:
+                node->setScale(v[0], v[1]);
+                break;
+            case Property::Rotation:
+                node->setRotation(v[0]);
+                break;
+            case Property::Opacity:
+                node->setOpacity(channel(v[0]));
+                break;
+            case Property::Visible:
+                node->setVisible(v[0] >= 0.5f);
+                break;
+            case Property::Color:
+                node->setColor(Color3B(channel(v[0]), channel(v[1]), channel(v[2])));
+                break;
         }
     }
 }
