@@ -1,5 +1,6 @@
 // Loading a level-sized map: 200 x 30 tiles, 3 layers, 500 objects with the keys our maps use.
 #include <benchmark/benchmark.h>
+#include <tinyxml2.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -111,6 +112,16 @@ void BM_ParseLevelZlib(benchmark::State& state) {
     parse(state, true);
 }
 
+// The floor under the reader: tinyxml2 alone building its document of the same text.
+void BM_XmlDocumentOnly(benchmark::State& state) {
+    std::string text = levelMap(true);
+    for (auto _ : state) {
+        tinyxml2::XMLDocument doc;
+        if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) state.SkipWithError("not XML");
+        benchmark::DoNotOptimize(doc.RootElement());
+    }
+}
+
 // The whole load from a file on disk, as TileMap creation does it.
 void BM_LoadLevelFileZlib(benchmark::State& state) {
     auto path = (std::filesystem::temp_directory_path() / "outbreak_bench_level.tmx").string();
@@ -134,6 +145,7 @@ void BM_LoadLevelFileZlib(benchmark::State& state) {
 
 BENCHMARK(BM_ParseLevelCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseLevelZlib)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlDocumentOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLevelFileZlib)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -28,7 +28,7 @@ bool isSpace(char c) {
 }
 }  // namespace
 
-void PropertyMap::set(const std::string& key, std::string value) {
+void PropertyMap::set(std::string_view key, std::string value) {
     for (auto& [k, v] : entries_) {
         if (k == key) {
             v = std::move(value);
@@ -38,23 +38,27 @@ void PropertyMap::set(const std::string& key, std::string value) {
     entries_.emplace_back(key, std::move(value));
 }
 
-const std::string* PropertyMap::find(const std::string& key) const {
+void PropertyMap::add(std::string_view key, std::string value) {
+    entries_.emplace_back(key, std::move(value));
+}
+
+const std::string* PropertyMap::find(std::string_view key) const {
     for (const auto& [k, v] : entries_)
         if (k == key) return &v;
     return nullptr;
 }
 
-const std::string& PropertyMap::valueForKey(const std::string& key) const {
+const std::string& PropertyMap::valueForKey(std::string_view key) const {
     const std::string* v = find(key);
     return v ? *v : kEmpty;
 }
 
-int PropertyMap::intForKey(const std::string& key) const {
+int PropertyMap::intForKey(std::string_view key) const {
     const std::string* v = find(key);
     return v ? parseLeadingInt(*v) : 0;
 }
 
-float PropertyMap::floatForKey(const std::string& key) const {
+float PropertyMap::floatForKey(std::string_view key) const {
     const std::string* v = find(key);
     return v ? parseLeadingFloat(*v) : 0.0f;
 }
@@ -341,30 +345,12 @@ bool parseCsv(std::string_view text, size_t expected, std::vector<uint32_t>& out
 
 // One object as written (its own or its template's), before conversion.
 struct ObjectSpec {
-    std::vector<std::pair<std::string, std::string>> attributes;
+    PropertyMap attributes;
     PropertyMap properties;
     std::string shape;   // "ellipse", "point", "polygon", "polyline", "text" or "" (rectangle)
     std::string points;  // polygon/polyline points as written
     std::string text;    // text objects
 };
-
-void setAttribute(std::vector<std::pair<std::string, std::string>>& attrs, const std::string& key,
-                  const std::string& value) {
-    for (auto& [k, v] : attrs) {
-        if (k == key) {
-            v = value;
-            return;
-        }
-    }
-    attrs.emplace_back(key, value);
-}
-
-const std::string* findAttribute(const std::vector<std::pair<std::string, std::string>>& attrs,
-                                 const char* key) {
-    for (const auto& [k, v] : attrs)
-        if (k == key) return &v;
-    return nullptr;
-}
 
 class Reader {
   public:
@@ -406,13 +392,14 @@ class Reader {
         return true;
     }
 
-    bool numberText(const std::string& what, const std::string& v, double& out) {
+    // An object's coordinate; the message is only put together when the text is not a number.
+    bool objectNumber(const std::string& group, const char* key, const std::string& v, double& out) {
         const char* s = v.c_str();
         const char* end = s + v.size();
         if (s != end && *s == '+') ++s;
         auto [p, ec] = std::from_chars(s, end, out);
         if (ec != std::errc() || p != end || !std::isfinite(out) || std::fabs(out) > 1e9)
-            return fail(what + "=\"" + v + "\" is not a number");
+            return fail("object in group '" + group + "' " + key + "=\"" + v + "\" is not a number");
         return true;
     }
 
@@ -478,9 +465,16 @@ class Reader {
     bool readProperties(const XMLElement* e, PropertyMap& out) {
         for (const XMLElement* p = e->FirstChildElement("property"); p;
              p = p->NextSiblingElement("property")) {
-            const char* name = p->Attribute("name");
+            const char* name = nullptr;
+            const char* value = nullptr;
+            for (const XMLAttribute* a = p->FirstAttribute(); a; a = a->Next()) {
+                const char* n = a->Name();
+                if (std::strcmp(n, "name") == 0)
+                    name = a->Value();
+                else if (std::strcmp(n, "value") == 0)
+                    value = a->Value();
+            }
             if (!name) continue;  // a property without a name cannot be looked up
-            const char* value = p->Attribute("value");
             // Multi-line strings are written as the element's text; class-typed values have neither.
             out.set(name, value ? value : textOf(p));
         }
@@ -707,8 +701,10 @@ class Reader {
     }
 
     bool readObjectSpec(const XMLElement* o, ObjectSpec& spec) {
+        spec.attributes.reserve(12);
+        // Attribute names are unique within an element (the XML parser refuses repeats).
         for (const XMLAttribute* a = o->FirstAttribute(); a; a = a->Next())
-            setAttribute(spec.attributes, a->Name(), a->Value());
+            spec.attributes.add(a->Name(), a->Value());
         for (const XMLElement* c = o->FirstChildElement(); c; c = c->NextSiblingElement()) {
             const char* n = c->Name();
             if (std::strcmp(n, "properties") == 0) {
@@ -750,7 +746,7 @@ class Reader {
         if (!readObjectSpec(object, spec)) return nullptr;
         // A template's gid counts in the template's own tileset reference; the map uses the same
         // .tsx under its own firstgid.
-        if (const std::string* gidText = findAttribute(spec.attributes, "gid")) {
+        if (const std::string* gidText = spec.attributes.find("gid")) {
             const XMLElement* ts = root->FirstChildElement("tileset");
             const char* source = ts ? ts->Attribute("source") : nullptr;
             if (!source) {
@@ -781,7 +777,7 @@ class Reader {
                 return nullptr;
             }
             uint32_t mapped = static_cast<uint32_t>((local + mapTileset->firstGid) & ~kFlagMask) | flags;
-            setAttribute(spec.attributes, "gid", std::to_string(mapped));
+            spec.attributes.set("gid", std::to_string(mapped));
         }
         return &templates_.emplace(path, std::move(spec)).first->second;
     }
@@ -790,12 +786,12 @@ class Reader {
         ObjectSpec own;
         if (!readObjectSpec(o, own)) return false;
         ObjectSpec spec;
-        if (const std::string* tmpl = findAttribute(own.attributes, "template")) {
+        if (const std::string* tmpl = own.attributes.find("template")) {
             const ObjectSpec* base = templateSpec(resolvePath(fileName_, *tmpl));
             if (!base) return false;
             spec = *base;
             // The instance's own attributes and properties win over the template's.
-            for (const auto& [k, v] : own.attributes) setAttribute(spec.attributes, k, v);
+            for (const auto& [k, v] : own.attributes.entries()) spec.attributes.set(k, v);
             for (const auto& [k, v] : own.properties.entries()) spec.properties.set(k, v);
             if (!own.shape.empty()) {
                 spec.shape = own.shape;
@@ -806,23 +802,22 @@ class Reader {
             spec = std::move(own);
         }
 
-        const std::string where = "object in group '" + groupName + "'";
         double x = 0, y = 0, width = 0, height = 0;
         const std::string* v;
-        if ((v = findAttribute(spec.attributes, "x")) && !numberText(where + " x", *v, x)) return false;
-        if ((v = findAttribute(spec.attributes, "y")) && !numberText(where + " y", *v, y)) return false;
-        const std::string* w = findAttribute(spec.attributes, "width");
-        const std::string* h = findAttribute(spec.attributes, "height");
-        if (w && !numberText(where + " width", *w, width)) return false;
-        if (h && !numberText(where + " height", *h, height)) return false;
+        if ((v = spec.attributes.find("x")) && !objectNumber(groupName, "x", *v, x)) return false;
+        if ((v = spec.attributes.find("y")) && !objectNumber(groupName, "y", *v, y)) return false;
+        const std::string* w = spec.attributes.find("width");
+        const std::string* h = spec.attributes.find("height");
+        if (w && !objectNumber(groupName, "width", *w, width)) return false;
+        if (h && !objectNumber(groupName, "height", *h, height)) return false;
 
         bool tileObject = false;
         uint32_t gid = 0, flags = 0;
-        if ((v = findAttribute(spec.attributes, "gid"))) {
+        if ((v = spec.attributes.find("gid"))) {
             int64_t g = 0;
             auto [p, ec] = std::from_chars(v->c_str(), v->c_str() + v->size(), g);
             if (ec != std::errc() || p != v->c_str() + v->size() || g < 0 || g > int64_t{UINT32_MAX})
-                return fail(where + " gid=\"" + *v + "\" is not a gid");
+                return fail("object in group '" + groupName + "' gid=\"" + *v + "\" is not a gid");
             gid = static_cast<uint32_t>(g) & ~kFlagMask;
             flags = static_cast<uint32_t>(g) >> 28;
             tileObject = gid != 0;
@@ -844,14 +839,15 @@ class Reader {
         double mapHeight = map_->pixelHeight();
         double yUp = tileObject ? mapHeight - y : mapHeight - y - height;
 
-        for (const auto& [k, val] : spec.attributes) object.set(k, val);
+        object = std::move(spec.attributes);
+        object.reserve(object.size() + spec.properties.size() + 4);
         object.set("x", formatNumber(x));
         object.set("y", formatNumber(yUp));
         object.set("width", formatNumber(width));
         object.set("height", formatNumber(height));
-        if (tileObject || findAttribute(spec.attributes, "gid")) object.set("gid", std::to_string(gid));
+        if (object.has("gid")) object.set("gid", std::to_string(gid));
         if (flags) object.set("gidflags", std::to_string(flags));
-        if (const std::string* cls = findAttribute(spec.attributes, "class"); cls && !object.has("type"))
+        if (const std::string* cls = object.find("class"); cls && !object.has("type"))
             object.set("type", *cls);
         if (!spec.shape.empty()) object.set("shape", spec.shape);
         if (!spec.points.empty()) object.set("points", spec.points);
@@ -871,13 +867,16 @@ class Reader {
                 uint32_t gid = layer.gids[i];
                 if (gid == 0 || (gid >= lo && gid < hi)) continue;
                 const Tileset* t = map_->tilesetForGid(gid);
-                if (!t)
-                    return fail("layer '" + layer.name + "': gid " + std::to_string(gid) + " at tile (" +
-                                std::to_string(i % static_cast<size_t>(layer.width)) + ", " +
-                                std::to_string(i / static_cast<size_t>(layer.width)) +
-                                ") belongs to no tileset");
-                lo = gid;
-                hi = uint64_t{gid} + 1;
+                if (t) {
+                    // The gids that resolve to the same tileset: up to its count and the next tileset.
+                    lo = t->firstGid;
+                    hi = t->gidCount ? uint64_t{t->firstGid} + t->gidCount : uint64_t{UINT32_MAX} + 1;
+                    if (&*(map_->tilesets.end() - 1) != t) hi = std::min<uint64_t>(hi, (t + 1)->firstGid);
+                    continue;
+                }
+                return fail("layer '" + layer.name + "': gid " + std::to_string(gid) + " at tile (" +
+                            std::to_string(i % static_cast<size_t>(layer.width)) + ", " +
+                            std::to_string(i / static_cast<size_t>(layer.width)) + ") belongs to no tileset");
             }
         }
         for (const auto& [gid, group] : objectGids_)

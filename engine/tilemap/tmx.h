@@ -28,15 +28,19 @@ namespace engine {
 class PropertyMap {
   public:
     /// Sets a key; an existing key keeps its place and takes the new value.
-    void set(const std::string& key, std::string value);
+    void set(std::string_view key, std::string value);
+    /// Appends a key known not to be present yet (no search).
+    void add(std::string_view key, std::string value);
     /// True when the key is present.
-    bool has(const std::string& key) const { return find(key) != nullptr; }
+    bool has(std::string_view key) const { return find(key) != nullptr; }
+    /// The text of a key, or null when the key is missing.
+    const std::string* find(std::string_view key) const;
     /// The text of a key; "" when the key is missing.
-    const std::string& valueForKey(const std::string& key) const;
+    const std::string& valueForKey(std::string_view key) const;
     /// The leading integer of a key's text (like atoi, clamped to int); 0 when missing or not a number.
-    int intForKey(const std::string& key) const;
+    int intForKey(std::string_view key) const;
     /// The leading number of a key's text (like atof); 0 when missing, not a number or not finite.
-    float floatForKey(const std::string& key) const;
+    float floatForKey(std::string_view key) const;
     /// The entries in the order they were first set.
     const std::vector<std::pair<std::string, std::string>>& entries() const { return entries_; }
     /// Number of keys.
@@ -44,8 +48,10 @@ class PropertyMap {
     /// True when there is no key.
     bool empty() const { return entries_.empty(); }
 
+    /// Makes room for that many keys.
+    void reserve(size_t n) { entries_.reserve(n); }
+
   private:
-    const std::string* find(const std::string& key) const;
     std::vector<std::pair<std::string, std::string>> entries_;
 };
 
