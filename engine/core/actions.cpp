@@ -115,7 +115,7 @@ RefPtr<Action> RotateBy::reverse() const {
 
 void OrbitCamera::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
-    baseScaleX_ = std::fabs(target->scaleX());
+    baseScaleX_ = target->scaleX();  // keeps a mirrored node mirrored
     if (baseScaleX_ == 0) baseScaleX_ = 1;
 }
 void OrbitCamera::update(float t) {

@@ -110,7 +110,7 @@ class RotateBy : public IntervalAction {
     float from_ = 0, by_;
 };
 
-/// A 2D stand-in for a turn about the node's vertical axis: scale x = base scale x · cos(angle).
+/// A 2D stand-in for a turn about the node's vertical axis: scale x = starting scale x · cos(angle).
 /// Angles in degrees; the node starts at startDegrees and turns by deltaDegrees.
 class OrbitCamera : public IntervalAction {
   public:

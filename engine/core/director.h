@@ -142,12 +142,21 @@ class Director {
     void postText(std::string text);
     /// Queues a delete key for the attached text receiver.
     void postDeleteBackward();
-    /// Attaches the receiver of typed text (non-owning; replaces the previous one).
-    void attachTextReceiver(TextInputReceiver* receiver) { textReceiver_ = receiver; }
-    /// Detaches it, only if it is still the attached one.
-    void detachTextReceiver(TextInputReceiver* receiver) {
-        if (textReceiver_ == receiver) textReceiver_ = nullptr;
+    /// Attaches the receiver of typed text (non-owning; replaces the previous one) and tells the
+    /// keyboard hook the keyboard is open.
+    void attachTextReceiver(TextInputReceiver* receiver) {
+        textReceiver_ = receiver;
+        if (keyboardHook_) keyboardHook_(receiver != nullptr);
     }
+    /// Detaches it, only if it is still the attached one (the keyboard hook hears it close).
+    void detachTextReceiver(TextInputReceiver* receiver) {
+        if (textReceiver_ != receiver || !receiver) return;
+        textReceiver_ = nullptr;
+        if (keyboardHook_) keyboardHook_(false);
+    }
+    /// Installs the host's keyboard hook: called with true when a text receiver attaches (show a
+    /// keyboard, start text input) and false when it detaches.
+    void setKeyboardHook(std::function<void(bool open)> hook) { keyboardHook_ = std::move(hook); }
     TextInputReceiver* textReceiver() const { return textReceiver_; }
 
   private:
@@ -186,6 +195,7 @@ class Director {
     std::mutex inputMutex_;
     std::vector<InputEvent> input_;
     TextInputReceiver* textReceiver_ = nullptr;
+    std::function<void(bool)> keyboardHook_;
 };
 
 /// Shorthand for Director::instance().

@@ -199,10 +199,12 @@ void Node::onEnter() {
 }
 
 void Node::onExit() {
+    // Not running from here on, so a child added by an exit hook is not entered into a tree
+    // that is leaving.
+    running_ = false;
     forEachChild([](Node& child) {
         if (child.running_) child.onExit();
     });
-    running_ = false;
 }
 
 void Node::cleanup() {

@@ -126,6 +126,8 @@ TEST(Director, TextGoesToTheAttachedReceiverOnly) {
     Harness h;
     h.run(Scene::create());
     Field field, other;
+    std::vector<bool> keyboard;
+    director().setKeyboardHook([&](bool open) { keyboard.push_back(open); });
     director().attachTextReceiver(&field);
     h.text("Bob");
     director().postDeleteBackward();
@@ -139,6 +141,7 @@ TEST(Director, TextGoesToTheAttachedReceiverOnly) {
     h.step(1);
     EXPECT_EQ(field.text, "Bo!");
     EXPECT_TRUE(h.logContains("no text receiver"));
+    EXPECT_EQ(keyboard, (std::vector<bool>{true, false}));
 }
 
 TEST(Director, ScreenIsTheDesignResolutionStretchedToTheWindow) {

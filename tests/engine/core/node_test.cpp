@@ -155,6 +155,32 @@ TEST(Tree, ANodeMayRemoveItselfFromItsOwnTimerCallback) {
     EXPECT_EQ(h.find({4}), nullptr);
 }
 
+TEST(Tree, AChildAddedWhileItsTreeLeavesIsNotLeftRunning) {
+    // A child whose exit hook adds a sibling: the parent is in the middle of its own exit.
+    struct AddsSiblingOnExit : Node {
+        int* ticks;
+        void onExit() override {
+            auto late = makeRef<Node>();
+            late->scheduleUpdate([t = ticks](float) { ++*t; });
+            parent()->addChild(late);
+            Node::onExit();
+        }
+    };
+    Harness h;
+    h.run(Scene::create());
+    int ticks = 0;
+    auto holder = makeRef<Node>();
+    auto child = makeRef<AddsSiblingOnExit>();
+    child->ticks = &ticks;
+    holder->addChild(child);
+    h.scene()->addChild(holder);
+    holder->removeFromParent(false);  // kept alive by `holder`, with the late child inside
+    ASSERT_EQ(holder->childCount(), 2u);
+    EXPECT_FALSE(holder->children()[1]->isRunning());
+    h.step(5);
+    EXPECT_EQ(ticks, 0);
+}
+
 TEST(Geometry, BoundingBoxHonoursAnchorNegativeScaleAndRotation) {
     struct Case {
         Vec2 anchor;
