@@ -115,6 +115,30 @@ TEST(Director, NewTouchesAreIgnoredDuringATransition) {
     EXPECT_EQ(counter->began, 1);
 }
 
+TEST(Director, ATransitionCancelsTheTouchesInProgress) {
+    struct Holder : Layer {
+        std::vector<std::string> seen;
+        Holder() {
+            setTouchMode(TouchMode::Targeted);
+            setTouchEnabled(true);
+        }
+        bool onTouchBegan(const Touch&) override { return seen.emplace_back("began"), true; }
+        void onTouchEnded(const Touch&) override { seen.emplace_back("ended"); }
+        void onTouchCancelled(const Touch&) override { seen.emplace_back("cancelled"); }
+    };
+    Harness h;
+    h.run(makeRef<Tracked>());
+    auto holder = makeRef<Holder>();
+    h.scene()->addChild(holder);
+    h.touchDown({1, 1});
+    h.step(1);
+    director().replaceScene(makeRef<Tracked>(), 4, 1);
+    h.step(1);
+    h.touchUp({1, 1});
+    h.step(1);
+    EXPECT_EQ(holder->seen, (std::vector<std::string>{"began", "cancelled"}));
+}
+
 TEST(Director, TextGoesToTheAttachedReceiverOnly) {
     struct Field : TextInputReceiver {
         std::string text;
