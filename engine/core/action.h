@@ -62,6 +62,7 @@ class IntervalAction : public Action {
   public:
     /// Creates an action lasting `seconds` (rounded to whole ticks).
     explicit IntervalAction(float seconds) { duration_ = secondsToTicks(seconds); }
+    /// Adds dt (up to the duration) and applies update(elapsed / duration).
     void step(Ticks dt) override;
     /// Applies the state at normalised time t (0..1; easing may pass values outside).
     virtual void update(float t) = 0;
@@ -84,6 +85,7 @@ class InstantAction : public Action {
 /// particles, timelines). Owned by the director; nodes register and unregister themselves.
 class ActionManager {
   public:
+    /// An empty manager (the director owns the one in use).
     ActionManager() = default;
     ActionManager(const ActionManager&) = delete;
     ActionManager& operator=(const ActionManager&) = delete;

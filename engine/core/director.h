@@ -46,6 +46,7 @@ class Director {
     /// a fresh director (tests and the headless runner).
     static void reset();
 
+    /// Only reset() deletes a director.
     ~Director();
     Director(const Director&) = delete;
     Director& operator=(const Director&) = delete;

@@ -21,7 +21,9 @@ class Layer : public Node,
               public StandardTouchDelegate,
               public BackKeyDelegate {
   public:
+    /// A layer the size of the screen, touch and back key off.
     Layer();
+    /// Unregisters whatever is still registered.
     ~Layer() override;
     /// A new empty layer.
     static RefPtr<Layer> create() { return makeRef<Layer>(); }

@@ -31,7 +31,9 @@ inline constexpr int kRepeatForever = -1;
 /// and timers. Created through makeRef<Node>() (or a subclass's create); owned by its parent.
 class Node : public Ref {
   public:
+    /// An empty node at (0, 0), anchor (0, 0), scale 1, visible, opaque, white.
     Node();
+    /// Runs the destroy hooks and drops the node's actions, timers and registrations.
     ~Node() override;
 
     /// The kind name used in scene dumps ("Node", "Sprite", "Layer" ...).

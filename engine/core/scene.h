@@ -10,6 +10,7 @@ namespace engine {
 /// bottom-left corner at (0, 0).
 class Scene : public Node {
   public:
+    /// An empty scene covering the design size.
     Scene();
     /// A new empty scene.
     static RefPtr<Scene> create() { return makeRef<Scene>(); }

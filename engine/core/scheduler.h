@@ -40,7 +40,9 @@ struct Timer {
 /// Per-frame callbacks and interval / one-shot timers with a global time scale.
 class Scheduler {
   public:
+    /// An empty scheduler at time scale 1 (the director owns the one in use).
     Scheduler();
+    /// Drops every callback.
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;

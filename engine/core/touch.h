@@ -37,8 +37,11 @@ class TargetedTouchDelegate {
     virtual ~TargetedTouchDelegate() = default;
     /// Return true to claim the touch (and receive its moved / ended / cancelled).
     virtual bool onTouchBegan(const Touch& touch) = 0;
+    /// A claimed touch moved.
     virtual void onTouchMoved(const Touch& touch) {}
+    /// A claimed touch lifted.
     virtual void onTouchEnded(const Touch& touch) {}
+    /// A claimed touch was cancelled (a scene transition began, the host cancelled it).
     virtual void onTouchCancelled(const Touch& touch) {}
 };
 
@@ -46,9 +49,13 @@ class TargetedTouchDelegate {
 class StandardTouchDelegate {
   public:
     virtual ~StandardTouchDelegate() = default;
+    /// Touches that began and were not swallowed.
     virtual void onTouchesBegan(const std::vector<Touch>& touches) {}
+    /// Touches that moved.
     virtual void onTouchesMoved(const std::vector<Touch>& touches) {}
+    /// Touches that lifted.
     virtual void onTouchesEnded(const std::vector<Touch>& touches) {}
+    /// Touches that were cancelled.
     virtual void onTouchesCancelled(const std::vector<Touch>& touches) {}
 };
 
@@ -59,6 +66,7 @@ enum class TouchPhase { Began, Moved, Ended, Cancelled };
 /// must unregister before it dies (Layer does so on exit).
 class TouchRouter {
   public:
+    /// An empty router (the director owns the one in use).
     TouchRouter() = default;
     TouchRouter(const TouchRouter&) = delete;
     TouchRouter& operator=(const TouchRouter&) = delete;
