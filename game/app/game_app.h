@@ -3,10 +3,24 @@
 // (every screen reads and changes them directly and saves what it changed at once) and, in the
 // application shell's part of the class, start-up, scene switching and audio.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
+
+namespace engine {
+class Scene;
+}
+
+/// Scene transitions of GameApp::ChangeScene (only 4, a one-second fade, is used by the game).
+enum eTransition {
+    kTransitionProgressHorizontal = 0,  ///< progress wipe, horizontal
+    kTransitionProgressVertical = 1,    ///< progress wipe, vertical
+    kTransitionNone = 2,                ///< no transition: ChangeScene returns without changing anything
+    kTransitionProgressInOut = 3,       ///< progress wipe from the centre outwards
+    kTransitionFade = 4,                ///< cross-fade through black
+};
 
 /// The application: the player profile (static, lives for the whole process) and the application shell.
 class GameApp {
@@ -211,5 +225,76 @@ class GameApp {
     // ---------------------------------------------------------------------------------------------
     // Application shell: start-up, scene switching and audio (m_voice, ChangeScene, Audio...).
     // Added here by the application shell; keep engine node types out of the profile above.
+    // (definitions in game/app/start_up.cpp, scene_switch.cpp, audio.cpp, host_messages.cpp)
     // ---------------------------------------------------------------------------------------------
+
+    /// The one application object; the host entry creates it and keeps it for the whole process.
+    GameApp();
+    ~GameApp();
+    GameApp(const GameApp&) = delete;
+    GameApp& operator=(const GameApp&) = delete;
+    /// The live application object, or null before the host created one.
+    static GameApp* sharedApp();
+
+    /// Start-up, once: screen, random seed, tutorial step, command 101, then the intro comic runs
+    /// as the first scene. Returns true (start-up cannot fail; missing content is logged).
+    bool applicationDidFinishLaunching();
+    /// Going to the background: stops the frame loop, pauses the music and every effect.
+    void applicationDidEnterBackground();
+    /// Coming back: restarts the frame loop, resumes the music and every effect (whatever the switches).
+    void applicationWillEnterForeground();
+
+    /// Replaces the running scene by `scene` at once (null does nothing); the running scene's
+    /// actions stop and its timers pause first, and unused textures are dropped.
+    static void ChangeScene(engine::Scene* scene);
+    /// The same through a transition of kind `kind` (eTransition) lasting `seconds`. Kind 2 and
+    /// kinds outside 0..4 return before anything is touched, so the running scene goes on running.
+    static void ChangeScene(engine::Scene* scene, int kind, float seconds);
+
+    /// Effects volume remembered while the music switch mutes the effects (AudioSetVoice).
+    static float m_voice;
+    /// Preloads the menu and level music (seven files, in a fixed order).
+    static void AudioInit1();
+    /// Preloads the second level's first track.
+    static void AudioInit2();
+    /// Plays background music when the music switch is on (effects volume back to m_voice first).
+    static void AudioPlayBgm(const std::string& file, bool loop);
+    /// Stops the music and every effect and silences the effects.
+    static void AudioStopBgm();
+    /// Stops only the background music.
+    static void AudioStopB();
+    /// Pauses every effect and the music.
+    static void AudioPause();
+    /// Resumes every effect and the music when the music switch is on.
+    static void AudioResume();
+    /// Plays an effect once when the effect switch is on; its sound id, or -1 when switched off.
+    static int AudioPlayEffect(const std::string& file);
+    /// Does nothing (effects are never stopped one by one).
+    static void AudioStopEffect(int id);
+    /// Applies the music switch to the effects volume (on: m_voice; off: remember it, then 0).
+    static void AudioSetVoice();
+    /// Flips the music switch and applies it with AudioSetVoice.
+    static void AudioSwitch();
+    /// The settings' effect switch: on resumes the effects at m_voice, off stops and silences them;
+    /// saves the switches.
+    static void StopEffect(bool on);
+    /// The settings' music switch: on restarts the music at volume 0.5, off stops it at volume 0;
+    /// saves the switches.
+    static void StopMusic(bool on);
+
+    /// Incoming host messages longer than this many bytes are refused unread.
+    static constexpr size_t kMaxHostMessageBytes = 256;
+    /// Handles one incoming host message ("101;0" sound off, "101;1" on, "102;n" accepted, others
+    /// ignored). Runs only on the game thread: the host entry posts to engine::hostMessages() and
+    /// the frame loop delivers between frames.
+    static void GetPayContent(const std::string& text);
+    /// Registers the delivery of engine::hostMessages() to GetPayContent with the director (start-up
+    /// does it; again after a director reset). Returns the input pump's id.
+    static int InstallHostMessagePump();
+
+    /// Registers the layout loader classes of the application shell and its screens by class name.
+    static void RegisterLayoutLoaders();
+
+  private:
+    static GameApp* s_sharedApp;
 };
