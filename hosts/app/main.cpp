@@ -1,0 +1,35 @@
+// outbreak: the game in a window, or headless (--headless) for scripted runs, screenshots and
+// state dumps; also the content check (--check-assets) and the configuration dump (--dump-config).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "hosts/desktop/desktop_host.h"
+#include "hosts/headless/headless_runner.h"
+#include "hosts/headless/options.h"
+#if OUTBREAK_HAVE_GAME_APP
+#include "game/app/game_starter.h"
+#endif
+
+int main(int argc, char** argv) {
+#if OUTBREAK_HAVE_GAME_APP
+    // The shell registers itself from a static initializer too; naming the starter here also
+    // makes sure the linker keeps it.
+    hosts::setGameStarter(StartOutbreak);
+#endif
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const hosts::ParsedOptions parsed = hosts::parseOptions(args);
+    if (!parsed.ok) {
+        std::fprintf(stderr, "outbreak: %s\n(outbreak --help lists the options)\n", parsed.error.c_str());
+        return 2;
+    }
+    const hosts::HostOptions& options = parsed.options;
+    if (options.help) {
+        std::fputs(hosts::usageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.dumpConfig) return hosts::dumpConfig(options);
+    if (options.checkAssets) return hosts::runAssetCheck(options);
+    if (options.headless) return hosts::runHeadless(options);
+    return hosts::runDesktop(options);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Extra sections of the headless state dump. The game registers a section by name ("profile",
+// "battle" ...) with a function that returns its JSON; the runner calls every registered function
+// when it writes a dump. The names "frame", "directorFrames", "scene", "audio", "host" and "log"
+// belong to the runner and cannot be registered.
+
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace hosts {
+
+/// Produces one section of the dump. It must not depend on pointers or wall time, so that the
+/// same run always gives the same dump.
+using DumpSection = std::function<nlohmann::json()>;
+
+/// Registers (or replaces) the section `name`; false (logged) for a name the runner owns or an
+/// empty function.
+bool registerDumpSection(const std::string& name, DumpSection section);
+/// Removes the section `name` (nothing when absent).
+void unregisterDumpSection(const std::string& name);
+/// Every registered section, evaluated now, by name.
+nlohmann::json evaluateDumpSections();
+/// Removes every section (tests).
+void clearDumpSections();
+
+}  // namespace hosts

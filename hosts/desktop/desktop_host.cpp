@@ -1,0 +1,333 @@
+#include "hosts/desktop/desktop_host.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "engine/audio/audio_engine.h"
+#include "engine/core/director.h"
+#include "engine/host/host_bridge.h"
+#include "engine/platform/log.h"
+#include "engine/platform/random.h"
+#include "engine/store/sqlite_key_value_store.h"
+#include "hosts/common/game_entry.h"
+#include "hosts/demo/demo_scene.h"
+#include "hosts/headless/asset_paths.h"
+
+namespace hosts {
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr int kMaxCatchUpFrames = 4;  // after a stall, skip ahead rather than run a burst
+
+std::optional<ControlKey> controlFor(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_LEFT:
+        case SDLK_a:
+            return ControlKey::Left;
+        case SDLK_RIGHT:
+        case SDLK_d:
+            return ControlKey::Right;
+        case SDLK_j:
+            return ControlKey::Fire;
+        case SDLK_k:
+            return ControlKey::Jump;
+        case SDLK_l:
+            return ControlKey::Grenade;
+        case SDLK_h:
+            return ControlKey::Heal;
+        case SDLK_u:
+            return ControlKey::Special;
+        case SDLK_i:
+            return ControlKey::Skill;
+        case SDLK_o:
+            return ControlKey::Invincible;
+        case SDLK_ESCAPE:
+            return ControlKey::Back;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost() = default;
+
+DesktopHost::~DesktopHost() {
+    engine::Director::reset();
+    engine::setHostBridge(nullptr);
+    engine::setAudio(nullptr);
+    engine::setStore(nullptr);
+    if (textInput_) SDL_StopTextInput();
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (window_ || sdlRenderer_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool DesktopHost::open(const HostOptions& options) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "outbreak: cannot open a window (%s); try --headless\n", SDL_GetError());
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    window_ = SDL_CreateWindow("Outbreak", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                               options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        std::fprintf(stderr, "outbreak: cannot open a window (%s); try --headless\n", SDL_GetError());
+        return false;
+    }
+    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer_) {
+        std::fprintf(stderr, "outbreak: cannot draw in the window (%s)\n", SDL_GetError());
+        return false;
+    }
+    renderer_ = std::make_unique<SoftwareRenderer>(options.width, options.height);
+    resizeFramebuffer();
+
+    installSearchPaths(options.assetDirs);
+    engine::Director::reset();
+    const std::string storePath = options.profileDir.empty()
+                                      ? engine::defaultStorePath()
+                                      : (std::filesystem::path(options.profileDir) / "profile.db").string();
+    store_ = engine::SqliteKeyValueStore::open(storePath);
+    if (!store_) {
+        std::fprintf(stderr, "outbreak: cannot open the profile store %s\n", storePath.c_str());
+        return false;
+    }
+    engine::setStore(store_.get());
+    if (audio_.open()) engine::setAudio(&audio_);  // else the null back end stays
+    engine::setHostBridge(&bridge_);
+    engine::seedRandom(options.seed);
+
+    GameOptions game;
+    game.level = options.level;
+    game.difficulty = options.difficulty;
+    game.profileDir = std::filesystem::path(storePath).parent_path().string();
+    game.seed = options.seed;
+    setDefaultGameStarter(runDemo);
+    if (!(options.demo ? startDefault(game) : startGame(game))) {
+        std::fprintf(stderr, "outbreak: nothing to run\n");
+        return false;
+    }
+    lastCounter_ = SDL_GetPerformanceCounter();
+    return true;
+}
+
+void DesktopHost::resizeFramebuffer() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
+    if (w <= 0 || h <= 0) return;
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    // Touches arrive in window coordinates; the framebuffer matches the drawable's pixels.
+    engine::director().setWindowPixelSize(static_cast<float>(ww), static_cast<float>(wh));
+    if (w == texW_ && h == texH_ && texture_) return;
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    texW_ = w;
+    texH_ = h;
+    renderer_->resize(w, h);
+}
+
+void DesktopHost::setBackground(bool background) {
+    if (background == background_) return;
+    background_ = background;
+    if (background) {
+        keys_.releaseAll();
+        if (mouseDown_) {
+            engine::director().postTouchCancelled(0);
+            mouseDown_ = false;
+        }
+        enterBackground();
+    } else {
+        enterForeground();
+        lastCounter_ = SDL_GetPerformanceCounter();
+        accumulator_ = 0;
+    }
+}
+
+void DesktopHost::handleEvent(const SDL_Event& e) {
+    engine::Director& d = engine::director();
+    auto design = [&](int x, int y) {
+        return d.windowToDesign({static_cast<float>(x), static_cast<float>(y)});
+    };
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    resizeFramebuffer();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    setBackground(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    setBackground(false);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
+                mouseDown_ = true;
+                d.postTouchBegan(0, design(e.button.x, e.button.y));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (mouseDown_) d.postTouchMoved(0, design(e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+                mouseDown_ = false;
+                d.postTouchEnded(0, design(e.button.x, e.button.y));
+            }
+            break;
+        case SDL_TEXTINPUT:
+            if (d.textReceiver()) d.postText(e.text.text);
+            break;
+        case SDL_KEYDOWN: {
+            if (e.key.repeat) {
+                if (e.key.keysym.sym == SDLK_BACKSPACE && d.textReceiver()) d.postDeleteBackward();
+                break;
+            }
+            const SDL_Keycode key = e.key.keysym.sym;
+            if (key == SDLK_F12) {
+                const std::string path = saveScreenshot();
+                if (!path.empty()) std::printf("screenshot: %s\n", path.c_str());
+                break;
+            }
+            if (key == SDLK_p && !d.textReceiver()) {
+                stepping_ = !stepping_;
+                accumulator_ = 0;
+                break;
+            }
+            if (key == SDLK_n && stepping_ && !d.textReceiver()) {
+                stepOnce();
+                break;
+            }
+            if (key == SDLK_F10) {
+                showFrameTime_ = !showFrameTime_;
+                if (!showFrameTime_) SDL_SetWindowTitle(window_, "Outbreak");
+                break;
+            }
+            if (d.textReceiver()) {
+                // Typing goes to the text field; only Esc and Backspace keep their meaning.
+                if (key == SDLK_BACKSPACE)
+                    d.postDeleteBackward();
+                else if (key == SDLK_ESCAPE)
+                    keys_.press(ControlKey::Back);
+                break;
+            }
+            if (auto control = controlFor(key)) keys_.press(*control);
+            break;
+        }
+        case SDL_KEYUP:
+            if (auto control = controlFor(e.key.keysym.sym)) keys_.release(*control);
+            break;
+        default:
+            break;
+    }
+}
+
+bool DesktopHost::handleEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(e);
+    updateTextInput();
+    if (bridge_.quitRequested()) quit_ = true;
+    return !quit_;
+}
+
+void DesktopHost::updateTextInput() {
+    const bool want = engine::director().textReceiver() != nullptr;
+    if (want == textInput_) return;
+    textInput_ = want;
+    if (want)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
+void DesktopHost::stepOnce() {
+    const uint64_t t0 = SDL_GetPerformanceCounter();
+    engine::director().setRenderer(renderer_.get());
+    if (!engine::director().stepFrame()) renderer_->drawDirector();
+    engine::director().setRenderer(nullptr);
+    lastFrameMs_ = static_cast<double>(SDL_GetPerformanceCounter() - t0) * 1000.0 /
+                   static_cast<double>(SDL_GetPerformanceFrequency());
+    present();
+}
+
+void DesktopHost::tick() {
+    const uint64_t now = SDL_GetPerformanceCounter();
+    accumulator_ +=
+        static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    lastCounter_ = now;
+    if (stepping_ || background_) {
+        accumulator_ = 0;
+        return;
+    }
+    int due = static_cast<int>(accumulator_ / kFrameSeconds);
+    if (due <= 0) return;
+    if (due > kMaxCatchUpFrames) {
+        accumulator_ = 0;
+        due = kMaxCatchUpFrames;
+    } else {
+        accumulator_ -= due * kFrameSeconds;
+    }
+    // Only the last frame of a catch-up is drawn.
+    for (int i = 0; i + 1 < due; ++i) engine::director().stepFrame();
+    stepOnce();
+}
+
+void DesktopHost::present() {
+    if (!texture_) return;
+    const Image& fb = renderer_->framebuffer();
+    if (fb.width == texW_ && fb.height == texH_)
+        SDL_UpdateTexture(texture_, nullptr, fb.rgba.data(), fb.width * 4);
+    SDL_RenderClear(sdlRenderer_);
+    SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);  // stretched to the whole window
+    SDL_RenderPresent(sdlRenderer_);
+    if (showFrameTime_) {
+        char title[96];
+        std::snprintf(title, sizeof title, "Outbreak - frame %lld - %.2f ms%s",
+                      static_cast<long long>(engine::director().frameCount()), lastFrameMs_,
+                      stepping_ ? " (stepping)" : "");
+        SDL_SetWindowTitle(window_, title);
+    }
+}
+
+std::string DesktopHost::saveScreenshot() {
+    char name[64];
+    std::snprintf(name, sizeof name, "outbreak-%06lld.png",
+                  static_cast<long long>(engine::director().frameCount()));
+    std::error_code ec;
+    const std::string path = (std::filesystem::current_path(ec) / name).string();
+    return renderer_->savePng(path) ? path : std::string();
+}
+
+int DesktopHost::run() {
+    while (handleEvents()) {
+        tick();
+        SDL_Delay(1);
+    }
+    if (store_) store_->flush();
+    return 0;
+}
+
+int runDesktop(const HostOptions& options) {
+    DesktopHost host;
+    if (!host.open(options)) return 1;
+    return host.run();
+}
+
+}  // namespace hosts

@@ -1,0 +1,87 @@
+#pragma once
+// The desktop window: 800 × 480 (resizable), the software renderer's frame uploaded to a
+// streaming texture and stretched to fill the window exactly. The mouse is touch 0; the keyboard
+// drives the on-screen controls (key_controls.h) and types into an open text field; Esc is the back
+// key. F12 saves a screenshot, P toggles frame stepping and N steps one frame, F10 shows the frame
+// time in the title bar. Losing focus or minimising runs the background hook, coming back the
+// foreground hook. Frames are paced at 60 a second on the real clock (catch-up capped).
+
+#include <memory>
+#include <string>
+
+#include "hosts/desktop/desktop_host_bridge.h"
+#include "hosts/desktop/sdl_audio_engine.h"
+#include "hosts/headless/key_controls.h"
+#include "hosts/headless/options.h"
+#include "hosts/render/software_renderer.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace engine {
+class SqliteKeyValueStore;
+}
+
+namespace hosts {
+
+/// One desktop session: the window, its services and its frame loop.
+class DesktopHost {
+  public:
+    DesktopHost();
+    ~DesktopHost();
+    DesktopHost(const DesktopHost&) = delete;
+    DesktopHost& operator=(const DesktopHost&) = delete;
+
+    /// Opens the window, installs the services and starts the game (or the demo); false (with a
+    /// message on standard error) when the window or the store cannot be opened.
+    bool open(const HostOptions& options);
+    /// Handles the pending window events; false once the window should close.
+    bool handleEvents();
+    /// Handles one event (tests feed events through it).
+    void handleEvent(const SDL_Event& event);
+    /// Runs the frames due since the last call (at most a few) and presents the last one.
+    void tick();
+    /// Runs exactly one frame and presents it.
+    void stepOnce();
+    /// Runs until the window closes; the exit code.
+    int run();
+    /// Saves the current frame as a PNG named after the frame number; the path, "" on failure.
+    std::string saveScreenshot();
+
+    /// True while frame stepping (P) holds the loop.
+    bool isStepping() const { return stepping_; }
+    /// The software renderer (the last frame drawn).
+    const SoftwareRenderer& renderer() const { return *renderer_; }
+
+  private:
+    void present();
+    void resizeFramebuffer();
+    void updateTextInput();
+    void setBackground(bool background);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int texW_ = 0, texH_ = 0;
+    std::unique_ptr<SoftwareRenderer> renderer_;
+    std::unique_ptr<engine::SqliteKeyValueStore> store_;
+    SdlAudioEngine audio_;
+    DesktopHostBridge bridge_;
+    KeyControls keys_;
+    bool quit_ = false;
+    bool stepping_ = false;
+    bool showFrameTime_ = false;
+    bool background_ = false;
+    bool mouseDown_ = false;
+    bool textInput_ = false;
+    double accumulator_ = 0;
+    uint64_t lastCounter_ = 0;
+    double lastFrameMs_ = 0;
+};
+
+/// Runs the desktop session the options describe; the exit code.
+int runDesktop(const HostOptions& options);
+
+}  // namespace hosts

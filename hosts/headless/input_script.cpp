@@ -1,0 +1,202 @@
+#include "hosts/headless/input_script.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/assets/file_system.h"
+
+namespace hosts {
+namespace {
+
+using Verb = ScriptEvent::Verb;
+
+struct VerbInfo {
+    const char* name;
+    Verb verb;
+};
+constexpr VerbInfo kVerbs[] = {
+    {"down", Verb::Down},
+    {"move", Verb::Move},
+    {"up", Verb::Up},
+    {"tap", Verb::Tap},
+    {"key", Verb::Key},
+    {"back", Verb::Back},
+    {"text", Verb::Text},
+    {"host", Verb::Host},
+    {"background", Verb::Background},
+    {"foreground", Verb::Foreground},
+    {"screenshot", Verb::Screenshot},
+    {"dump", Verb::Dump},
+    {"quit", Verb::Quit},
+};
+
+// Splits off the next word (spaces and tabs separate words).
+std::string_view nextWord(std::string_view& rest) {
+    size_t start = rest.find_first_not_of(" \t");
+    if (start == std::string_view::npos) {
+        rest = {};
+        return {};
+    }
+    rest.remove_prefix(start);
+    size_t end = rest.find_first_of(" \t");
+    std::string_view word = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end);
+    return word;
+}
+
+std::string_view trimmed(std::string_view s) {
+    size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string_view::npos) return {};
+    size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+std::optional<long> toInt(std::string_view word, long lo, long hi) {
+    std::string s(word);
+    if (s.empty()) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (errno || *end || v < lo || v > hi) return std::nullopt;
+    return v;
+}
+
+std::optional<float> toFloat(std::string_view word) {
+    std::string s(word);
+    if (s.empty()) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    float v = std::strtof(s.c_str(), &end);
+    if (errno || *end || !std::isfinite(v) || std::fabs(v) > 1e6f) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+const char* verbName(Verb verb) {
+    for (const auto& v : kVerbs)
+        if (v.verb == verb) return v.name;
+    return "?";
+}
+
+InputScript parseInputScript(std::string_view text, const std::string& name) {
+    InputScript script;
+    int lineNo = 0;
+    auto fail = [&](const std::string& message) {
+        script.ok = false;
+        script.error = name + ":" + std::to_string(lineNo) + ": " + message;
+        script.events.clear();
+        return script;
+    };
+    while (!text.empty() || lineNo == 0) {
+        ++lineNo;
+        size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+        // A '#' starts a comment, except inside the free text of "text" and "host" lines, where
+        // only a '#' at the start of the line's first word counts.
+        std::string_view rest = trimmed(line);
+        if (rest.empty() || rest[0] == '#') {
+            if (text.empty()) break;
+            continue;
+        }
+        ScriptEvent ev;
+        ev.line = lineNo;
+        const std::string_view frameWord = nextWord(rest);
+        auto frame = toInt(frameWord, 0, 100000000);
+        if (!frame) return fail("'" + std::string(frameWord) + "' is not a frame number (0 or more)");
+        ev.frame = static_cast<int>(*frame);
+        const std::string_view verbWord = nextWord(rest);
+        const VerbInfo* info = nullptr;
+        for (const auto& v : kVerbs)
+            if (verbWord == v.name) info = &v;
+        if (!info)
+            return fail(verbWord.empty() ? "a verb is missing after the frame"
+                                         : "unknown verb '" + std::string(verbWord) + "'");
+        ev.verb = info->verb;
+        const bool freeText = ev.verb == Verb::Text || ev.verb == Verb::Host;
+        if (!freeText) {
+            size_t hash = rest.find('#');
+            if (hash != std::string_view::npos) rest = rest.substr(0, hash);
+        }
+        std::vector<std::string_view> args;
+        if (!freeText)
+            for (std::string_view w = nextWord(rest); !w.empty(); w = nextWord(rest)) args.push_back(w);
+        auto wantArgs = [&](size_t n, const char* shape) -> std::optional<std::string> {
+            if (args.size() != n) return std::string(info->name) + " takes " + shape;
+            return std::nullopt;
+        };
+        switch (ev.verb) {
+            case Verb::Down:
+            case Verb::Move:
+            case Verb::Up: {
+                if (auto e = wantArgs(3, "ID X Y")) return fail(*e);
+                auto id = toInt(args[0], 0, 1000000);
+                auto x = toFloat(args[1]), y = toFloat(args[2]);
+                if (!id) return fail("'" + std::string(args[0]) + "' is not a touch id (0 or more)");
+                if (!x || !y) return fail("the position must be two numbers (design points)");
+                ev.id = static_cast<int>(*id);
+                ev.at = {*x, *y};
+                break;
+            }
+            case Verb::Tap: {
+                if (auto e = wantArgs(2, "X Y")) return fail(*e);
+                auto x = toFloat(args[0]), y = toFloat(args[1]);
+                if (!x || !y) return fail("the position must be two numbers (design points)");
+                ev.at = {*x, *y};
+                break;
+            }
+            case Verb::Key: {
+                if (auto e = wantArgs(2, "NAME down|up")) return fail(*e);
+                auto key = controlKeyByName(std::string(args[0]));
+                if (!key) return fail("unknown key '" + std::string(args[0]) + "'");
+                if (args[1] != "down" && args[1] != "up")
+                    return fail("a key goes 'down' or 'up', not '" + std::string(args[1]) + "'");
+                ev.key = *key;
+                ev.pressed = args[1] == "down";
+                break;
+            }
+            case Verb::Text:
+            case Verb::Host: {
+                // Everything after one separating space, as written.
+                if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.remove_prefix(1);
+                while (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
+                if (rest.empty()) return fail(std::string(info->name) + " needs a text");
+                ev.text = std::string(rest);
+                break;
+            }
+            case Verb::Screenshot:
+            case Verb::Dump:
+                if (auto e = wantArgs(1, "FILE")) return fail(*e);
+                ev.text = std::string(args[0]);
+                break;
+            case Verb::Back:
+            case Verb::Background:
+            case Verb::Foreground:
+            case Verb::Quit:
+                if (auto e = wantArgs(0, "nothing")) return fail(*e);
+                break;
+        }
+        script.events.push_back(std::move(ev));
+        if (text.empty()) break;
+    }
+    std::stable_sort(script.events.begin(), script.events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    script.ok = true;
+    return script;
+}
+
+InputScript loadInputScript(const std::string& path) {
+    auto bytes = engine::FileSystem::readFile(path);
+    if (!bytes) {
+        InputScript s;
+        s.error = path + ": cannot read the file";
+        return s;
+    }
+    return parseInputScript(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                            path);
+}
+
+}  // namespace hosts

@@ -1,0 +1,208 @@
+#include "hosts/headless/options.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace hosts {
+namespace {
+
+// A whole number in [lo, hi]; nullopt for anything else (trailing junk, overflow).
+std::optional<long long> parseInteger(const std::string& text, long long lo, long long hi) {
+    if (text.empty()) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || end == text.c_str() || *end != '\0' || v < lo || v > hi) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+std::optional<int64_t> parseStartTime(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    if (text.find_first_not_of("0123456789") == std::string::npos) {
+        auto v = parseInteger(text, 0, 253402300799999LL);  // up to the year 9999
+        if (!v) return std::nullopt;
+        return *v;
+    }
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, used = 0;
+    char sep = 0;
+    int n = std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &y, &mo, &d, &used);
+    if (n != 3) return std::nullopt;
+    const char* rest = text.c_str() + used;
+    if (*rest) {
+        int used2 = 0;
+        n = std::sscanf(rest, "%c%2d:%2d%n", &sep, &h, &mi, &used2);
+        if (n != 3 || (sep != 'T' && sep != ' ')) return std::nullopt;
+        rest += used2;
+        if (*rest) {
+            int used3 = 0;
+            if (std::sscanf(rest, ":%2d%n", &s, &used3) != 1) return std::nullopt;
+            rest += used3;
+        }
+        if (*rest) return std::nullopt;
+    }
+    if (y < 1970 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59 || h < 0 || mi < 0 ||
+        s < 0)
+        return std::nullopt;
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    tm.tm_isdst = -1;  // local time, whatever the season
+    std::tm check = tm;
+    const std::time_t t = std::mktime(&tm);
+    if (t == static_cast<std::time_t>(-1) || tm.tm_mday != check.tm_mday) return std::nullopt;  // 31 February
+    return static_cast<int64_t>(t) * 1000;
+}
+
+std::string usageText() {
+    return "usage: outbreak [options]\n"
+           "  (no option)            play in a window (800 x 480, resizable)\n"
+           "  --headless             run without a window: virtual clock, recorded audio\n"
+           "  --demo                 the engine demo scene instead of the game\n"
+           "  --assets DIR           search DIR for content before the built-in folders (repeatable)\n"
+           "  --profile DIR          keep the player profile in DIR (default: $XDG_DATA_HOME/outbreak)\n"
+           "  --seed N               seed of the game's random numbers (default 1)\n"
+           "  --start-time T         clock start: epoch ms or local 2026-12-23T10:00:00 (default: now)\n"
+           "  --level L              start straight in level L ...\n"
+           "  --difficulty D         ... at difficulty D (0 normal, 1 hell)\n"
+           "  --size WxH             window / framebuffer pixels (default 800x480)\n"
+           " headless only:\n"
+           "  --frames N             frames to run (default 600)\n"
+           "  --input FILE           input script (docs/formats/input-script.md)\n"
+           "  --screenshot F:FILE    write a PNG after frame F (repeatable)\n"
+           "  --dump FILE            write the state as JSON at the end\n"
+           " tools:\n"
+           "  --check-assets         load every content file and report what is missing or broken\n"
+           "  --dump-config          print the configuration tables as JSON\n"
+           "  --help                 this text\n";
+}
+
+ParsedOptions parseOptions(const std::vector<std::string>& args) {
+    ParsedOptions out;
+    HostOptions& o = out.options;
+    bool framesGiven = false, difficultyGiven = false;
+    auto fail = [&](std::string message) {
+        out.ok = false;
+        out.error = std::move(message);
+        return out;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i], value;
+        bool hasInline = false;
+        if (arg.rfind("--", 0) == 0) {
+            const size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+                hasInline = true;
+            }
+        }
+        auto takeValue = [&](const char* what) -> bool {
+            if (hasInline) return true;
+            if (i + 1 >= args.size()) return false;
+            value = args[++i];
+            (void)what;
+            return true;
+        };
+        auto flag = [&](bool& field) -> bool {
+            if (hasInline) return false;
+            field = true;
+            return true;
+        };
+        if (arg == "--headless") {
+            if (!flag(o.headless)) return fail("--headless takes no value");
+        } else if (arg == "--demo") {
+            if (!flag(o.demo)) return fail("--demo takes no value");
+        } else if (arg == "--check-assets") {
+            if (!flag(o.checkAssets)) return fail("--check-assets takes no value");
+        } else if (arg == "--dump-config") {
+            if (!flag(o.dumpConfig)) return fail("--dump-config takes no value");
+        } else if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--assets") {
+            if (!takeValue("DIR") || value.empty()) return fail("--assets needs a folder");
+            o.assetDirs.push_back(value);
+        } else if (arg == "--profile") {
+            if (!takeValue("DIR") || value.empty()) return fail("--profile needs a folder");
+            o.profileDir = value;
+        } else if (arg == "--seed") {
+            if (!takeValue("N")) return fail("--seed needs a number");
+            auto v = parseInteger(value, 0, UINT_MAX);
+            if (!v)
+                return fail("--seed: '" + value + "' is not a number from 0 to " + std::to_string(UINT_MAX));
+            o.seed = static_cast<unsigned>(*v);
+        } else if (arg == "--start-time") {
+            if (!takeValue("T")) return fail("--start-time needs a time");
+            o.startTimeMs = parseStartTime(value);
+            if (!o.startTimeMs)
+                return fail("--start-time: '" + value +
+                            "' is neither epoch milliseconds nor a local time like 2026-12-23T10:00:00");
+        } else if (arg == "--frames") {
+            if (!takeValue("N")) return fail("--frames needs a number");
+            auto v = parseInteger(value, 0, 100000000);
+            if (!v) return fail("--frames: '" + value + "' is not a number from 0 to 100000000");
+            o.frames = static_cast<int>(*v);
+            framesGiven = true;
+        } else if (arg == "--input") {
+            if (!takeValue("FILE") || value.empty()) return fail("--input needs a file");
+            o.inputScript = value;
+        } else if (arg == "--screenshot") {
+            if (!takeValue("FRAME:FILE")) return fail("--screenshot needs FRAME:FILE.png");
+            const size_t colon = value.find(':');
+            auto frame = colon == std::string::npos ? std::nullopt
+                                                    : parseInteger(value.substr(0, colon), 0, 100000000);
+            if (!frame || colon + 1 >= value.size())
+                return fail("--screenshot: '" + value + "' is not FRAME:FILE.png (FRAME a frame number)");
+            o.screenshots.emplace_back(static_cast<int>(*frame), value.substr(colon + 1));
+        } else if (arg == "--dump") {
+            if (!takeValue("FILE") || value.empty()) return fail("--dump needs a file");
+            o.dumpFile = value;
+        } else if (arg == "--level") {
+            if (!takeValue("L")) return fail("--level needs a number");
+            auto v = parseInteger(value, -999, 999);
+            if (!v) return fail("--level: '" + value + "' is not a level number");
+            o.level = static_cast<int>(*v);
+        } else if (arg == "--difficulty") {
+            if (!takeValue("D")) return fail("--difficulty needs a number");
+            auto v = parseInteger(value, 0, 1);
+            if (!v) return fail("--difficulty: '" + value + "' is not 0 (normal) or 1 (hell)");
+            o.difficulty = static_cast<int>(*v);
+            difficultyGiven = true;
+        } else if (arg == "--size") {
+            if (!takeValue("WxH")) return fail("--size needs WxH");
+            const size_t x = value.find('x');
+            auto w = x == std::string::npos ? std::nullopt : parseInteger(value.substr(0, x), 16, 8192);
+            auto h = x == std::string::npos ? std::nullopt : parseInteger(value.substr(x + 1), 16, 8192);
+            if (!w || !h) return fail("--size: '" + value + "' is not WxH with sides from 16 to 8192");
+            o.width = static_cast<int>(*w);
+            o.height = static_cast<int>(*h);
+        } else {
+            return fail("unknown option '" + args[i] + "'");
+        }
+    }
+    if (o.help) {
+        out.ok = true;
+        return out;
+    }
+    if (difficultyGiven && o.level == -1000) return fail("--difficulty needs --level");
+    if (!o.headless && !o.checkAssets && !o.dumpConfig) {
+        if (framesGiven) return fail("--frames needs --headless");
+        if (!o.inputScript.empty()) return fail("--input needs --headless");
+        if (!o.screenshots.empty())
+            return fail("--screenshot needs --headless (in the window, F12 saves one)");
+        if (!o.dumpFile.empty()) return fail("--dump needs --headless");
+    }
+    if (o.checkAssets && o.dumpConfig) return fail("--check-assets and --dump-config cannot be combined");
+    out.ok = true;
+    return out;
+}
+
+}  // namespace hosts

@@ -1,0 +1,47 @@
+#pragma once
+// The `outbreak` command line, shared by the desktop window and the headless runner.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace hosts {
+
+/// Everything the command line can ask for.
+struct HostOptions {
+    bool headless = false;               ///< --headless: no window, no audio device, virtual clock
+    bool demo = false;                   ///< --demo: the engine demo scene instead of the game
+    bool checkAssets = false;            ///< --check-assets: load every content file and report
+    bool dumpConfig = false;             ///< --dump-config: print the configuration tables as JSON
+    bool help = false;                   ///< --help
+    std::vector<std::string> assetDirs;  ///< --assets DIR (repeatable), searched before the built-in folders
+    std::string profileDir;              ///< --profile DIR ("" = the default store location)
+    unsigned seed = 1;                   ///< --seed N
+    std::optional<int64_t> startTimeMs;  ///< --start-time (epoch ms); unset = now
+    int frames = 600;                    ///< --frames N (headless)
+    std::string inputScript;             ///< --input FILE (headless)
+    std::vector<std::pair<int, std::string>> screenshots;  ///< --screenshot FRAME:FILE.png
+    std::string dumpFile;           ///< --dump FILE.json (headless, written at the end)
+    int level = -1000;              ///< --level L (-1000: none)
+    int difficulty = 0;             ///< --difficulty D
+    int width = 800, height = 480;  ///< --size WxH: framebuffer / window pixels
+};
+
+/// The outcome of parsing: the options, or the message for a bad command line (exit code 2).
+struct ParsedOptions {
+    bool ok = false;
+    std::string error;
+    HostOptions options;
+};
+
+/// Parses the arguments after the program name.
+ParsedOptions parseOptions(const std::vector<std::string>& args);
+/// The --help text.
+std::string usageText();
+/// A start time: whole epoch milliseconds, or local time "YYYY-MM-DDTHH:MM[:SS]" (also with a
+/// space for the T, or a date alone). nullopt when it is neither.
+std::optional<int64_t> parseStartTime(const std::string& text);
+
+}  // namespace hosts

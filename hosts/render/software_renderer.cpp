@@ -1,0 +1,736 @@
+#include "hosts/render/software_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/armature/armature.h"
+#include "engine/assets/file_system.h"
+#include "engine/assets/texture_cache.h"
+#include "engine/core/director.h"
+#include "engine/core/layer.h"
+#include "engine/nodes/atlas_label.h"
+#include "engine/nodes/clipping_node.h"
+#include "engine/nodes/motion_streak.h"
+#include "engine/nodes/nine_slice_sprite.h"
+#include "engine/nodes/particle_system.h"
+#include "engine/nodes/progress_bar.h"
+#include "engine/nodes/scroll_view.h"
+#include "engine/nodes/sprite.h"
+#include "engine/nodes/text_label.h"
+#include "engine/platform/log.h"
+#include "engine/tilemap/tile_map.h"
+#include "hosts/render/text_raster.h"
+
+namespace hosts {
+
+using engine::AffineTransform;
+using engine::Node;
+using engine::Rect;
+using engine::Size;
+using engine::Vec2;
+
+// How one quad is painted: tint and opacity, mirroring of the source, blending, and the part of
+// the quad kept (a rectangle for bars, a pie slice for radial bars, a soft disc for particles).
+struct SoftwareRenderer::Quad {
+    float r = 1, g = 1, b = 1, a = 1;  // tint and opacity, 0..1
+    bool flipX = false, flipY = false, transpose = false;
+    bool additive = false;
+    bool smooth = true;
+    enum class Shape { Full, Rect, Radial, Disc } shape = Shape::Full;
+    Rect rect;        // Rect: the part kept, quad-local points
+    Vec2 centre;      // Radial: the pivot, quad-local points
+    float sweep = 0;  // Radial: degrees clockwise from twelve o'clock
+    bool reverse = false;
+};
+
+// A rectangle of texture pixels (origin top-left) shown by a quad, maybe stored turned 90° clockwise.
+struct SoftwareRenderer::Source {
+    const uint8_t* pixels = nullptr;
+    int texW = 0, texH = 0;
+    float x = 0, y = 0, w = 0, h = 0;  // displayed size w × h
+    bool rotated = false;
+};
+
+namespace {
+
+AffineTransform translate(float x, float y) {
+    AffineTransform t;
+    t.tx = x;
+    t.ty = y;
+    return t;
+}
+
+// Clockwise rotation in a y-up space, like the nodes'.
+AffineTransform rotateClockwise(float degrees) {
+    const double rad = static_cast<double>(degrees) * 3.14159265358979323846 / 180.0;
+    const float c = static_cast<float>(std::cos(rad)), s = static_cast<float>(std::sin(rad));
+    AffineTransform t;
+    t.a = c;
+    t.b = -s;
+    t.c = s;
+    t.d = c;
+    return t;
+}
+
+float clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+
+// A texel as premultiplied 0..1 values.
+inline void texel(const uint8_t* pixels, int texW, int x, int y, float& r, float& g, float& b, float& a) {
+    const uint8_t* p =
+        pixels + (static_cast<size_t>(y) * static_cast<size_t>(texW) + static_cast<size_t>(x)) * 4;
+    a = p[3] * (1.0f / 255.0f);
+    r = p[0] * (1.0f / 255.0f) * a;
+    g = p[1] * (1.0f / 255.0f) * a;
+    b = p[2] * (1.0f / 255.0f) * a;
+}
+
+// "Tile/a.png" from "Tile" and "a.png"; "x/../y" folds to "y".
+std::string joinAssetPath(const std::string& dir, const std::string& name) {
+    if (dir.empty() || (!name.empty() && name[0] == '/')) return name;
+    std::vector<std::string> parts;
+    auto push = [&](const std::string& path) {
+        size_t start = 0;
+        while (start <= path.size()) {
+            size_t end = path.find('/', start);
+            if (end == std::string::npos) end = path.size();
+            std::string part = path.substr(start, end - start);
+            if (part == "..") {
+                if (!parts.empty() && parts.back() != "..")
+                    parts.pop_back();
+                else
+                    parts.push_back(part);
+            } else if (!part.empty() && part != ".") {
+                parts.push_back(part);
+            }
+            start = end + 1;
+        }
+    };
+    push(dir);
+    push(name);
+    std::string out = dir[0] == '/' ? "/" : "";
+    for (size_t i = 0; i < parts.size(); ++i) out += (i ? "/" : "") + parts[i];
+    return out;
+}
+
+}  // namespace
+
+SoftwareRenderer::SoftwareRenderer(int width, int height) : text_(std::make_unique<TextRasterizer>()) {
+    resize(width, height);
+}
+
+SoftwareRenderer::~SoftwareRenderer() = default;
+
+void SoftwareRenderer::resize(int width, int height) {
+    frame_ = Image::filled(std::max(1, width), std::max(1, height), {0, 0, 0, 255});
+    clip_ = Clip{0, 0, frame_.width, frame_.height, nullptr};
+}
+
+AffineTransform SoftwareRenderer::designTransform() const {
+    // Design points (y up) to framebuffer pixels (y down), exact fit.
+    AffineTransform t;
+    t.a = static_cast<float>(frame_.width) / (design_.width > 0 ? design_.width : 1);
+    t.d = -static_cast<float>(frame_.height) / (design_.height > 0 ? design_.height : 1);
+    t.ty = static_cast<float>(frame_.height);
+    return t;
+}
+
+Vec2 SoftwareRenderer::designToPixel(Vec2 design) const {
+    return designTransform().apply(design);
+}
+
+void SoftwareRenderer::clear(const Clip& clip) {
+    for (int y = clip.y0; y < clip.y1; ++y) {
+        uint8_t* p = &frame_.rgba[(static_cast<size_t>(y) * static_cast<size_t>(frame_.width) +
+                                   static_cast<size_t>(clip.x0)) *
+                                  4];
+        for (int x = clip.x0; x < clip.x1; ++x, p += 4) p[0] = p[1] = p[2] = 0, p[3] = 255;
+    }
+}
+
+void SoftwareRenderer::draw(Node& scene) {
+    clip_ = Clip{0, 0, frame_.width, frame_.height, nullptr};
+    clear(clip_);
+    drawTree(scene, designTransform());
+    endFrame();
+}
+
+void SoftwareRenderer::drawTransition(const engine::TransitionView& view) {
+    const float p = clamp01(view.progress);
+    const Clip full{0, 0, frame_.width, frame_.height, nullptr};
+    clip_ = full;
+    clear(full);
+    if (view.kind == 4 || (view.kind != 0 && view.kind != 1 && view.kind != 3)) {
+        // Fade through black: the outgoing scene darkens to black, then the incoming one lightens.
+        Node* shown = p < 0.5f ? view.outgoing : view.incoming;
+        if (shown) drawTree(*shown, designTransform());
+        const float light = p < 0.5f ? 1 - 2 * p : 2 * p - 1;
+        for (size_t i = 0; i < frame_.rgba.size(); i += 4)
+            for (size_t c = 0; c < 3; ++c)
+                frame_.rgba[i + c] = static_cast<uint8_t>(std::lround(frame_.rgba[i + c] * light));
+    } else {
+        if (view.outgoing) drawTree(*view.outgoing, designTransform());
+        Clip shown = full;
+        const int w = frame_.width, h = frame_.height;
+        if (view.kind == 0) {
+            shown.x1 = static_cast<int>(std::lround(p * static_cast<float>(w)));
+        } else if (view.kind == 1) {
+            shown.y0 = h - static_cast<int>(std::lround(p * static_cast<float>(h)));
+        } else {
+            const int hw = static_cast<int>(std::lround(p * static_cast<float>(w) / 2));
+            const int hh = static_cast<int>(std::lround(p * static_cast<float>(h) / 2));
+            shown = Clip{w / 2 - hw, h / 2 - hh, w / 2 + hw, h / 2 + hh, nullptr};
+        }
+        if (shown.x0 < shown.x1 && shown.y0 < shown.y1) {
+            clip_ = shown;
+            clear(shown);
+            if (view.incoming) drawTree(*view.incoming, designTransform());
+        }
+    }
+    clip_ = full;
+    endFrame();
+}
+
+void SoftwareRenderer::drawDirector() {
+    engine::Director& d = engine::director();
+    if (d.outgoingScene() && d.runningScene()) {
+        const auto& t = d.transition();
+        float progress =
+            t.duration > 0 ? static_cast<float>(t.elapsed) / static_cast<float>(t.duration) : 1.0f;
+        drawTransition({d.outgoingScene(), d.runningScene(), t.kind, progress});
+    } else if (d.runningScene()) {
+        draw(*d.runningScene());
+    } else {
+        clip_ = Clip{0, 0, frame_.width, frame_.height, nullptr};
+        clear(clip_);
+        endFrame();
+    }
+}
+
+void SoftwareRenderer::endFrame() {
+    for (auto it = textCache_.begin(); it != textCache_.end();) {
+        if (!it->second.used) {
+            it = textCache_.erase(it);
+        } else {
+            it->second.used = false;
+            ++it;
+        }
+    }
+}
+
+// --- the tree ------------------------------------------------------------------------------------
+
+void SoftwareRenderer::drawTree(Node& node, const AffineTransform& parentToPixel) {
+    if (!node.isVisible()) return;
+    const AffineTransform toPixel = parentToPixel.after(node.nodeToParentTransform());
+    if (dynamic_cast<engine::ClippingNode*>(&node)) {
+        drawClipped(node, parentToPixel, toPixel);
+        return;
+    }
+    const Clip saved = clip_;
+    if (auto* view = dynamic_cast<engine::ScrollView*>(&node)) {
+        // The container shows only inside the view.
+        const Size v = view->viewSize();
+        const Rect box = toPixel.apply(Rect{0, 0, v.width, v.height});
+        clip_.x0 = std::max(clip_.x0, static_cast<int>(std::lround(box.minX())));
+        clip_.y0 = std::max(clip_.y0, static_cast<int>(std::lround(box.minY())));
+        clip_.x1 = std::min(clip_.x1, static_cast<int>(std::lround(box.maxX())));
+        clip_.y1 = std::min(clip_.y1, static_cast<int>(std::lround(box.maxY())));
+        if (clip_.x0 >= clip_.x1 || clip_.y0 >= clip_.y1) {
+            clip_ = saved;
+            return;
+        }
+    }
+    drawChildren(node, toPixel, true);
+    drawOwn(node, parentToPixel, toPixel);
+    drawChildren(node, toPixel, false);
+    clip_ = saved;
+}
+
+void SoftwareRenderer::drawChildren(Node& node, const AffineTransform& toPixel, bool negative) {
+    for (const auto& child : node.children()) {
+        if (!child || (child->zOrder() < 0) != negative) continue;
+        drawTree(*child, toPixel);
+    }
+}
+
+void SoftwareRenderer::drawClipped(Node& node, const AffineTransform& parentToPixel,
+                                   const AffineTransform& toPixel) {
+    auto& clipping = static_cast<engine::ClippingNode&>(node);
+    const Clip saved = clip_;
+    std::vector<uint8_t> allowed;
+    if (Node* stencil = clipping.stencil()) {
+        const size_t count = static_cast<size_t>(frame_.width) * static_cast<size_t>(frame_.height);
+        std::vector<uint8_t> ink(count, 0);
+        auto* previousOut = maskOut_;
+        const float previousThreshold = maskThreshold_;
+        maskOut_ = &ink;
+        maskThreshold_ = clipping.alphaThreshold();
+        drawTree(*stencil, toPixel);
+        maskOut_ = previousOut;
+        maskThreshold_ = previousThreshold;
+        allowed.resize(count);
+        const bool inverted = clipping.isInverted();
+        for (size_t i = 0; i < count; ++i)
+            allowed[i] = (!saved.mask || saved.mask[i]) && ((ink[i] != 0) != inverted) ? 1 : 0;
+        clip_.mask = allowed.data();
+    }
+    drawChildren(node, toPixel, true);
+    drawOwn(node, parentToPixel, toPixel);
+    drawChildren(node, toPixel, false);
+    clip_ = saved;
+}
+
+void SoftwareRenderer::drawOwn(Node& node, const AffineTransform& parentToPixel,
+                               const AffineTransform& toPixel) {
+    const engine::Color3B colour = node.color();
+    const uint8_t opacity = node.opacity();
+    if (auto* sprite = dynamic_cast<engine::Sprite*>(&node)) {
+        if (sprite->frame())
+            drawFrame(*sprite->frame(), toPixel, sprite->isFlipX(), sprite->isFlipY(), colour, opacity,
+                      nullptr);
+        return;
+    }
+    if (auto* label = dynamic_cast<engine::TextLabel*>(&node)) {
+        drawText(node, label->textLayout(), label->fontSize(), toPixel,
+                 {colour.r, colour.g, colour.b, opacity});
+        return;
+    }
+    if (auto* layer = dynamic_cast<engine::ColorLayer*>(&node)) {
+        Quad q;
+        q.r = colour.r / 255.0f, q.g = colour.g / 255.0f, q.b = colour.b / 255.0f, q.a = opacity / 255.0f;
+        fillQuad(toPixel, layer->contentSize().width, layer->contentSize().height, nullptr, q);
+        return;
+    }
+    if (auto* nine = dynamic_cast<engine::NineSliceSprite*>(&node)) {
+        engine::Texture* tex = nine->texture();
+        const std::vector<uint8_t>* px = tex ? tex->pixels() : nullptr;
+        if (!px) return;
+        Quad q;
+        q.r = colour.r / 255.0f, q.g = colour.g / 255.0f, q.b = colour.b / 255.0f, q.a = opacity / 255.0f;
+        q.smooth = tex->isSmooth();
+        for (const auto& piece : nine->pieces()) {
+            if (piece.srcW <= 0 || piece.srcH <= 0 || piece.dest.size.width <= 0 ||
+                piece.dest.size.height <= 0)
+                continue;
+            Source src{px->data(), tex->width(), tex->height(), piece.srcX,
+                       piece.srcY, piece.srcW,   piece.srcH,    false};
+            // The piece's source is stretched over its destination rectangle.
+            AffineTransform place = translate(piece.dest.origin.x, piece.dest.origin.y);
+            fillQuad(toPixel.after(place), piece.dest.size.width, piece.dest.size.height, &src, q);
+        }
+        return;
+    }
+    if (auto* atlas = dynamic_cast<engine::AtlasLabel*>(&node)) {
+        engine::Texture* tex = atlas->texture();
+        const std::vector<uint8_t>* px = tex ? tex->pixels() : nullptr;
+        if (!px) return;
+        Quad q;
+        q.r = colour.r / 255.0f, q.g = colour.g / 255.0f, q.b = colour.b / 255.0f, q.a = opacity / 255.0f;
+        q.smooth = tex->isSmooth();
+        const float gw = static_cast<float>(atlas->glyphWidth()),
+                    gh = static_cast<float>(atlas->glyphHeight());
+        for (const auto& glyph : atlas->glyphs()) {
+            Source src{px->data(), tex->width(), tex->height(), glyph.srcX, glyph.srcY, gw, gh, false};
+            fillQuad(toPixel.after(translate(glyph.x, 0)), gw, gh, &src, q);
+        }
+        return;
+    }
+    if (auto* bar = dynamic_cast<engine::ProgressBar*>(&node)) {
+        engine::Sprite* sprite = bar->sprite();
+        if (!sprite || !sprite->frame()) return;
+        Quad shape;
+        if (bar->type() == engine::ProgressType::Bar) {
+            shape.shape = Quad::Shape::Rect;
+            shape.rect = bar->visibleRect();
+        } else {
+            shape.shape = Quad::Shape::Radial;
+            const Size s = bar->contentSize();
+            shape.centre = {bar->midpoint().x * s.width, bar->midpoint().y * s.height};
+            shape.sweep = bar->sweepDegrees();
+            shape.reverse = bar->isReverseDirection();
+        }
+        drawFrame(*sprite->frame(), toPixel, sprite->isFlipX(), sprite->isFlipY(), sprite->color(),
+                  sprite->opacity(), &shape);
+        return;
+    }
+    if (auto* streak = dynamic_cast<engine::MotionStreak*>(&node)) {
+        // Points are in the parent's space: a strip through them, fading with age.
+        const auto& pts = streak->points();
+        const float fade = static_cast<float>(engine::secondsToTicks(streak->fadeSeconds()));
+        const float stroke = streak->strokeWidth();
+        for (size_t i = 1; i < pts.size(); ++i) {
+            const Vec2 p0 = pts[i - 1].position, p1 = pts[i].position;
+            const Vec2 d = p1 - p0;
+            const float len = d.length();
+            if (len < 1e-4f) continue;
+            const Vec2 u = d / len, n{-u.y, u.x};
+            AffineTransform m;
+            m.a = u.x, m.b = u.y, m.c = n.x, m.d = n.y;
+            m.tx = p0.x - n.x * stroke / 2, m.ty = p0.y - n.y * stroke / 2;
+            const float age = static_cast<float>(pts[i - 1].age + pts[i].age) / 2;
+            Quad q;
+            q.r = colour.r / 255.0f, q.g = colour.g / 255.0f, q.b = colour.b / 255.0f;
+            q.a = (opacity / 255.0f) * clamp01(fade > 0 ? 1 - age / fade : 0);
+            fillQuad(parentToPixel.after(m), len, stroke, nullptr, q);
+        }
+        return;
+    }
+    if (auto* particles = dynamic_cast<engine::ParticleSystem*>(&node)) {
+        engine::Texture* tex = particles->texture();
+        const std::vector<uint8_t>* px = tex ? tex->pixels() : nullptr;
+        const bool additive = particles->description().blendDestination == 1;
+        for (const auto& p : particles->particles()) {
+            if (p.size <= 0) continue;
+            Quad q;
+            q.r = clamp01(p.color.r) * colour.r / 255.0f, q.g = clamp01(p.color.g) * colour.g / 255.0f;
+            q.b = clamp01(p.color.b) * colour.b / 255.0f, q.a = clamp01(p.color.a) * opacity / 255.0f;
+            q.additive = additive;
+            AffineTransform m = toPixel.after(translate(p.position.x, p.position.y))
+                                    .after(rotateClockwise(p.rotation))
+                                    .after(translate(-p.size / 2, -p.size / 2));
+            if (px) {
+                q.smooth = tex->isSmooth();
+                Source src{px->data(),
+                           tex->width(),
+                           tex->height(),
+                           0,
+                           0,
+                           static_cast<float>(tex->width()),
+                           static_cast<float>(tex->height()),
+                           false};
+                fillQuad(m, p.size, p.size, &src, q);
+            } else {
+                q.shape = Quad::Shape::Disc;
+                fillQuad(m, p.size, p.size, nullptr, q);
+            }
+        }
+        return;
+    }
+    if (dynamic_cast<engine::TileLayer*>(&node)) {
+        drawTileLayer(node, toPixel);
+        return;
+    }
+    if (auto* armature = dynamic_cast<engine::Armature*>(&node)) {
+        // The placeholder look: a tinted box of the armature's size with its names inside.
+        Size s = armature->contentSize();
+        if (s.width <= 0 || s.height <= 0) s = {60, 60};
+        Quad fill;
+        fill.r = colour.r / 255.0f, fill.g = colour.g / 255.0f, fill.b = colour.b / 255.0f;
+        fill.a = 0.3f * opacity / 255.0f;
+        fillQuad(toPixel, s.width, s.height, nullptr, fill);
+        Quad edge = fill;
+        edge.a = opacity / 255.0f;
+        const float t = 2;
+        fillQuad(toPixel, s.width, t, nullptr, edge);
+        fillQuad(toPixel.after(translate(0, s.height - t)), s.width, t, nullptr, edge);
+        fillQuad(toPixel, t, s.height, nullptr, edge);
+        fillQuad(toPixel.after(translate(s.width - t, 0)), t, s.height, nullptr, edge);
+        const std::string& movement = armature->animation().movementName();
+        const std::string caption = armature->name() + (movement.empty() ? "" : "\n" + movement);
+        const engine::TextLayout layout = engine::fontMetrics().layout(
+            caption, 12, s, engine::TextAlignH::Center, engine::TextAlignV::Center);
+        drawText(node, layout, 12, toPixel, {colour.r, colour.g, colour.b, opacity});
+        return;
+    }
+}
+
+// --- pieces ----------------------------------------------------------------------------------------
+
+void SoftwareRenderer::drawFrame(const engine::SpriteFrame& frame, const AffineTransform& contentToPixel,
+                                 bool flipX, bool flipY, engine::Color3B colour, uint8_t opacity,
+                                 const Quad* shape) {
+    engine::Texture* tex = frame.texture();
+    const std::vector<uint8_t>* px = tex ? tex->pixels() : nullptr;
+    if (!px) return;
+    const engine::PixelRect r = frame.rect();
+    engine::PixelSize orig = frame.originalSize();
+    if (orig.width <= 0 || orig.height <= 0) orig = {r.width, r.height};
+    // The trimmed image sits in the untrimmed box, moved from its centre by the offset.
+    float ox = (orig.width - r.width) / 2 + frame.offset().x;
+    float oy = (orig.height - r.height) / 2 + frame.offset().y;
+    if (flipX) ox = orig.width - ox - r.width;
+    if (flipY) oy = orig.height - oy - r.height;
+    Quad q = shape ? *shape : Quad{};
+    q.r = colour.r / 255.0f, q.g = colour.g / 255.0f, q.b = colour.b / 255.0f, q.a = opacity / 255.0f;
+    q.flipX = flipX, q.flipY = flipY;
+    q.smooth = tex->isSmooth();
+    q.rect.origin -= Vec2{ox, oy};
+    q.centre -= Vec2{ox, oy};
+    Source src{px->data(), tex->width(), tex->height(), r.x, r.y, r.width, r.height, frame.isRotated()};
+    fillQuad(contentToPixel.after(translate(ox, oy)), r.width, r.height, &src, q);
+}
+
+const Image& SoftwareRenderer::cachedText(const Node& node, const engine::TextLayout& layout, float fontSize,
+                                          float scale) {
+    std::string key;
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%.3f|%.4f|%.3f|%.3f|", fontSize, scale, layout.size.width,
+                  layout.size.height);
+    key += buf;
+    for (const auto& line : layout.lines) {
+        std::snprintf(buf, sizeof buf, "%.3f,%.3f:", line.x, line.baseline);
+        key += buf;
+        key += line.text;
+        key += '\n';
+    }
+    CachedImage& entry = textCache_[&node];
+    if (entry.key != key || entry.image.empty()) {
+        entry.key = std::move(key);
+        entry.image = text_->render(layout, fontSize, scale);
+    }
+    entry.used = true;
+    return entry.image;
+}
+
+void SoftwareRenderer::drawText(Node& node, const engine::TextLayout& layout, float fontSize,
+                                const AffineTransform& toPixel, engine::Color4B tint) {
+    if (layout.lines.empty() || layout.size.width <= 0 || layout.size.height <= 0) return;
+    // Rasterise at the pixel density the label is shown at (quantised, so animations reuse images).
+    const float sx = std::hypot(toPixel.a, toPixel.b), sy = std::hypot(toPixel.c, toPixel.d);
+    float scale = std::round(std::max(sx, sy) * 16) / 16;
+    scale = std::clamp(scale, 0.0625f, 8.0f);
+    const Image& image = cachedText(node, layout, fontSize, scale);
+    if (image.empty()) return;
+    Quad q;
+    q.r = tint.r / 255.0f, q.g = tint.g / 255.0f, q.b = tint.b / 255.0f, q.a = tint.a / 255.0f;
+    q.smooth = true;
+    Source src{image.rgba.data(),
+               image.width,
+               image.height,
+               0,
+               0,
+               static_cast<float>(image.width),
+               static_cast<float>(image.height),
+               false};
+    fillQuad(toPixel, static_cast<float>(image.width) / scale, static_cast<float>(image.height) / scale, &src,
+             q);
+}
+
+engine::Texture* SoftwareRenderer::tilesetTexture(const std::string& mapDir, const std::string& image) {
+    const std::string key = mapDir + "|" + image;
+    auto it = resolvedTilesets_.find(key);
+    if (it == resolvedTilesets_.end()) {
+        std::string name = joinAssetPath(mapDir, image);
+        if (!engine::files().exists(name)) name = engine::files().exists(image) ? image : std::string();
+        if (name.empty()) engine::log("tile map: the tileset image %s cannot be found", image.c_str());
+        it = resolvedTilesets_.emplace(key, name).first;
+    }
+    if (it->second.empty()) return nullptr;
+    engine::RefPtr<engine::Texture> tex = engine::textures().addImage(it->second);
+    if (!tex) it->second.clear();
+    return tex.get();  // the cache keeps it alive
+}
+
+void SoftwareRenderer::drawTileLayer(Node& node, const AffineTransform& toPixel) {
+    auto& layer = static_cast<engine::TileLayer&>(node);
+    const auto& sets = layer.tilesets();
+    const Size cell = layer.tileSize();
+    if (sets.empty() || cell.width <= 0 || cell.height <= 0) return;
+    std::string mapDir;
+    for (Node* p = layer.parent(); p; p = p->parent()) {
+        if (auto* map = dynamic_cast<engine::TileMap*>(p)) {
+            const size_t slash = map->fileName().rfind('/');
+            if (slash != std::string::npos) mapDir = map->fileName().substr(0, slash);
+            break;
+        }
+    }
+    // Only the cells that can reach the clip rectangle (tall tiles reach up from their cell).
+    const AffineTransform inv = toPixel.inverted();
+    const Rect local =
+        inv.apply(Rect{static_cast<float>(clip_.x0), static_cast<float>(clip_.y0),
+                       static_cast<float>(clip_.x1 - clip_.x0), static_cast<float>(clip_.y1 - clip_.y0)});
+    float tallest = cell.height;
+    for (const auto& ts : sets) {
+        tallest = std::max(tallest, static_cast<float>(ts.tileHeight));
+        for (const auto& t : ts.tiles) tallest = std::max(tallest, static_cast<float>(t.height));
+    }
+    const int w = layer.layerWidth(), h = layer.layerHeight();
+    const int extra = static_cast<int>(std::ceil(tallest / cell.height)) + 1;
+    const int col0 = std::max(0, static_cast<int>(std::floor(local.minX() / cell.width)) - extra);
+    const int col1 = std::min(w - 1, static_cast<int>(std::floor(local.maxX() / cell.width)) + 1);
+    const int up0 = std::max(0, static_cast<int>(std::floor(local.minY() / cell.height)) - extra);
+    const int up1 = std::min(h - 1, static_cast<int>(std::floor(local.maxY() / cell.height)) + 1);
+    const engine::Color3B colour = layer.color();
+    for (int up = up0; up <= up1; ++up) {
+        const int y = h - 1 - up;  // the editor's row, from the top
+        for (int x = col0; x <= col1; ++x) {
+            const uint32_t gid = layer.tileGidAt(x, y);
+            if (gid == 0) continue;
+            const engine::tmx::Tileset* ts = nullptr;
+            for (auto it = sets.rbegin(); it != sets.rend(); ++it)
+                if (it->firstGid <= gid) {
+                    ts = &*it;
+                    break;
+                }
+            if (!ts) continue;
+            const int id = static_cast<int>(gid - ts->firstGid);
+            engine::Texture* tex = nullptr;
+            float sx = 0, sy = 0, tw = 0, th = 0;
+            if (!ts->image.empty()) {
+                tex = tilesetTexture(mapDir, ts->image);
+                if (!tex || ts->tileWidth <= 0 || ts->tileHeight <= 0) continue;
+                int columns = ts->columns;
+                if (columns <= 0)
+                    columns = std::max(
+                        1, (tex->width() - 2 * ts->margin + ts->spacing) / (ts->tileWidth + ts->spacing));
+                sx = static_cast<float>(ts->margin + (id % columns) * (ts->tileWidth + ts->spacing));
+                sy = static_cast<float>(ts->margin + (id / columns) * (ts->tileHeight + ts->spacing));
+                tw = static_cast<float>(ts->tileWidth), th = static_cast<float>(ts->tileHeight);
+            } else {
+                const engine::tmx::Tileset::Tile* tile = ts->tile(id);
+                if (!tile || tile->image.empty()) continue;
+                tex = tilesetTexture(mapDir, tile->image);
+                if (!tex) continue;
+                tw = static_cast<float>(tile->width > 0 ? tile->width : tex->width());
+                th = static_cast<float>(tile->height > 0 ? tile->height : tex->height());
+            }
+            const std::vector<uint8_t>* px = tex->pixels();
+            if (!px) continue;
+            const uint8_t flags = layer.tileFlagsAt(x, y);
+            Quad q;
+            q.r = colour.r / 255.0f, q.g = colour.g / 255.0f, q.b = colour.b / 255.0f,
+            q.a = layer.opacity() / 255.0f;
+            q.flipX = (flags & 0x8) != 0, q.flipY = (flags & 0x4) != 0, q.transpose = (flags & 0x2) != 0;
+            q.smooth = layer.smoothSampling();
+            Source src{px->data(), tex->width(), tex->height(), sx, sy, tw, th, false};
+            fillQuad(toPixel.after(
+                         translate(static_cast<float>(x) * cell.width, static_cast<float>(up) * cell.height)),
+                     tw, th, &src, q);
+        }
+    }
+}
+
+// --- the rasteriser --------------------------------------------------------------------------------
+
+void SoftwareRenderer::fillQuad(const AffineTransform& m, float w, float h, const Source* src,
+                                const Quad& q) {
+    if (!(w > 0 && h > 0)) return;
+    if (!maskOut_ && q.a <= 0) return;
+    if (std::fabs(m.a * m.d - m.b * m.c) < 1e-12f) return;
+    const Rect box = m.apply(Rect{0, 0, w, h});
+    const int x0 = std::max(clip_.x0, static_cast<int>(std::floor(box.minX())));
+    const int x1 = std::min(clip_.x1, static_cast<int>(std::ceil(box.maxX())));
+    const int y0 = std::max(clip_.y0, static_cast<int>(std::floor(box.minY())));
+    const int y1 = std::min(clip_.y1, static_cast<int>(std::ceil(box.maxY())));
+    if (x0 >= x1 || y0 >= y1) return;
+    const AffineTransform inv = m.inverted();
+    const size_t fw = static_cast<size_t>(frame_.width);
+
+    // The source area the quad may sample (texel bounds), in texture pixels.
+    int loX = 0, hiX = 0, loY = 0, hiY = 0;
+    if (src) {
+        const float areaW = src->rotated ? src->h : src->w, areaH = src->rotated ? src->w : src->h;
+        loX = std::max(0, static_cast<int>(std::floor(src->x)));
+        loY = std::max(0, static_cast<int>(std::floor(src->y)));
+        hiX = std::min(src->texW, static_cast<int>(std::ceil(src->x + areaW))) - 1;
+        hiY = std::min(src->texH, static_cast<int>(std::ceil(src->y + areaH))) - 1;
+        if (hiX < loX || hiY < loY || !src->pixels) return;
+    }
+
+    for (int py = y0; py < y1; ++py) {
+        const float cx = static_cast<float>(x0) + 0.5f, cy = static_cast<float>(py) + 0.5f;
+        float lx = inv.a * cx + inv.c * cy + inv.tx;
+        float ly = inv.b * cx + inv.d * cy + inv.ty;
+        for (int px = x0; px < x1; ++px, lx += inv.a, ly += inv.b) {
+            if (lx < 0 || ly < 0 || lx >= w || ly >= h) continue;
+            const size_t idx = static_cast<size_t>(py) * fw + static_cast<size_t>(px);
+            if (clip_.mask && !clip_.mask[idx]) continue;
+            float falloff = 1;
+            switch (q.shape) {
+                case Quad::Shape::Full:
+                    break;
+                case Quad::Shape::Rect:
+                    if (lx < q.rect.minX() || lx >= q.rect.maxX() || ly < q.rect.minY() ||
+                        ly >= q.rect.maxY())
+                        continue;
+                    break;
+                case Quad::Shape::Radial: {
+                    if (q.sweep <= 0) continue;
+                    if (q.sweep < 360) {
+                        float ang = std::atan2(lx - q.centre.x, ly - q.centre.y) * 57.29577951308232f;
+                        if (ang < 0) ang += 360;
+                        if (q.reverse ? ang < 360 - q.sweep : ang >= q.sweep) continue;
+                    }
+                    break;
+                }
+                case Quad::Shape::Disc: {
+                    const float dx = lx / w - 0.5f, dy = ly / h - 0.5f;
+                    falloff = 1 - 4 * (dx * dx + dy * dy);
+                    if (falloff <= 0) continue;
+                    break;
+                }
+            }
+            float sr = 1, sg = 1, sb = 1, sa = 1;  // premultiplied
+            if (src) {
+                float u = lx / w, v = 1 - ly / h;  // v from the top
+                if (q.flipY) v = 1 - v;
+                if (q.flipX) u = 1 - u;
+                if (q.transpose) std::swap(u, v);
+                const float ix = u * src->w, iy = v * src->h;
+                float tx, ty;
+                if (src->rotated) {
+                    // Stored turned 90° clockwise: the image's top-left is the area's top-right.
+                    tx = src->x + (src->h - iy);
+                    ty = src->y + ix;
+                } else {
+                    tx = src->x + ix;
+                    ty = src->y + iy;
+                }
+                if (tx < 0 || ty < 0 || tx >= static_cast<float>(src->texW) ||
+                    ty >= static_cast<float>(src->texH))
+                    continue;
+                if (!q.smooth) {
+                    const int ix0 = std::clamp(static_cast<int>(tx), loX, hiX);
+                    const int iy0 = std::clamp(static_cast<int>(ty), loY, hiY);
+                    texel(src->pixels, src->texW, ix0, iy0, sr, sg, sb, sa);
+                } else {
+                    const float fx = tx - 0.5f, fy = ty - 0.5f;
+                    const float flx = std::floor(fx), fly = std::floor(fy);
+                    const float wx = fx - flx, wy = fy - fly;
+                    const int xa = std::clamp(static_cast<int>(flx), loX, hiX),
+                              xb = std::clamp(static_cast<int>(flx) + 1, loX, hiX);
+                    const int ya = std::clamp(static_cast<int>(fly), loY, hiY),
+                              yb = std::clamp(static_cast<int>(fly) + 1, loY, hiY);
+                    float r[4], g[4], b[4], a[4];
+                    texel(src->pixels, src->texW, xa, ya, r[0], g[0], b[0], a[0]);
+                    texel(src->pixels, src->texW, xb, ya, r[1], g[1], b[1], a[1]);
+                    texel(src->pixels, src->texW, xa, yb, r[2], g[2], b[2], a[2]);
+                    texel(src->pixels, src->texW, xb, yb, r[3], g[3], b[3], a[3]);
+                    const float k0 = (1 - wx) * (1 - wy), k1 = wx * (1 - wy), k2 = (1 - wx) * wy,
+                                k3 = wx * wy;
+                    sr = r[0] * k0 + r[1] * k1 + r[2] * k2 + r[3] * k3;
+                    sg = g[0] * k0 + g[1] * k1 + g[2] * k2 + g[3] * k3;
+                    sb = b[0] * k0 + b[1] * k1 + b[2] * k2 + b[3] * k3;
+                    sa = a[0] * k0 + a[1] * k1 + a[2] * k2 + a[3] * k3;
+                }
+            }
+            const float k = q.a * falloff;
+            const float alpha = sa * k;
+            if (maskOut_) {
+                if (maskThreshold_ >= 1 || alpha > maskThreshold_) (*maskOut_)[idx] = 1;
+                continue;
+            }
+            if (alpha <= 0) continue;
+            const float cr = sr * q.r * k, cg = sg * q.g * k, cb = sb * q.b * k;
+            uint8_t* d = &frame_.rgba[idx * 4];
+            float dr = d[0] * (1.0f / 255), dg = d[1] * (1.0f / 255), db = d[2] * (1.0f / 255),
+                  da = d[3] * (1.0f / 255);
+            if (q.additive) {
+                dr = std::min(1.0f, dr + cr), dg = std::min(1.0f, dg + cg), db = std::min(1.0f, db + cb);
+                da = std::min(1.0f, da + alpha);
+            } else {
+                const float keep = 1 - alpha;
+                dr = cr + dr * keep, dg = cg + dg * keep, db = cb + db * keep, da = alpha + da * keep;
+            }
+            d[0] = static_cast<uint8_t>(dr * 255 + 0.5f);
+            d[1] = static_cast<uint8_t>(dg * 255 + 0.5f);
+            d[2] = static_cast<uint8_t>(db * 255 + 0.5f);
+            d[3] = static_cast<uint8_t>(da * 255 + 0.5f);
+        }
+    }
+}
+
+}  // namespace hosts

@@ -1,0 +1,101 @@
+#pragma once
+// The software renderer: draws a scene tree into an RGBA framebuffer of any pixel size, mapping
+// the 800 × 480 design points onto it with exact fit (stretched both ways). One renderer serves
+// the desktop window (uploaded to a texture) and the headless screenshots.
+//
+// What it draws: sprites and sheet frames (anchor, rotation, negative scale, flip, opacity, tint,
+// trimmed and rotated frames), nine-slices, text labels, atlas digit labels, colour layers,
+// progress bars (bar and radial), clipping nodes (a mask buffer, inverted or not), scroll views
+// clipped to their view, motion streaks, particles, tile map layers, armatures (a placeholder box
+// with the armature's and the current movement's names) and the director's transitions.
+// Children with z < 0 are drawn before their parent's own content, the rest after it. Textures
+// are sampled nearest or bilinear as their smooth flag (tile layers: the layer's flag) says.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/sprite_frame.h"
+#include "engine/core/node.h"
+#include "engine/nodes/font_metrics.h"
+#include "engine/render/renderer.h"
+#include "hosts/render/image.h"
+
+namespace hosts {
+
+class TextRasterizer;
+
+/// An engine::Renderer drawing into memory.
+class SoftwareRenderer : public engine::Renderer {
+  public:
+    /// A renderer with a framebuffer of width × height pixels (at least 1 × 1).
+    SoftwareRenderer(int width, int height);
+    ~SoftwareRenderer() override;
+    SoftwareRenderer(const SoftwareRenderer&) = delete;
+    SoftwareRenderer& operator=(const SoftwareRenderer&) = delete;
+
+    /// Changes the framebuffer size (the window was resized).
+    void resize(int width, int height);
+    /// Sets the design size mapped onto the framebuffer (800 × 480 by default).
+    void setDesignSize(engine::Size design) { design_ = design; }
+
+    /// Clears to opaque black and draws the tree (hidden subtrees skipped).
+    void draw(engine::Node& scene) override;
+    /// Draws a transition frame: fade through black (kind 4) or a wipe (kinds 0, 1, 3).
+    void drawTransition(const engine::TransitionView& view) override;
+    /// Draws what the director shows now (a transition, or the running scene; black when none).
+    void drawDirector();
+
+    /// The last frame drawn.
+    const Image& framebuffer() const { return frame_; }
+    /// Writes the last frame as a PNG; false (logged) on failure.
+    bool savePng(const std::string& path) const { return writePng(path, frame_); }
+    /// The framebuffer pixel (x right, y down) that shows a design point (x right, y up).
+    engine::Vec2 designToPixel(engine::Vec2 design) const;
+
+  private:
+    struct Quad;
+    struct Source;
+    struct Clip {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // pixel rectangle, half-open
+        const uint8_t* mask = nullptr;       // 1 where drawing is allowed, null: everywhere
+    };
+    struct CachedImage {
+        std::string key;
+        Image image;
+        bool used = false;
+    };
+
+    void clear(const Clip& clip);
+    engine::AffineTransform designTransform() const;
+    void drawTree(engine::Node& node, const engine::AffineTransform& parentToPixel);
+    void drawOwn(engine::Node& node, const engine::AffineTransform& parentToPixel,
+                 const engine::AffineTransform& toPixel);
+    void drawChildren(engine::Node& node, const engine::AffineTransform& toPixel, bool negative);
+    void drawClipped(engine::Node& node, const engine::AffineTransform& parentToPixel,
+                     const engine::AffineTransform& toPixel);
+    void drawTileLayer(engine::Node& node, const engine::AffineTransform& toPixel);
+    void drawText(engine::Node& node, const engine::TextLayout& layout, float fontSize,
+                  const engine::AffineTransform& toPixel, engine::Color4B tint);
+    void fillQuad(const engine::AffineTransform& localToPixel, float w, float h, const Source* source,
+                  const Quad& style);
+    void drawFrame(const engine::SpriteFrame& frame, const engine::AffineTransform& contentToPixel,
+                   bool flipX, bool flipY, engine::Color3B colour, uint8_t opacity, const Quad* shape);
+    engine::Texture* tilesetTexture(const std::string& mapDir, const std::string& image);
+    const Image& cachedText(const engine::Node& node, const engine::TextLayout& layout, float fontSize,
+                            float scale);
+    void endFrame();
+
+    Image frame_;
+    engine::Size design_{800, 480};
+    Clip clip_;
+    // Mask mode: quads mark coverage in maskOut_ instead of painting (clipping-node stencils).
+    std::vector<uint8_t>* maskOut_ = nullptr;
+    float maskThreshold_ = 0;
+    std::unique_ptr<TextRasterizer> text_;
+    std::map<const engine::Node*, CachedImage> textCache_;
+    std::map<std::string, std::string> resolvedTilesets_;  // map dir + image -> asset name
+};
+
+}  // namespace hosts
