@@ -30,7 +30,7 @@ bool validSize(const PixelSize& s) {
            s.width <= kMaxImageSide && s.height <= kMaxImageSide;
 }
 
-/// Reads a key as a number; `present` tells apart an absent key from a malformed one.
+/// Reads a key as a number: nullopt when absent; a present but unusable value sets `malformed`.
 std::optional<float> number(const PlistValue& dict, const char* key, bool& malformed) {
     const PlistValue* v = dict.find(key);
     if (!v) return std::nullopt;
