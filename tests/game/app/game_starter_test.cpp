@@ -1,0 +1,39 @@
+// The hosts' way in: the normal start-up, or straight into one level.
+
+#include "game/app/game_starter.h"
+#include "game/app/loading_screens.h"
+#include "tests/game/app/app_fixture.h"
+
+namespace {
+
+TEST_F(AppTest, StarterRunsTheNormalStartUpAndInstallsTheLifeCycleHooks) {
+    hosts::GameOptions options;
+    options.headless = true;
+    StartOutbreak(options);
+    EXPECT_TRUE(SceneHas("ComicLayer"));
+    EXPECT_EQ(Commands().front(), "CommandID=101;");
+    hosts::enterBackground();
+    EXPECT_FALSE(engine::director().isAnimating());
+    hosts::enterForeground();
+    EXPECT_TRUE(engine::director().isAnimating());
+    hosts::resetGameEntry();
+}
+
+TEST_F(AppTest, StarterGoesStraightIntoTheLevelAfterLoadingTheProfile) {
+    h.store().set("f", "38");
+    h.store().set("a", "4321");
+    hosts::GameOptions options;
+    options.level = 4;
+    options.difficulty = 1;
+    StartOutbreak(options);
+    EXPECT_EQ(GameApp::s_Money, 4321);
+    ASSERT_NE(h.scene(), nullptr);
+    EXPECT_EQ(std::string(h.scene()->getChildByTag(kLoadingLayerTag)->kind()), "CGameLoading");
+    h.step(54 + 48 + 72 + 141);
+    ASSERT_FALSE(Commands().empty());
+    EXPECT_EQ(Commands().back(), "CommandID=300;Level=55,0") << "level index 4 in hell mode";
+    GameApp::levels_state = 0;
+    hosts::resetGameEntry();
+}
+
+}  // namespace
