@@ -35,22 +35,18 @@ std::string reasonSince(size_t from) {
     return lines.size() > from ? lines.back() : std::string("refused");
 }
 
-std::string folderOf(const std::string& name) {
-    const size_t slash = name.rfind('/');
-    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-}
-
 class Checker {
   public:
     explicit Checker(AssetReport& report) : report_(report) {}
 
-    void broken(const std::string& file, const std::string& why) {
-        report_.problems.push_back("broken: " + file + ": " + why);
-    }
+    void broken(const std::string& file, const std::string& why) { problem("broken: " + file + ": " + why); }
     void needs(const std::string& file, const std::string& name, const char* what) {
         if (name.empty() || engine::files().exists(name)) return;
-        report_.problems.push_back("missing: " + std::string(what) + " " + name + " (needed by " + file +
-                                   ")");
+        problem("missing: " + std::string(what) + " " + name + " (needed by " + file + ")");
+    }
+    // Each problem is reported once, however often a file names the same missing image.
+    void problem(std::string line) {
+        if (seen_.insert(line).second) report_.problems.push_back(std::move(line));
     }
     // An image must exist and have a readable PNG header.
     void needsImage(const std::string& file, const std::string& name) {
@@ -123,7 +119,6 @@ class Checker {
     void map(const std::string& name) {
         auto text = engine::files().readText(name);
         if (!text) return broken(name, "cannot read the file");
-        const std::string dir = folderOf(name);
         // External tilesets and templates resolve relative to the map, through the search paths.
         engine::tmx::FileReader reader = [](const std::string& path) -> std::optional<std::string> {
             std::string full = engine::files().fullPath(path);
@@ -133,10 +128,10 @@ class Checker {
         const size_t mark = engine::capturedLogLines().size();
         auto parsed = engine::tmx::parseMap(*text, name, reader);
         if (!parsed) return broken(name, reasonSince(mark));
+        // The reader resolves tileset images against the map (or .tsx) already: asset names.
         for (const auto& ts : parsed->tilesets) {
-            const std::string tsDir = ts.source.empty() ? dir : folderOf(dir + ts.source);
-            if (!ts.image.empty()) needsImage(name, resolve(tsDir, ts.image));
-            for (const auto& tile : ts.tiles) needsImage(name, resolve(tsDir, tile.image));
+            needsImage(name, ts.image);
+            for (const auto& tile : ts.tiles) needsImage(name, tile.image);
         }
     }
 
@@ -147,7 +142,7 @@ class Checker {
             const std::string file = std::string("config/") + ConfigFileName(table);
             ++report_.checked;
             if (!engine::files().exists(file)) {
-                report_.problems.push_back("missing: configuration " + file);
+                problem("missing: configuration " + file);
                 continue;
             }
             const size_t mark = engine::capturedLogLines().size();
@@ -158,15 +153,9 @@ class Checker {
     AssetReport& report() { return report_; }
 
   private:
-    static std::string resolve(const std::string& dir, const std::string& image) {
-        if (image.empty()) return image;
-        // "x/../y" folds, as the search paths do not.
-        fs::path p = fs::path(dir + image).lexically_normal();
-        return p.generic_string();
-    }
-
     AssetReport& report_;
     std::set<std::string> plistsDone_;
+    std::set<std::string> seen_;
 };
 
 }  // namespace

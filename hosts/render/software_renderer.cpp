@@ -513,8 +513,14 @@ engine::Texture* SoftwareRenderer::tilesetTexture(const std::string& mapDir, con
     const std::string key = mapDir + "|" + image;
     auto it = resolvedTilesets_.find(key);
     if (it == resolvedTilesets_.end()) {
-        std::string name = joinAssetPath(mapDir, image);
-        if (!engine::files().exists(name)) name = engine::files().exists(image) ? image : std::string();
+        // The map reader resolves tileset images to asset names already; a name relative to the
+        // map's folder is tried next. A texture cached under the name (made in memory) counts.
+        auto found = [](const std::string& n) {
+            return engine::textures().contains(n) || engine::files().exists(n);
+        };
+        std::string name = image;
+        if (!found(name)) name = joinAssetPath(mapDir, image);
+        if (!found(name)) name.clear();
         if (name.empty()) engine::log("tile map: the tileset image %s cannot be found", image.c_str());
         it = resolvedTilesets_.emplace(key, name).first;
     }

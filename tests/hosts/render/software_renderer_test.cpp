@@ -1,0 +1,278 @@
+// The software renderer drawing small scenes headless: pixels are checked where the engine's
+// geometry says things are.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/assets/texture_cache.h"
+#include "engine/core/layer.h"
+#include "engine/core/scene.h"
+#include "engine/nodes/clipping_node.h"
+#include "engine/nodes/progress_bar.h"
+#include "engine/nodes/sprite.h"
+#include "engine/nodes/text_label.h"
+#include "engine/testing/harness.h"
+#include "engine/tilemap/tile_map.h"
+#include "hosts/render/software_renderer.h"
+
+namespace {
+
+using engine::Color4B;
+using engine::makeRef;
+using engine::Vec2;
+
+constexpr Color4B kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255};
+
+// A texture whose left half is red and right half blue, `w` × `h` pixels.
+engine::RefPtr<engine::Texture> halves(const std::string& name, int w, int h) {
+    std::vector<uint8_t> px(static_cast<size_t>(w * h * 4));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[static_cast<size_t>((y * w + x) * 4)];
+            const Color4B c = x < w / 2 ? kRed : kBlue;
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
+        }
+    auto tex = makeRef<engine::Texture>(name, engine::ImageSize{w, h}, std::move(px));
+    tex->setSmooth(false);
+    return tex;
+}
+
+// The framebuffer pixel showing a design point.
+Color4B at(const hosts::SoftwareRenderer& r, Vec2 design) {
+    Vec2 p = r.designToPixel(design);
+    return r.framebuffer().at(static_cast<int>(p.x), static_cast<int>(p.y));
+}
+
+class RendererTest : public ::testing::Test {
+  protected:
+    engine::Harness harness;
+    engine::RefPtr<engine::Scene> scene = engine::Scene::create();
+};
+
+TEST_F(RendererTest, ColourLayerFillsItsRectangleWithExactFitStretch) {
+    // 400 × 300 pixels for 800 × 480 points: x halves, y shrinks by 0.625.
+    hosts::SoftwareRenderer r(400, 300);
+    auto layer = engine::ColorLayer::create(10, 200, 30, 255, 400, 480);  // the left half of the screen
+    scene->addChild(layer);
+    r.draw(*scene);
+    EXPECT_EQ(r.framebuffer().at(100, 150), (Color4B{10, 200, 30, 255}));
+    EXPECT_EQ(r.framebuffer().at(199, 299), (Color4B{10, 200, 30, 255}));
+    EXPECT_EQ(r.framebuffer().at(201, 150), kBlack);
+    // Half opacity blends over the black clear colour.
+    layer->setOpacity(128);
+    r.draw(*scene);
+    EXPECT_NEAR(r.framebuffer().at(100, 150).g, 100, 2);
+}
+
+TEST_F(RendererTest, SpriteHonoursRotationNegativeScaleAndFlip) {
+    // The sprite is 20 × 10 at (100, 100): its left half red, right half blue.
+    struct Case {
+        const char* what;
+        float rotation, scaleX, scaleY;
+        bool flipX;
+        Vec2 red, blue, outside;
+    };
+    const Case cases[] = {
+        {"plain", 0, 1, 1, false, {95, 100}, {105, 100}, {112, 100}},
+        {"mirrored by scale", 0, -1, 1, false, {105, 100}, {95, 100}, {88, 100}},
+        {"flip x", 0, 1, 1, true, {105, 100}, {95, 100}, {112, 100}},
+        {"turned 90 clockwise", 90, 1, 1, false, {100, 105}, {100, 95}, {107, 100}},
+        {"scaled twice", 0, 2, 2, false, {85, 100}, {115, 100}, {122, 100}},
+    };
+    hosts::SoftwareRenderer r(800, 480);
+    auto sprite = engine::Sprite::createWithTexture(halves("test/halves.png", 20, 10));
+    ASSERT_TRUE(sprite);
+    sprite->setPosition(100, 100);
+    scene->addChild(sprite);
+    for (const Case& c : cases) {
+        sprite->setRotation(c.rotation);
+        sprite->setScale(c.scaleX, c.scaleY);
+        sprite->setFlipX(c.flipX);
+        r.draw(*scene);
+        EXPECT_EQ(at(r, c.red), kRed) << c.what;
+        EXPECT_EQ(at(r, c.blue), kBlue) << c.what;
+        EXPECT_EQ(at(r, c.outside), kBlack) << c.what;
+    }
+}
+
+TEST_F(RendererTest, RotatedSheetFrameShowsUpright) {
+    // A packer stored a 20 × 10 image turned 90° clockwise, as 10 × 20: the image's left half is the
+    // stored top half.
+    std::vector<uint8_t> px(10 * 20 * 4);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 10; ++x) {
+            uint8_t* p = &px[static_cast<size_t>((y * 10 + x) * 4)];
+            const Color4B c = y < 10 ? kRed : kBlue;
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
+        }
+    auto tex = makeRef<engine::Texture>("test/rotated.png", engine::ImageSize{10, 20}, std::move(px));
+    tex->setSmooth(false);
+    auto frame = makeRef<engine::SpriteFrame>("f.png", tex, engine::PixelRect{0, 0, 20, 10}, true);
+    auto sprite = engine::Sprite::createWithFrame(frame);
+    ASSERT_TRUE(sprite);
+    sprite->setPosition(200, 200);
+    scene->addChild(sprite);
+    hosts::SoftwareRenderer r(800, 480);
+    r.draw(*scene);
+    EXPECT_EQ(at(r, {195, 200}), kRed);
+    EXPECT_EQ(at(r, {205, 200}), kBlue);
+    EXPECT_EQ(at(r, {200, 207}), kBlack);
+}
+
+// Every pixel that is not the clear colour, as a box in framebuffer pixels.
+struct InkBox {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    bool any() const { return x1 >= 0; }
+};
+InkBox inkOf(const hosts::Image& image) {
+    InkBox b;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.at(x, y) != kBlack) {
+                b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y);
+                b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
+            }
+    return b;
+}
+
+TEST_F(RendererTest, LabelInkStaysInsideItsBoundingBox) {
+    struct Case {
+        int w, h;
+        float size, rotation;
+        std::string text;
+    };
+    const Case cases[] = {
+        {800, 480, 24, 0, "Hello, Outbreak!"},
+        {1600, 960, 24, 0, "jQy|gp"},  // descenders and ascenders, twice the density
+        {400, 240, 30, 0, "W.W.W"},
+    };
+    for (const Case& c : cases) {
+        auto label = engine::TextLabel::create(c.text, "Arial", c.size);
+        label->setPosition(400, 240);
+        scene->removeAllChildren();
+        scene->addChild(label);
+        hosts::SoftwareRenderer r(c.w, c.h);
+        r.draw(*scene);
+        const InkBox ink = inkOf(r.framebuffer());
+        ASSERT_TRUE(ink.any()) << c.text;
+        const engine::Rect box = label->worldBoundingBox();
+        const Vec2 tl = r.designToPixel({box.minX(), box.maxY()}),
+                   br = r.designToPixel({box.maxX(), box.minY()});
+        EXPECT_GE(ink.x0, static_cast<int>(std::floor(tl.x))) << c.text;
+        EXPECT_GE(ink.y0, static_cast<int>(std::floor(tl.y))) << c.text;
+        EXPECT_LE(ink.x1, static_cast<int>(std::ceil(br.x))) << c.text;
+        EXPECT_LE(ink.y1, static_cast<int>(std::ceil(br.y))) << c.text;
+        // And it is not a speck: the text spans most of the measured width.
+        EXPECT_GT(ink.x1 - ink.x0, static_cast<int>((br.x - tl.x) * 0.8f)) << c.text;
+    }
+}
+
+TEST_F(RendererTest, InvertedClippingNodeShowsContentOnlyOutsideTheStencil) {
+    auto stencil = engine::ColorLayer::create(255, 255, 255, 255, 100, 100);
+    stencil->setPosition(350, 190);
+    auto clip = engine::ClippingNode::create(stencil);
+    clip->setInverted(true);
+    clip->setAlphaThreshold(0);
+    clip->addChild(engine::ColorLayer::create(255, 0, 0, 255, 800, 480));
+    scene->addChild(clip);
+    hosts::SoftwareRenderer r(800, 480);
+    r.draw(*scene);
+    EXPECT_EQ(at(r, {400, 240}), kBlack);  // the hole
+    EXPECT_EQ(at(r, {10, 10}), kRed);
+    EXPECT_EQ(at(r, {340, 240}), kRed);
+    // Not inverted: only the inside shows.
+    clip->setInverted(false);
+    r.draw(*scene);
+    EXPECT_EQ(at(r, {400, 240}), kRed);
+    EXPECT_EQ(at(r, {10, 10}), kBlack);
+}
+
+TEST_F(RendererTest, ProgressBarsShowTheirPercentage) {
+    auto tex = halves("test/bar.png", 100, 20);
+    auto bar = engine::ProgressBar::create(engine::Sprite::createWithTexture(tex));
+    bar->setType(engine::ProgressType::Bar);
+    bar->setMidpoint({0, 0.5f});
+    bar->setBarChangeRate({1, 0});
+    bar->setPercentage(25);
+    bar->setPosition(400, 240);  // spans x 350..450
+    scene->addChild(bar);
+    hosts::SoftwareRenderer r(800, 480);
+    r.draw(*scene);
+    EXPECT_EQ(at(r, {360, 240}), kRed);
+    EXPECT_EQ(at(r, {380, 240}), kBlack);  // past 25 %
+    // Radial at 25 %: the quarter from twelve to three o'clock.
+    bar->setType(engine::ProgressType::Radial);
+    bar->setMidpoint({0.5f, 0.5f});
+    r.draw(*scene);
+    EXPECT_EQ(at(r, {420, 245}), kBlue);   // up and right of the centre
+    EXPECT_EQ(at(r, {420, 235}), kBlack);  // down and right
+    EXPECT_EQ(at(r, {380, 245}), kBlack);  // up and left
+}
+
+TEST_F(RendererTest, FadeTransitionDarkensThroughBlack) {
+    auto out = engine::Scene::create();
+    out->addChild(engine::ColorLayer::create(200, 200, 200, 255, 800, 480));
+    auto in = engine::Scene::create();
+    in->addChild(engine::ColorLayer::create(0, 200, 0, 255, 800, 480));
+    hosts::SoftwareRenderer r(80, 48);
+    r.drawTransition({out.get(), in.get(), 4, 0.25f});
+    EXPECT_NEAR(r.framebuffer().at(40, 24).r, 100, 1);
+    r.drawTransition({out.get(), in.get(), 4, 0.75f});
+    EXPECT_EQ(r.framebuffer().at(40, 24).r, 0);
+    EXPECT_NEAR(r.framebuffer().at(40, 24).g, 100, 1);
+    // A horizontal wipe shows the incoming scene on its left part.
+    r.drawTransition({out.get(), in.get(), 0, 0.5f});
+    EXPECT_EQ(r.framebuffer().at(10, 24), (Color4B{0, 200, 0, 255}));
+    EXPECT_EQ(r.framebuffer().at(70, 24), (Color4B{200, 200, 200, 255}));
+}
+
+TEST_F(RendererTest, ScreenshotRoundTripsThroughPng) {
+    scene->addChild(engine::ColorLayer::create(1, 2, 3, 255, 400, 240));
+    auto sprite = engine::Sprite::createWithTexture(halves("test/png.png", 30, 30));
+    sprite->setPosition(600, 300);
+    scene->addChild(sprite);
+    hosts::SoftwareRenderer r(160, 96);
+    r.draw(*scene);
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "outbreak-render-test/shot.png").string();
+    ASSERT_TRUE(r.savePng(path));
+    hosts::Image back;
+    ASSERT_TRUE(hosts::readPng(path, back));
+    EXPECT_EQ(back.width, 160);
+    EXPECT_EQ(back.height, 96);
+    EXPECT_EQ(back.rgba, r.framebuffer().rgba);
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RendererTest, TileLayerDrawsSheetTilesWithTheirFlips) {
+    engine::textures().addTexture("test/tile.png", halves("test/tile.png", 10, 10));
+    engine::tmx::Map map;
+    map.orientation = "orthogonal";
+    map.width = 2, map.height = 2, map.tileWidth = 10, map.tileHeight = 10;
+    engine::tmx::Tileset ts;
+    ts.firstGid = 1, ts.name = "t", ts.tileWidth = 10, ts.tileHeight = 10, ts.columns = 1, ts.tileCount = 1;
+    ts.image = "test/tile.png", ts.imageWidth = 10, ts.imageHeight = 10;
+    map.tilesets.push_back(ts);
+    engine::tmx::TileLayer layer;
+    layer.name = "ground", layer.width = 2, layer.height = 2;
+    layer.gids = {0, 0, 1, 1};     // the bottom row holds two tiles
+    layer.flags = {0, 0, 0, 0x8};  // the second one flipped left-right
+    map.layers.push_back(layer);
+    auto node = engine::TileMap::createWithMap(map);
+    ASSERT_TRUE(node);
+    scene->addChild(node);
+    hosts::SoftwareRenderer r(800, 480);
+    r.draw(*scene);
+    EXPECT_EQ(at(r, {2, 5}), kRed);
+    EXPECT_EQ(at(r, {8, 5}), kBlue);
+    EXPECT_EQ(at(r, {12, 5}), kBlue);  // mirrored
+    EXPECT_EQ(at(r, {18, 5}), kRed);
+    EXPECT_EQ(at(r, {5, 15}), kBlack);  // the empty top row
+}
+
+}  // namespace
