@@ -112,14 +112,36 @@ void BM_ParseLevelZlib(benchmark::State& state) {
     parse(state, true);
 }
 
-// The floor under the reader: tinyxml2 alone building its document of the same text.
-void BM_XmlDocumentOnly(benchmark::State& state) {
+// The floor under the reader: tinyxml2 building its document of the same text, and that plus
+// one visit of every element's name, attributes and text (which any reader of the map must make;
+// tinyxml2 finishes its strings lazily, on first access).
+void xmlOnly(benchmark::State& state, bool visit) {
     std::string text = levelMap(true);
     for (auto _ : state) {
         tinyxml2::XMLDocument doc;
         if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) state.SkipWithError("not XML");
-        benchmark::DoNotOptimize(doc.RootElement());
+        size_t sum = 0;
+        if (visit) {
+            std::vector<const tinyxml2::XMLElement*> stack{doc.RootElement()};
+            while (!stack.empty()) {
+                const tinyxml2::XMLElement* e = stack.back();
+                stack.pop_back();
+                sum += e->Name()[0];
+                if (const char* t = e->GetText()) sum += t[0];
+                for (const tinyxml2::XMLAttribute* a = e->FirstAttribute(); a; a = a->Next())
+                    sum += a->Name()[0] + a->Value()[0];
+                for (const tinyxml2::XMLElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
+                    stack.push_back(c);
+            }
+        }
+        benchmark::DoNotOptimize(sum);
     }
+}
+void BM_XmlDocumentOnly(benchmark::State& state) {
+    xmlOnly(state, false);
+}
+void BM_XmlDocumentAndVisit(benchmark::State& state) {
+    xmlOnly(state, true);
 }
 
 // The whole load from a file on disk, as TileMap creation does it.
@@ -146,6 +168,7 @@ void BM_LoadLevelFileZlib(benchmark::State& state) {
 BENCHMARK(BM_ParseLevelCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseLevelZlib)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlDocumentOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlDocumentAndVisit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLevelFileZlib)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -262,7 +262,7 @@ bool zstdBounded(const std::vector<uint8_t>& in, size_t limit, std::vector<uint8
         why = "zstd cannot start";
         return false;
     }
-    ZSTD_DCtx_setParameter(dctx, ZSTD_d_windowLogMax, 23);  // at most 8 MiB of window memory
+    ZSTD_DCtx_setParameter(dctx, ZSTD_d_windowLogMax, 24);  // 16 MiB: the largest layer, no more
     out.assign(std::min(limit + 1, std::max<size_t>(in.size() * 4, 4096)), 0);
     ZSTD_inBuffer input{in.data(), in.size(), 0};
     size_t have = 0;
@@ -701,7 +701,15 @@ class Reader {
     }
 
     bool readObjectSpec(const XMLElement* o, ObjectSpec& spec) {
-        spec.attributes.reserve(12);
+        // One allocation per object: room for its attributes, its properties and the keys added later.
+        size_t attributes = 0, properties = 0;
+        for (const XMLAttribute* a = o->FirstAttribute(); a; a = a->Next()) ++attributes;
+        if (const XMLElement* props = o->FirstChildElement("properties"))
+            for (const XMLElement* p = props->FirstChildElement("property"); p;
+                 p = p->NextSiblingElement("property"))
+                ++properties;
+        spec.attributes.reserve(attributes + properties + 6);
+        spec.properties.reserve(properties);
         // Attribute names are unique within an element (the XML parser refuses repeats).
         for (const XMLAttribute* a = o->FirstAttribute(); a; a = a->Next())
             spec.attributes.add(a->Name(), a->Value());

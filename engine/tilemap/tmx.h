@@ -76,26 +76,28 @@ inline constexpr int64_t kMaxMapTiles = int64_t{1} << 24;
 /// Nesting of group layers at most.
 inline constexpr int kMaxGroupDepth = 32;
 
-/// One tileset of a map, embedded or read from a .tsx file.
+/// One tileset of a map, embedded or read from a .tsx file. Paths named inside a file are
+/// resolved against that file's own path, which for a map read through the search paths is its
+/// asset name: "sets/a.tsx" in "Tile/0_0.tmx" becomes the asset name "Tile/sets/a.tsx".
 struct Tileset {
     /// A tile with its own data: an image (image-collection tilesets) and/or properties.
     struct Tile {
         int id = 0;                 ///< local tile id
-        std::string image;          ///< image path relative to the map's folder ("" when none)
+        std::string image;          ///< image path resolved like the map's name ("" when none)
         int width = 0, height = 0;  ///< the tile's image (or sub-rectangle) size, 0 when not given
         PropertyMap properties;     ///< custom properties of the tile
     };
 
     uint32_t firstGid = 1;    ///< first global id of this tileset in the map
     std::string name;         ///< the tileset's name
-    std::string source;       ///< path of the .tsx relative to the map's folder; "" when embedded
+    std::string source;       ///< the .tsx path resolved like the map's name; "" when embedded
     int tileWidth = 0;        ///< tile size in pixels
     int tileHeight = 0;       ///< tile size in pixels
     int spacing = 0;          ///< pixels between tiles in the image
     int margin = 0;           ///< pixels around the tiles in the image
     int tileCount = 0;        ///< tiles as declared (or derived from the image size); 0 when unknown
     int columns = 0;          ///< tile columns; 0 for an image collection
-    std::string image;        ///< the sheet's image path relative to the map's folder; "" for collections
+    std::string image;        ///< the sheet's image resolved like the map's name; "" for collections
     int imageWidth = 0;       ///< the sheet's declared size, 0 when not given
     int imageHeight = 0;      ///< the sheet's declared size, 0 when not given
     std::vector<Tile> tiles;  ///< tiles with their own data, by ascending id
