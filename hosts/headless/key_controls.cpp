@@ -82,10 +82,15 @@ void KeyControls::release(ControlKey key) {
 }
 
 void KeyControls::releaseAll() {
+    // Everything lets go at once: the joystick's touch ends where it is, it does not swing to
+    // another held direction on the way.
     for (size_t i = 0; i < held_.size(); ++i) {
         const auto key = static_cast<ControlKey>(i);
-        while (held_[i] > 0) release(key);
+        const bool button = key != ControlKey::Left && key != ControlKey::Right && key != ControlKey::Back;
+        if (button && held_[i] > 0) engine::director().postTouchEnded(touchIdOf(key), controlCentre(key));
+        held_[i] = 0;
     }
+    updateJoystick();
 }
 
 void KeyControls::updateJoystick() {

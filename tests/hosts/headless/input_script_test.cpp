@@ -1,0 +1,98 @@
+// Input scripts: what each line means, and errors that name the line.
+#include <gtest/gtest.h>
+
+#include "hosts/headless/input_script.h"
+
+namespace {
+
+using hosts::ScriptEvent;
+using Verb = ScriptEvent::Verb;
+
+TEST(InputScript, ReadsEveryVerb) {
+    const char* text =
+        "# a comment line\n"
+        "\n"
+        "0 down 2 10.5 20\n"
+        "1 move 2 11 21   # trailing comment\n"
+        "2 up 2 12 22\r\n"
+        "3 tap 400 150\n"
+        "4 key LEFT down\n"
+        "5 key j up\n"
+        "6 back\n"
+        "7 text hello # world\n"
+        "8 host CommandID=101;0\n"
+        "9 background\n"
+        "10 foreground\n"
+        "11 screenshot out/a.png\n"
+        "12 dump out/a.json\n"
+        "13 quit";
+    auto s = hosts::parseInputScript(text, "t.script");
+    ASSERT_TRUE(s.ok) << s.error;
+    ASSERT_EQ(s.events.size(), 14u);
+    const auto& e = s.events;
+    EXPECT_EQ(e[0].verb, Verb::Down);
+    EXPECT_EQ(e[0].id, 2);
+    EXPECT_EQ(e[0].at, (engine::Vec2{10.5f, 20}));
+    EXPECT_EQ(e[0].line, 3);
+    EXPECT_EQ(e[1].verb, Verb::Move);
+    EXPECT_EQ(e[2].at, (engine::Vec2{12, 22}));
+    EXPECT_EQ(e[3].verb, Verb::Tap);
+    EXPECT_EQ(e[4].key, hosts::ControlKey::Left);
+    EXPECT_TRUE(e[4].pressed);
+    EXPECT_EQ(e[5].key, hosts::ControlKey::Fire);
+    EXPECT_FALSE(e[5].pressed);
+    EXPECT_EQ(e[6].verb, Verb::Back);
+    EXPECT_EQ(e[7].text, "hello # world");  // free text keeps '#'
+    EXPECT_EQ(e[8].text, "CommandID=101;0");
+    EXPECT_EQ(e[9].verb, Verb::Background);
+    EXPECT_EQ(e[10].verb, Verb::Foreground);
+    EXPECT_EQ(e[11].text, "out/a.png");
+    EXPECT_EQ(e[12].verb, Verb::Dump);
+    EXPECT_EQ(e[13].verb, Verb::Quit);
+    EXPECT_EQ(e[13].frame, 13);
+}
+
+TEST(InputScript, SortsByFrameKeepingFileOrderWithinAFrame) {
+    auto s = hosts::parseInputScript("5 back\n1 text b\n5 text a\n1 text c\n", "t");
+    ASSERT_TRUE(s.ok);
+    std::vector<std::pair<int, int>> order;
+    for (const auto& e : s.events) order.emplace_back(e.frame, e.line);
+    EXPECT_EQ(order, (std::vector<std::pair<int, int>>{{1, 2}, {1, 4}, {5, 1}, {5, 3}}));
+}
+
+TEST(InputScript, ErrorsNameTheLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"0 back\nx tap 1 2\n", "s:2: 'x' is not a frame number"},
+        {"-1 back\n", "s:1: '-1' is not a frame number"},
+        {"3\n", "s:1: a verb is missing"},
+        {"0 back\n\n# c\n3 jump\n", "s:4: unknown verb 'jump'"},
+        {"1 down 1 2\n", "s:1: down takes ID X Y"},
+        {"1 down a 1 2\n", "s:1: 'a' is not a touch id"},
+        {"1 move 1 x 2\n", "s:1: the position must be two numbers"},
+        {"1 tap 1 nan\n", "s:1: the position must be two numbers"},
+        {"1 key q down\n", "s:1: unknown key 'q'"},
+        {"1 key j pressed\n", "s:1: a key goes 'down' or 'up'"},
+        {"1 back now\n", "s:1: back takes nothing"},
+        {"1 text\n", "s:1: text needs a text"},
+        {"1 screenshot\n", "s:1: screenshot takes FILE"},
+        {"1 tap 1 2 3\n", "s:1: tap takes X Y"},
+    };
+    for (const Case& c : cases) {
+        auto s = hosts::parseInputScript(c.text, "s");
+        EXPECT_FALSE(s.ok) << c.text;
+        EXPECT_EQ(s.error.rfind(c.error, 0), 0u) << c.text << " gave: " << s.error;
+        EXPECT_TRUE(s.events.empty());
+    }
+}
+
+TEST(InputScript, MissingFileIsAnError) {
+    auto s = hosts::loadInputScript("/nonexistent/outbreak.script");
+    EXPECT_FALSE(s.ok);
+    EXPECT_NE(s.error.find("cannot read"), std::string::npos);
+}
+
+}  // namespace
