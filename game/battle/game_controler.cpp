@@ -249,6 +249,11 @@ void CGameControler::CreateLayoutLayers() {
     m_pPauseMenu = AddLayoutLayer<ccbPauseMenu>(this, "pause.ccbi", "ccbPauseMenu", 21, kPauseMenuTag);
     m_pPauseMenu->SetGame(this);
     m_pStoreLayer = AddLayoutLayer<StoreLayer>(this, "store.ccbi", "StoreLayer", 22, kStoreLayerTag);
+    // The store pauses the battle when it opens; closing it must let the battle go on.
+    if (m_pStoreLayer)
+        m_pStoreLayer->SetOnClose([] {
+            if (CGameControler* game = GetGameControler()) game->ResumeGame();
+        });
     m_pResultLayer =
         AddLayoutLayer<ccbGameoverBtnMenu>(this, "gamel.ccbi", "ccbGameoverBtnMenu", 23, kResultLayerTag);
     m_pResultLayer->SetGame(this);

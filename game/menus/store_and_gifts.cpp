@@ -14,6 +14,7 @@ void StoreLayer::Appear() {
 
 void StoreLayer::OnBack(engine::Ref*) {
     setVisible(false);
+    if (m_OnClose) m_OnClose();
 }
 
 void StoreLayer::OnTS(engine::Ref*) {

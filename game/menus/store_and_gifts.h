@@ -2,6 +2,8 @@
 // The store and the gift offers. Minimal screens that only show and hide themselves; the in-battle
 // store and gift packs replace them. Both are used in the menu scene and in battle.
 
+#include <functional>
+
 #include "game/menus/menu_layout_layer.h"
 
 /// The store layer, read from "store.ccbi" (loader class "StoreLayer"). Hidden until Appear().
@@ -11,10 +13,15 @@ class StoreLayer : public MenuLayoutLayer {
     const char* kind() const override { return "StoreLayer"; }
     /// Shows the store.
     void Appear();
-    /// Closes it ("OnBack").
+    /// Closes it ("OnBack") and runs the close hook.
     void OnBack(engine::Ref* sender);
     /// Customer service ("OnTS"): the call-phone command.
     void OnTS(engine::Ref* sender);
+    /// What closing the store does besides hiding it: in battle, resuming the paused battle.
+    void SetOnClose(std::function<void()> onClose) { m_OnClose = std::move(onClose); }
+
+  private:
+    std::function<void()> m_OnClose;
 };
 
 /// The gift offer layer, read from "gift.ccbi" (loader class "GiftLayer"). Hidden until Appear().

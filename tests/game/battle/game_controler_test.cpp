@@ -15,6 +15,7 @@
 #include "game/battle/hud.h"
 #include "game/battle/map_layers.h"
 #include "game/battle/results.h"
+#include "game/menus/store_and_gifts.h"
 #include "hosts/common/dump_sections.h"
 
 TEST(MissionType, EveryLevelIndex) {
@@ -172,6 +173,21 @@ TEST_F(BattleTest, PausingTwiceKeepsOneDarkCover) {
     c->PauseGame();
     EXPECT_TRUE(c->m_bPaused);
     EXPECT_EQ(CountTag(*c, kPauseCoverTag), 1);
+}
+
+TEST_F(BattleTest, TheStorePausesTheBattleAndClosingItResumes) {
+    CGameControler* c = Start(2);
+    c->m_pControlMenu->OnStore(nullptr);
+    ASSERT_TRUE(c->m_bPaused);
+    ASSERT_TRUE(c->m_pStoreLayer->isVisible());
+    int frames = c->m_iFrames;
+    h.step(10);
+    EXPECT_EQ(c->m_iFrames, frames) << "the clock stands while the store is open";
+    c->m_pStoreLayer->OnBack(nullptr);
+    EXPECT_FALSE(c->m_bPaused);
+    EXPECT_FALSE(c->m_pStoreLayer->isVisible());
+    h.step(10);
+    EXPECT_GT(c->m_iFrames, frames);
 }
 
 TEST_F(BattleTest, PauseStopsTheClockAndTheMenuResumesIt) {
