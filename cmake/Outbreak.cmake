@@ -5,6 +5,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND OUTBREAK_WARNINGS -Wshadow=local)
 endif()
 
+if(OUTBREAK_FUZZ)
+  # Coverage instrumentation for every library, so libFuzzer sees the code under test, not only
+  # the fuzz target's own source.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 if(OUTBREAK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
