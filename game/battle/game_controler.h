@@ -174,6 +174,23 @@ class CGameControler : public engine::Layer {
     void HeroAction();              ///< picks the hero's movement
     void TintHero();                ///< blue while slowed, green while hurt by the scene, else white
     void JoystickSample(float dt);  ///< per-frame joystick sampling (the argument is ignored)
+
+    bool MoveCheck(int index, int value);   ///< sets a walking request when none is set; was any set
+    void CreateHeroButtons();               ///< the table buttons, the invincibility indicator, joystick on
+    void HeroJump();                        ///< the jump button: first and second jump
+    void UseHealBox();                      ///< the heal-box button
+    void UseNohurt();                       ///< the invincibility button
+    void ShowHealBox();                     ///< refreshes the heal-box label
+    void CreateNoHurtCool();                ///< the invincibility indicator's cool-down dial
+    void CanUseNohurt(engine::Node* node);  ///< end of that cool-down
+    void HealEffectOver1();                 ///< the back heal effect ended
+    void HealEffectOver2();                 ///< the front heal effect ended
+    void HealParticleOver(float dt);        ///< the end of the invincibility item (one-shot timer)
+    bool TouchesIgnored() const;            ///< touches do nothing (paused, intro, throw, overlays ...)
+    void onTouchesBegan(const std::vector<engine::Touch>& touches) override;      ///< the buttons
+    void onTouchesMoved(const std::vector<engine::Touch>& touches) override;      ///< the fire finger
+    void onTouchesEnded(const std::vector<engine::Touch>& touches) override;      ///< fire released
+    void onTouchesCancelled(const std::vector<engine::Touch>& touches) override;  ///< as ended
     // results.cpp
     void WinCheck();      ///< the victory rules by mission type
     void Win(float dt);   ///< victory (once per battle)
@@ -231,6 +248,23 @@ class CGameControler : public engine::Layer {
     int m_pMoveKeys[9] = {};    ///< button states: 0 = 10 moving left, 1 = 11 moving right, ...
     bool m_bFiring = false;     ///< the fire button is held
     float m_fWalkSpeed = 4.3f;  ///< walking speed in points per frame
+
+    // Hero movement, actions and the hero's buttons.
+    bool m_bMoveOnScreen = false;     ///< this frame's step moves the hero on screen, not the map
+    int m_iKnockBack = 0;             ///< knock-back frames left; 7 or more pushes the hero back
+    int m_iActionPhase = 0;           ///< 2 after a jump press, 3 fire released mid-attack, 1 falling
+    bool m_bJustLanded = false;       ///< the hero came down onto ground (set on landing)
+    engine::Vec2 m_GroundPos;         ///< last position the hero stood still on ground
+    engine::Vec2 m_SafePos;           ///< last ground position of a frame spent on ground
+    bool m_bWeaponsDetached = false;  ///< the double jump took the weapons out of the hand
+    int m_iAttackCool[2] = {};        ///< per slot: frames left of the current attack
+    int m_iSpecialActions[7] = {1, 2, 3, 4, 41, 37, 15};  ///< special: stand run jump fall atk1 atk2 throw
+    int m_iFireAction = 44;                               ///< the gun's firing action
+    bool m_bNohurt = false;                               ///< invulnerable (the invincibility item runs)
+    engine::Node* m_pNohurtButton = nullptr;              ///< the invincibility indicator (30, 220)
+    engine::Node* m_pNohurtAura = nullptr;                ///< the aura over the hero (on the tile map)
+    engine::Node* m_pHealBack = nullptr;   ///< the heal effect behind the hero (on the tile map)
+    engine::Node* m_pHealFront = nullptr;  ///< the heal effect in front of the hero (on the tile map)
 
     // Targets and timers.
     int m_iTargetKind[3] = {};   ///< the level's three target kinds
