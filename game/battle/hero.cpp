@@ -107,3 +107,20 @@ void CGameControler::TintHero() {
 
 // Turns the joystick's direction into the two walking requests.
 void CGameControler::JoystickSample(float) {}
+
+bool CGameControler::MoveCheck(int, int) { return false; }
+void CGameControler::CreateHeroButtons() {}
+void CGameControler::HeroJump() {}
+void CGameControler::UseHealBox() {}
+void CGameControler::UseNohurt() {}
+void CGameControler::ShowHealBox() {}
+void CGameControler::CreateNoHurtCool() {}
+void CGameControler::CanUseNohurt(engine::Node*) {}
+void CGameControler::HealEffectOver1() {}
+void CGameControler::HealEffectOver2() {}
+void CGameControler::HealParticleOver(float) {}
+bool CGameControler::TouchesIgnored() const { return true; }
+void CGameControler::onTouchesBegan(const std::vector<engine::Touch>&) {}
+void CGameControler::onTouchesMoved(const std::vector<engine::Touch>&) {}
+void CGameControler::onTouchesEnded(const std::vector<engine::Touch>&) {}
+void CGameControler::onTouchesCancelled(const std::vector<engine::Touch>&) {}
