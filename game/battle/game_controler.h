@@ -202,6 +202,28 @@ class CGameControler : public engine::Layer {
     void ShowEndStory();                  ///< shows it (it calls Win when closed)
     bool IsTutorialStep(int step) const;  ///< true while the tutorial is at that step
     void CheckGuide();                    ///< the tutorial's check on landing
+    // map_layers.cpp
+    /// True when the closed intervals [a, a + la] and [b, b + lb] overlap.
+    static bool RectInRect(float a, float la, float b, float lb);
+    /// Is the upright box (x - halfWidth, y) .. (x + halfWidth, y + height) inside a wall (solid map
+    /// objects, rectangles, slopes)? Kind-19 zones are never walls here: they mark the hero as on an
+    /// object and hold him up (m_bHeldUp) or end his jumps. The hero is tested as a line: 0, 88.
+    bool CheckInWall(float x, float y, float halfWidth, float height);
+    /// May a body step to x? True when blocked (a kind-19 zone, or a step of 25 points or more with
+    /// `stopAtWall`). Otherwise false, and y is lifted onto a lower step (or onto any top without
+    /// `stopAtWall`). Sets the slope mark. The hero calls it with 0, 88, lift 0, stop at wall.
+    bool CheckCrash(float x, float& y, float halfWidth, float height, float lift, bool stopAtWall);
+    /// The camera: right limit, horizontal scroll with the far background's parallax (half speed,
+    /// repeating every 1600 points), vertical scroll above y 240, the exit arrow. Nothing while the
+    /// clock is stopped (except the right limit).
+    void ScrollCamera();
+    /// Starts the switch to the next map section: false (and nothing happens) after the last one;
+    /// true otherwise, also while a switch already runs (then it does nothing else).
+    bool SwitchMapStart();
+    /// Replaces the section's maps behind the black wipe, frees its records, makes the hero again.
+    void SwitchMap();
+    /// Ends the switch: removes the wipe, the battle runs again.
+    void SwitchMapEnd();
 
     // ---------------------------------------------------------------------------------------------
     // Fields, grouped by concern. Public: the battle's stages, overlays and tests read them.
@@ -302,6 +324,18 @@ class CGameControler : public engine::Layer {
     int m_iWeaponSpeed[2] = {};    ///< fire speed of the special weapon and the gun
     int m_iWinCalls = 0;           ///< times Win went through (at most 1)
     int m_iLoseCalls = 0;          ///< times Lose went through (at most 1)
+
+    // Map, collision and camera (map_layers.cpp).
+    bool m_bOnObject = false;                  ///< the wall tests found the hero on a map object
+    bool m_bHeldUp = false;                    ///< a kind-19 zone holds the falling hero up this frame
+    int m_iSlopeMark = 0;                      ///< 1 on a slope, -1 just above one while walking, else 0
+    float m_fRightLimit = 0;                   ///< the hero's x may not pass it (0: no limit)
+    float m_fOffsetY = 0;                      ///< vertical camera offset: 240 - hero y above 240, else 0
+    int m_iMapIndex = 0;                       ///< current map section, 0 .. m_iSections - 1
+    bool m_bSwitching = false;                 ///< a map switch runs
+    engine::Node* m_pSwitchCover = nullptr;    ///< the black wipe of a map switch (on the scene)
+    engine::Node* m_pSwitchPicture = nullptr;  ///< the picture "Tile/xingde.png" sliding with it
+    engine::Node* m_pExitArrow = nullptr;      ///< the exit arrow at the map's right end, if any
 
     // Layers and nodes (non-owning: the scene, the controller or the map layer owns them).
     engine::Scene* m_pScene = nullptr;              ///< the battle scene
