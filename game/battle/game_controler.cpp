@@ -286,7 +286,9 @@ void CGameControler::GameStart() {
     if (m_pControlMenu) m_pControlMenu->Appear();
 
     // 5. The exit arrow of one-section missions comes with the results.
-    // 6. Buttons and displays come with the hero, weapon and skill work; the red flash and touches.
+    // 6. The hero's buttons and the joystick (weapon and skill buttons come with their work); the
+    // red flash and touches.
+    CreateHeroButtons();
     if (engine::RefPtr<engine::Sprite> flash = engine::Sprite::create("xue.png")) {
         flash->setPosition(400, 240);
         flash->setVisible(false);
@@ -579,6 +581,10 @@ nlohmann::json CGameControler::ToJson() const {
     j["m_pMoveKeys"] = arr(m_pMoveKeys, 9);
     j["m_bFiring"] = m_bFiring;
     j["m_fWalkSpeed"] = m_fWalkSpeed;
+    j["m_iKnockBack"] = m_iKnockBack;
+    j["m_iActionPhase"] = m_iActionPhase;
+    j["m_bNohurt"] = m_bNohurt;
+    j["m_iHeroAction"] = m_pHero ? m_pHero->GetAction() : 0;
     j["m_iTargetKind"] = arr(m_iTargetKind, 3);
     j["m_bTargetOn"] = arr(m_bTargetOn, 8);
     j["m_iTargetNeed"] = arr(m_iTargetNeed, 8);
