@@ -162,6 +162,10 @@ void CGameControler::CreateMapLayers() {
     m_pFrontground = front.get();
     m_iMapWidth = front->GetMapWidth();
     m_iMapHeight = front->GetMapHeight();
+    // Nothing to play on without the front map: leave the battle as soon as the scene runs.
+    if (!front->GetTileMap())
+        scheduleOnce(
+            "GameOver", [this](float dt) { GameOver(dt); }, 0);
 
     // The backdrop sprite inside a plain layer; the tutorial's own backdrop and weapon slot 0.
     engine::RefPtr<engine::Layer> backdrop = engine::Layer::create();
@@ -349,6 +353,7 @@ void CGameControler::Timer(float) {
     // 8. Victory walk-out: the hero walks right, nothing else runs.
     if (m_bWalkOut) {
         m_fHeroX += m_fWalkSpeed;
+        ScrollCamera();
         SetLocation();
         WinCheck();
         return;
@@ -359,7 +364,9 @@ void CGameControler::Timer(float) {
     else if (!m_bClockStopped)
         ClockStep();
     const bool clockRuns = !m_bClockStopped && !m_bLimitIntro;
-    // 10. Vertical physics, landing.
+    // 10. Vertical physics, landing (the wall tests mark standing and holding afresh).
+    m_bOnObject = false;
+    m_bHeldUp = false;
     HeroPhysics();
     // 11. Prison.
     PrisonStep();
@@ -386,6 +393,7 @@ void CGameControler::Timer(float) {
     HorizontalMove();
     if (m_bFiring) CreateAttack();
     NeedKillShow();
+    ScrollCamera();
     SetLocation();
     // 15. Special-weapon lock, companion, aim, action, death, tint.
     if (clockRuns) {
@@ -419,6 +427,7 @@ void CGameControler::CameraPanStep() {
     float left = m_fHeroX - m_fScreenX;
     if (left < target) {
         m_fScreenX -= std::min(3.0f, target - left);
+        ScrollCamera();
         SetLocation();
         return;
     }
@@ -600,6 +609,10 @@ nlohmann::json CGameControler::ToJson() const {
     j["m_iMapWidth"] = m_iMapWidth;
     j["m_iMapHeight"] = m_iMapHeight;
     j["m_iSections"] = m_iSections;
+    j["m_iMapIndex"] = m_iMapIndex;
+    j["m_bSwitching"] = m_bSwitching;
+    j["mapObjects"] = m_pFrontground ? m_pFrontground->GetObjectNum() : 0;
+    j["mapSpawns"] = m_pFrontground ? m_pFrontground->GetSpawnList().size() : 0;
     j["m_iSpecialWeapon"] = m_iSpecialWeapon;
     j["m_iGunWeapon"] = m_iGunWeapon;
     j["m_vAttacks"] = m_vAttacks.size();

@@ -5,7 +5,8 @@
 // and the counters and flags that every battle stage reads and writes. Its per-frame step Timer is
 // the battle's main loop; every other stage is a member function that Timer calls in a fixed order.
 // The member functions live in the .cpp of their concern (hero.cpp, weapons.cpp, monsters.cpp,
-// damage.cpp, objects.cpp, items.cpp, skills.cpp, bosses.cpp, hud.cpp, results.cpp, story.cpp).
+// damage.cpp, objects.cpp, items.cpp, skills.cpp, bosses.cpp, hud.cpp, results.cpp, story.cpp,
+// map_layers.cpp, collision.cpp).
 //
 // Life: NewGameControler (created, loading screen visible) → GameLoadingSecond (loaded) →
 // GameStart (Timer runs) → Win or Lose stop the loop → GameOver or a replay replaces the scene,
@@ -202,7 +203,7 @@ class CGameControler : public engine::Layer {
     void ShowEndStory();                  ///< shows it (it calls Win when closed)
     bool IsTutorialStep(int step) const;  ///< true while the tutorial is at that step
     void CheckGuide();                    ///< the tutorial's check on landing
-    // map_layers.cpp
+    // map_layers.cpp (camera, map switching) and collision.cpp (wall tests)
     /// True when the closed intervals [a, a + la] and [b, b + lb] overlap.
     static bool RectInRect(float a, float la, float b, float lb);
     /// Is the upright box (x - halfWidth, y) .. (x + halfWidth, y + height) inside a wall (solid map
@@ -325,7 +326,7 @@ class CGameControler : public engine::Layer {
     int m_iWinCalls = 0;           ///< times Win went through (at most 1)
     int m_iLoseCalls = 0;          ///< times Lose went through (at most 1)
 
-    // Map, collision and camera (map_layers.cpp).
+    // Map, collision and camera (map_layers.cpp, collision.cpp).
     bool m_bOnObject = false;                  ///< the wall tests found the hero on a map object
     bool m_bHeldUp = false;                    ///< a kind-19 zone holds the falling hero up this frame
     int m_iSlopeMark = 0;                      ///< 1 on a slope, -1 just above one while walking, else 0
