@@ -65,7 +65,8 @@ DesktopHost::~DesktopHost() {
     if (texture_) SDL_DestroyTexture(texture_);
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
-    if (window_ || sdlRenderer_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    audio_.close();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 bool DesktopHost::open(const HostOptions& options) {
@@ -296,6 +297,14 @@ void DesktopHost::present() {
         SDL_UpdateTexture(texture_, nullptr, fb.rgba.data(), fb.width * 4);
     SDL_RenderClear(sdlRenderer_);
     SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);  // stretched to the whole window
+    if (captureNext_) {
+        captureNext_ = false;
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
+        windowCapture_ = Image::filled(w, h, {0, 0, 0, 255});
+        if (SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, windowCapture_.rgba.data(), w * 4) != 0)
+            windowCapture_ = Image{};
+    }
     SDL_RenderPresent(sdlRenderer_);
     if (showFrameTime_) {
         char title[96];

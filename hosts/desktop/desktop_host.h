@@ -50,6 +50,12 @@ class DesktopHost {
     /// Saves the current frame as a PNG named after the frame number; the path, "" on failure.
     std::string saveScreenshot();
 
+    /// Reads back what the window shows (the framebuffer after the stretch) at the next present;
+    /// call stepOnce() after it, then windowCapture() holds the pixels.
+    void captureNextPresent() { captureNext_ = true; }
+    /// The window's pixels from the last captured present (empty before one).
+    const Image& windowCapture() const { return windowCapture_; }
+
     /// True while frame stepping (P) holds the loop.
     bool isStepping() const { return stepping_; }
     /// The software renderer (the last frame drawn).
@@ -79,6 +85,8 @@ class DesktopHost {
     double accumulator_ = 0;
     uint64_t lastCounter_ = 0;
     double lastFrameMs_ = 0;
+    bool captureNext_ = false;
+    Image windowCapture_;
 };
 
 /// Runs the desktop session the options describe; the exit code.

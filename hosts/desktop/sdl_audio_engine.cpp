@@ -22,11 +22,18 @@ float clampVolume(float v) {
 }  // namespace
 
 SdlAudioEngine::~SdlAudioEngine() {
+    close();
+}
+
+void SdlAudioEngine::close() {
     if (!open_) return;
+    open_ = false;
     Mix_HaltMusic();
     Mix_HaltChannel(-1);
     for (auto& [name, m] : musics_) Mix_FreeMusic(m);
     for (auto& [name, c] : chunks_) Mix_FreeChunk(c);
+    musics_.clear();
+    chunks_.clear();
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -24,6 +24,8 @@ class SdlAudioEngine : public engine::AudioEngine {
 
     /// Opens the audio device; false (logged) when there is none.
     bool open();
+    /// Stops everything, frees the sounds and closes the device (the destructor does it too).
+    void close();
     /// True once open() succeeded.
     bool isOpen() const { return open_; }
 

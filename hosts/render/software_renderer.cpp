@@ -611,8 +611,7 @@ void SoftwareRenderer::drawTileLayer(Node& node, const AffineTransform& toPixel)
 
 // --- the rasteriser --------------------------------------------------------------------------------
 
-void SoftwareRenderer::fillQuad(const AffineTransform& m, float w, float h, const Source* src,
-                                const Quad& q) {
+void SoftwareRenderer::fillQuad(const AffineTransform& m, float w, float h, const Source* src, const Quad& q) {
     if (!(w > 0 && h > 0)) return;
     if (!maskOut_ && q.a <= 0) return;
     if (std::fabs(m.a * m.d - m.b * m.c) < 1e-12f) return;
@@ -625,33 +624,73 @@ void SoftwareRenderer::fillQuad(const AffineTransform& m, float w, float h, cons
     const AffineTransform inv = m.inverted();
     const size_t fw = static_cast<size_t>(frame_.width);
 
-    // The source area the quad may sample (texel bounds), in texture pixels.
+    // Local quad point -> texel position is affine too (flips, transposition and a rotated
+    // frame are all affine), so both advance by constant steps along a row.
     int loX = 0, hiX = 0, loY = 0, hiY = 0;
+    AffineTransform toTexel;
     if (src) {
+        if (!src->pixels) return;
         const float areaW = src->rotated ? src->h : src->w, areaH = src->rotated ? src->w : src->h;
         loX = std::max(0, static_cast<int>(std::floor(src->x)));
         loY = std::max(0, static_cast<int>(std::floor(src->y)));
         hiX = std::min(src->texW, static_cast<int>(std::ceil(src->x + areaW))) - 1;
         hiY = std::min(src->texH, static_cast<int>(std::ceil(src->y + areaH))) - 1;
-        if (hiX < loX || hiY < loY || !src->pixels) return;
+        if (hiX < loX || hiY < loY) return;
+        auto texelOf = [&](float lx, float ly) {
+            float u = lx / w, v = 1 - ly / h;  // v from the top
+            if (q.flipY) v = 1 - v;
+            if (q.flipX) u = 1 - u;
+            if (q.transpose) std::swap(u, v);
+            const float ix = u * src->w, iy = v * src->h;
+            // Stored turned 90° clockwise: the image's top-left is the area's top-right.
+            return src->rotated ? Vec2{src->x + (src->h - iy), src->y + ix} : Vec2{src->x + ix, src->y + iy};
+        };
+        const Vec2 o = texelOf(0, 0), ex = texelOf(1, 0) - o, ey = texelOf(0, 1) - o;
+        toTexel.a = ex.x, toTexel.b = ex.y, toTexel.c = ey.x, toTexel.d = ey.y, toTexel.tx = o.x, toTexel.ty = o.y;
+        toTexel = toTexel.after(inv);  // pixel -> texel
     }
+    const float texW = src ? static_cast<float>(src->texW) : 0, texH = src ? static_cast<float>(src->texH) : 0;
+    const uint8_t* pixels = src ? src->pixels : nullptr;
+    const int stride = src ? src->texW : 0;
 
     for (int py = y0; py < y1; ++py) {
-        const float cx = static_cast<float>(x0) + 0.5f, cy = static_cast<float>(py) + 0.5f;
+        const float cy = static_cast<float>(py) + 0.5f;
+        // The span of this row inside the quad: local x and y are affine in the pixel's x.
+        float lx0 = inv.a * (static_cast<float>(x0) + 0.5f) + inv.c * cy + inv.tx;
+        float ly0 = inv.b * (static_cast<float>(x0) + 0.5f) + inv.d * cy + inv.ty;
+        float t0 = 0, t1 = static_cast<float>(x1 - x0);
+        auto narrow = [&](float start, float step, float limit) {
+            if (step == 0) {
+                if (start < 0 || start >= limit) t1 = -1;
+                return;
+            }
+            float a = (0 - start) / step, b = (limit - start) / step;
+            if (a > b) std::swap(a, b);
+            t0 = std::max(t0, a), t1 = std::min(t1, b);
+        };
+        narrow(lx0, inv.a, w);
+        narrow(ly0, inv.b, h);
+        if (t1 < t0) continue;
+        // One pixel of slack each way; the exact test below decides.
+        const int sx0 = std::max(x0, x0 + static_cast<int>(std::floor(t0)) - 1);
+        const int sx1 = std::min(x1, x0 + static_cast<int>(std::ceil(t1)) + 1);
+        const float cx = static_cast<float>(sx0) + 0.5f;
         float lx = inv.a * cx + inv.c * cy + inv.tx;
         float ly = inv.b * cx + inv.d * cy + inv.ty;
-        for (int px = x0; px < x1; ++px, lx += inv.a, ly += inv.b) {
+        float tx = toTexel.a * cx + toTexel.c * cy + toTexel.tx;
+        float ty = toTexel.b * cx + toTexel.d * cy + toTexel.ty;
+        size_t idx = static_cast<size_t>(py) * fw + static_cast<size_t>(sx0);
+        uint8_t* d = &frame_.rgba[idx * 4];
+        for (int px = sx0; px < sx1;
+             ++px, ++idx, d += 4, lx += inv.a, ly += inv.b, tx += toTexel.a, ty += toTexel.b) {
             if (lx < 0 || ly < 0 || lx >= w || ly >= h) continue;
-            const size_t idx = static_cast<size_t>(py) * fw + static_cast<size_t>(px);
             if (clip_.mask && !clip_.mask[idx]) continue;
             float falloff = 1;
             switch (q.shape) {
                 case Quad::Shape::Full:
                     break;
                 case Quad::Shape::Rect:
-                    if (lx < q.rect.minX() || lx >= q.rect.maxX() || ly < q.rect.minY() ||
-                        ly >= q.rect.maxY())
-                        continue;
+                    if (lx < q.rect.minX() || lx >= q.rect.maxX() || ly < q.rect.minY() || ly >= q.rect.maxY()) continue;
                     break;
                 case Quad::Shape::Radial: {
                     if (q.sweep <= 0) continue;
@@ -670,43 +709,25 @@ void SoftwareRenderer::fillQuad(const AffineTransform& m, float w, float h, cons
                 }
             }
             float sr = 1, sg = 1, sb = 1, sa = 1;  // premultiplied
-            if (src) {
-                float u = lx / w, v = 1 - ly / h;  // v from the top
-                if (q.flipY) v = 1 - v;
-                if (q.flipX) u = 1 - u;
-                if (q.transpose) std::swap(u, v);
-                const float ix = u * src->w, iy = v * src->h;
-                float tx, ty;
-                if (src->rotated) {
-                    // Stored turned 90° clockwise: the image's top-left is the area's top-right.
-                    tx = src->x + (src->h - iy);
-                    ty = src->y + ix;
-                } else {
-                    tx = src->x + ix;
-                    ty = src->y + iy;
-                }
-                if (tx < 0 || ty < 0 || tx >= static_cast<float>(src->texW) ||
-                    ty >= static_cast<float>(src->texH))
-                    continue;
+            if (pixels) {
+                if (tx < 0 || ty < 0 || tx >= texW || ty >= texH) continue;
                 if (!q.smooth) {
                     const int ix0 = std::clamp(static_cast<int>(tx), loX, hiX);
                     const int iy0 = std::clamp(static_cast<int>(ty), loY, hiY);
-                    texel(src->pixels, src->texW, ix0, iy0, sr, sg, sb, sa);
+                    texel(pixels, stride, ix0, iy0, sr, sg, sb, sa);
                 } else {
                     const float fx = tx - 0.5f, fy = ty - 0.5f;
                     const float flx = std::floor(fx), fly = std::floor(fy);
                     const float wx = fx - flx, wy = fy - fly;
-                    const int xa = std::clamp(static_cast<int>(flx), loX, hiX),
-                              xb = std::clamp(static_cast<int>(flx) + 1, loX, hiX);
-                    const int ya = std::clamp(static_cast<int>(fly), loY, hiY),
-                              yb = std::clamp(static_cast<int>(fly) + 1, loY, hiY);
+                    const int ix = static_cast<int>(flx), iy = static_cast<int>(fly);
+                    const int xa = std::clamp(ix, loX, hiX), xb = std::clamp(ix + 1, loX, hiX);
+                    const int ya = std::clamp(iy, loY, hiY), yb = std::clamp(iy + 1, loY, hiY);
                     float r[4], g[4], b[4], a[4];
-                    texel(src->pixels, src->texW, xa, ya, r[0], g[0], b[0], a[0]);
-                    texel(src->pixels, src->texW, xb, ya, r[1], g[1], b[1], a[1]);
-                    texel(src->pixels, src->texW, xa, yb, r[2], g[2], b[2], a[2]);
-                    texel(src->pixels, src->texW, xb, yb, r[3], g[3], b[3], a[3]);
-                    const float k0 = (1 - wx) * (1 - wy), k1 = wx * (1 - wy), k2 = (1 - wx) * wy,
-                                k3 = wx * wy;
+                    texel(pixels, stride, xa, ya, r[0], g[0], b[0], a[0]);
+                    texel(pixels, stride, xb, ya, r[1], g[1], b[1], a[1]);
+                    texel(pixels, stride, xa, yb, r[2], g[2], b[2], a[2]);
+                    texel(pixels, stride, xb, yb, r[3], g[3], b[3], a[3]);
+                    const float k0 = (1 - wx) * (1 - wy), k1 = wx * (1 - wy), k2 = (1 - wx) * wy, k3 = wx * wy;
                     sr = r[0] * k0 + r[1] * k1 + r[2] * k2 + r[3] * k3;
                     sg = g[0] * k0 + g[1] * k1 + g[2] * k2 + g[3] * k3;
                     sb = b[0] * k0 + b[1] * k1 + b[2] * k2 + b[3] * k3;
@@ -721,9 +742,14 @@ void SoftwareRenderer::fillQuad(const AffineTransform& m, float w, float h, cons
             }
             if (alpha <= 0) continue;
             const float cr = sr * q.r * k, cg = sg * q.g * k, cb = sb * q.b * k;
-            uint8_t* d = &frame_.rgba[idx * 4];
-            float dr = d[0] * (1.0f / 255), dg = d[1] * (1.0f / 255), db = d[2] * (1.0f / 255),
-                  da = d[3] * (1.0f / 255);
+            if (alpha >= 1 && !q.additive) {
+                d[0] = static_cast<uint8_t>(cr * 255 + 0.5f);
+                d[1] = static_cast<uint8_t>(cg * 255 + 0.5f);
+                d[2] = static_cast<uint8_t>(cb * 255 + 0.5f);
+                d[3] = 255;
+                continue;
+            }
+            float dr = d[0] * (1.0f / 255), dg = d[1] * (1.0f / 255), db = d[2] * (1.0f / 255), da = d[3] * (1.0f / 255);
             if (q.additive) {
                 dr = std::min(1.0f, dr + cr), dg = std::min(1.0f, dg + cg), db = std::min(1.0f, db + cb);
                 da = std::min(1.0f, da + alpha);

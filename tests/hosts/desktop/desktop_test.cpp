@@ -1,0 +1,180 @@
+// The desktop host. The window tests need a display and are skipped without one (run them with
+// `xvfb-run`); the host bridge and the audio fallback need none.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/director.h"
+#include "engine/nodes/text_label.h"
+#include "engine/platform/log.h"
+#include "hosts/demo/demo_scene.h"
+#include "hosts/desktop/desktop_host.h"
+#include "hosts/desktop/desktop_host_bridge.h"
+#include "hosts/desktop/sdl_audio_engine.h"
+#include "hosts/render/image.h"
+
+// SDL loads and unloads its video and audio back ends (X11, PulseAudio ...) with dlopen; they keep
+// allocations that the leak checker then reports from modules it can no longer name. Leaks are
+// not checked in this binary; the renderer and the runner, which hold the code of our own that
+// the desktop uses, are leak-checked by their own test binaries.
+extern "C" const char* __lsan_default_options() {
+    return "detect_leaks=0";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(std::FILE* f) {
+    std::fflush(f);
+    std::rewind(f);
+    std::string s;
+    char buf[256];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    return s;
+}
+
+TEST(DesktopHostBridge, PrintsCommandsAndClosesOnTheQuitCommand) {
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    hosts::DesktopHostBridge bridge(out);
+    const std::string cmd = "CommandID=101;", quit = "CommandID=99;";
+    EXPECT_TRUE(bridge.hasStaticMethod("com/zr/vemlo/BusinessOperation", "CommandBusinessFromCocos",
+                                       "(Ljava/lang/String;)V"));
+    EXPECT_TRUE(bridge.callStaticVoid("com/zr/vemlo/BusinessOperation", "CommandBusinessFromCocos",
+                                      "(Ljava/lang/String;)V", &cmd));
+    EXPECT_FALSE(bridge.quitRequested());
+    EXPECT_TRUE(bridge.callStaticVoid("com/zr/vemlo/ruvo", "ShakeMobile", "()V", nullptr));
+    EXPECT_TRUE(bridge.callStaticVoid("com/zr/vemlo/BusinessOperation", "CommandBusinessFromCocos",
+                                      "(Ljava/lang/String;)V", &quit));
+    EXPECT_TRUE(bridge.quitRequested());
+    EXPECT_EQ(contents(out), "[host] CommandID=101;\n[host] com/zr/vemlo/ruvo.ShakeMobile()\n[host] CommandID=99;\n");
+    std::fclose(out);
+}
+
+TEST(SdlAudioEngine, MissingFilesAreLoggedOnceAndIgnored) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::LogCapture capture;
+    hosts::SdlAudioEngine audio;
+    if (!audio.open()) GTEST_SKIP() << "no SDL audio driver, not even the dummy one";
+    EXPECT_EQ(audio.playEffect("no/such.wav"), 0);
+    EXPECT_EQ(audio.playEffect("no/such.wav"), 0);
+    audio.playMusic("no/such.ogg", true);
+    EXPECT_FALSE(audio.isMusicPlaying());
+    audio.setEffectsVolume(2);
+    EXPECT_EQ(audio.effectsVolume(), 1.0f);
+    int lines = 0;
+    for (const auto& l : capture.lines()) lines += l.find("no/such.wav") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+}
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("SDL_RENDER_DRIVER", "software", 1);  // no GL driver under a virtual display
+        dir = fs::temp_directory_path() / ("outbreak-desktop-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+    fs::path dir;
+};
+
+SDL_Event mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x, e.motion.y = y;
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x, e.button.y = y;
+    }
+    return e;
+}
+
+TEST_F(WindowTest, MouseTapsTheDemoButtonAndF12SavesTheFrame) {
+    hosts::HostOptions o;
+    o.demo = true;
+    o.profileDir = (dir / "profile").string();
+    hosts::DesktopHost host;
+    ASSERT_TRUE(host.open(o));
+    host.stepOnce();
+    // The button's centre in window pixels (800 × 480, y down).
+    const int x = static_cast<int>(hosts::kDemoButtonX), y = 480 - static_cast<int>(hosts::kDemoButtonY);
+    host.handleEvent(mouse(SDL_MOUSEBUTTONDOWN, x, y));
+    host.stepOnce();
+    host.handleEvent(mouse(SDL_MOUSEBUTTONUP, x, y));
+    host.stepOnce();
+    auto* root = engine::director().runningScene()->children().front().get();
+    auto* taps = dynamic_cast<engine::TextLabel*>(root->getChildByTag(hosts::kDemoTapLabel));
+    ASSERT_NE(taps, nullptr);
+    EXPECT_EQ(taps->text(), "taps: 1");
+
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir);
+    const std::string shot = host.saveScreenshot();
+    fs::current_path(cwd);
+    hosts::Image image;
+    ASSERT_TRUE(hosts::readPng(shot, image)) << shot;
+    EXPECT_EQ(image.rgba, host.renderer().framebuffer().rgba);
+}
+
+TEST_F(WindowTest, FrameSteppingHoldsTheLoopUntilN) {
+    hosts::HostOptions o;
+    o.demo = true;
+    o.profileDir = (dir / "profile").string();
+    hosts::DesktopHost host;
+    ASSERT_TRUE(host.open(o));
+    SDL_Event p{};
+    p.type = SDL_KEYDOWN;
+    p.key.keysym.sym = SDLK_p;
+    host.handleEvent(p);
+    ASSERT_TRUE(host.isStepping());
+    const auto before = engine::director().frameCount();
+    SDL_Delay(50);
+    host.tick();  // real time passed, but the loop is held
+    EXPECT_EQ(engine::director().frameCount(), before);
+    SDL_Event n = p;
+    n.key.keysym.sym = SDLK_n;
+    host.handleEvent(n);
+    EXPECT_EQ(engine::director().frameCount(), before + 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowTest, TheWindowShowsTheFrameStretchedToItsSize) {
+    hosts::HostOptions o;
+    o.demo = true;
+    o.profileDir = (dir / "profile").string();
+    o.width = 400, o.height = 240;  // half the design size: everything is drawn at half scale
+    hosts::DesktopHost host;
+    ASSERT_TRUE(host.open(o));
+    host.captureNextPresent();
+    host.stepOnce();
+    const hosts::Image& shown = host.windowCapture();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.width, 400);
+    EXPECT_EQ(shown.height, 240);
+    const hosts::Image& frame = host.renderer().framebuffer();
+    ASSERT_EQ(frame.width, shown.width);
+    // The demo's backdrop colour at a corner, and the same pixels the renderer drew elsewhere.
+    EXPECT_EQ(shown.at(2, 2), (engine::Color4B{24, 32, 56, 255}));
+    int same = 0;
+    for (int y = 0; y < shown.height; y += 8)
+        for (int x = 0; x < shown.width; x += 8) same += shown.at(x, y) == frame.at(x, y);
+    EXPECT_GT(same, (shown.width / 8) * (shown.height / 8) * 9 / 10);
+    ASSERT_TRUE(hosts::writePng((dir / "window.png").string(), shown));
+    if (const char* keep = std::getenv("OUTBREAK_KEEP_WINDOW_SHOT")) fs::copy_file(dir / "window.png", keep, fs::copy_options::overwrite_existing);
+}
+
+}  // namespace
