@@ -1,0 +1,320 @@
+"""Every level section, scenery twin and far background, as data for tmxgen.
+
+Hand-laid: the tutorial (its sections follow the coordinates the guide steps use) and level 0.
+The other levels are laid out by `generic_level` from a fixed seed per section, by mission type.
+"""
+
+import random
+
+from tmxgen import SCREEN_W, FarBackground, Scenery, Section
+
+# Sections per level index 0..29 (fixed in the game).
+SECTIONS = [3, 1, 3, 1, 4, 4] * 4 + [3, 1, 1, 1, 4, 4]
+# Mission type per level index: 0 ordinary, 1 time limit, 2 escort, 3 distance, 5 boss, 8 countdown/climb.
+TYPES = [0, 1, 0, 3, 0, 5, 0, 2, 0, 8, 0, 5, 0, 1, 0, 2, 0, 5, 0, 2, 0, 8, 0, 5, 0, 8, 0, 8, 0, 5]
+# Kill targets of the ordinary levels.
+KILLS = {0: 30, 2: 35, 4: 40, 6: 35, 8: 40, 10: 40, 12: 40, 14: 55, 16: 65, 18: 50, 20: 50, 22: 50,
+         24: 60, 26: 60, 28: 60}
+# The gun each level lends (a kind-20 pickup with this "type").
+LENT_GUN = {2: 7, 5: 11, 7: 9, 9: 18, 11: 16, 14: 8, 17: 12, 20: 10}
+# The boss monster id of each boss level (kinds 5, 8, 12, 13, 14).
+BOSS = {5: 106, 11: 109, 17: 113, 23: 114, 29: 115}
+# Climb levels: the hero must be above this y at the right end (0: simply reach the end).
+CLIMB_EXIT = {9: 560, 21: 0, 25: 600, 27: 760}
+# Walker and flyer ids by chapter.
+WALKERS = [[101, 103, 104], [101, 103, 104, 108, 110], [101, 103, 110, 111, 112],
+           [101, 103, 104, 108, 110, 111, 112], [101, 103, 104, 108, 110, 111, 112]]
+FLYER = 107
+THROWER = 102
+BOX_ITEMS = [3, 4, 7, 8, 9, 10, 1, 2, 5]
+FAR_LETTERS = "cabde"
+
+
+def spikes_allowed(level):
+    """Spikes have a picture (and are meant to be placed) in levels up to 11 and in 25."""
+    return level <= 11 or level == 25
+
+
+def far_background_name(level):
+    return "Tile/%s%dlevmg.tmx" % (FAR_LETTERS[level // 6], 1 if level % 2 == 0 else 2)
+
+
+# --- tutorial -------------------------------------------------------------------------------------
+
+
+def tutorial():
+    s0 = Section("Tile/yindao_0.tmx", screens=5)
+    s0.ground(0, 1000, 90)          # ground top 90 from x 0 (hints at x 440, 640, 920)
+    s0.ground(1000, 1120, 205)      # first ledge: one jump from the ground
+    s0.ground(1120, 1440, 380)      # higher ledge: a double jump from the first
+    s0.ground(1440, 4000, 90)       # ground again to the end
+    s0.spawn(101, 2200, 90, num=2, range=120)  # try the special weapon and the grenade here
+    s0.spawn(103, 2350, 90)
+    s0.spawn(101, 2850, 90, num=1, range=80)
+    for x in (3100, 3220, 3340):   # spikes hurt the hero before the heal step at x 3520
+        s0.obj(5, x, 90)
+    s0.overlay(560, 680, 90).overlay(1600, 1720, 90).overlay(3700, 3840, 90)
+
+    s1 = Section("Tile/yindao_1.tmx", screens=3)
+    s1.ground(0, 1200, 90).ground(1200, 1600, 110).ground(1600, 2400, 90)
+    s1.spawn(101, 900, 90, num=2, range=120)   # targets for the gun picked up at x 310
+    s1.spawn(103, 1450, 110)
+    s1.spawn(101, 2000, 90, num=1, range=100)
+    s1.overlay(1800, 1920, 90)
+
+    s2 = Section("Tile/yindao_2.tmx", screens=4)
+    s2.ground(0, 1600, 90).ground(1600, 3200, 100)  # the arena floor top is 100 for the box rain
+    s2.spawn(101, 1000, 90, num=1, range=100)
+    s2.spawn(103, 1900, 100)
+    s2.spawn(106, 2900, 100)        # the kind-5 boss the thunder strike finishes
+    s2.overlay(1200, 1320, 90)
+
+    return [s0, s1, s2], [Scenery("Tile/yindaojg.tmx", 5 * SCREEN_W, 480, "yindaojg")]
+
+
+# --- level 0 --------------------------------------------------------------------------------------
+
+
+def level0():
+    a = Section("Tile/0_0.tmx", screens=4)
+    a.profile(0, [("flat", 640, 90), ("flat", 360, 110),    # a 20-point step: walked up
+                  ("flat", 400, 150),                       # a 40-point step: jumped
+                  ("down", 240, 60), ("flat", 560, 90), ("up", 240, 80), ("flat", 280, 170),
+                  ("flat", 480, 130)])
+    a.block(1800, 1960, 200, 240)   # floating ledge with the hidden collectible
+    a.obj(17, 1875, 240)
+    a.obj(5, 1680, 90)
+    a.obj(1, 880, 110, item=8).obj(1, 2040, 90, item=3).obj(1, 2560, 170, item=7)
+    a.spawn(101, 720, 110, num=1, range=80)
+    a.spawn(101, 1300, 150, num=1, range=80)
+    a.spawn(103, 1900, 90)
+    a.spawn(102, 2650, 170)
+    a.spawn(107, 2900, 330)
+    a.spawn(101, 3000, 130, num=1, range=100)
+    a.overlay(400, 520, 90).overlay(1720, 1800, 90).overlay(2900, 3000, 130)
+
+    b = Section("Tile/0_1.tmx", screens=4)
+    b.ground(0, 560, 90)
+    b.block(560, 640, 0, 250)       # a wall 160 over the ground: a double jump
+    b.profile(640, [("flat", 560, 90), ("up", 200, 60), ("flat", 400, 150), ("down", 200, 60),
+                    ("flat", 400, 90), ("flat", 240, 114),  # 24 points: still walked up
+                    ("flat", 560, 139)])                     # 25 points: stops the hero
+    b.obj(2, 1460, 270, type=1, max=1700)
+    b.obj(5, 2100, 90)
+    b.obj(1, 300, 90, item=9).obj(1, 1500, 150, item=4).obj(1, 2900, 139, item=10)
+    b.spawn(101, 800, 90, num=2, range=100)
+    b.spawn(104, 1100, 90, num=1, range=60)
+    b.spawn(102, 1650, 150)
+    b.spawn(107, 1900, 330, num=1, range=100)
+    b.spawn(101, 2300, 90, num=1, range=80)
+    b.spawn(103, 2950, 139, num=1, range=60)
+    b.overlay(1000, 1120, 90).overlay(2200, 2320, 90)
+
+    c = Section("Tile/0_2.tmx", screens=3)
+    c.profile(0, [("flat", 800, 90), ("up", 240, 40), ("flat", 560, 130), ("down", 240, 40),
+                  ("flat", 560, 90)])
+    c.obj(1, 1200, 130, item=8).obj(1, 2000, 90, item=7).obj(5, 400, 90)
+    c.spawn(101, 600, 90, num=-1, range=200, timemax=4, timmin=2)
+    c.spawn(103, 1300, 130, num=-1, range=150, timemax=5, timmin=2)
+    c.spawn(105, 1500, 330, num=1, dist=200)
+    c.spawn(107, 2100, 330, num=-1, range=200, timemax=6, timmin=3)
+    c.spawn(101, 2200, 90, num=-1, range=200, timemax=4, timmin=1)
+    c.overlay(1400, 1520, 130)
+    return [a, b, c]
+
+
+# --- every other level ----------------------------------------------------------------------------
+
+
+def _terrain(s, rnd, x0, x1, top, low=90, high=250):
+    """Random ground from x0 to x1 starting at `top`: small and big steps, slopes both ways,
+    flat runs with floating ledges. Returns the flat pieces (x0, x1, top) and the end top."""
+    flats = []
+    x = x0
+    while x < x1:
+        length = min(rnd.choice([240, 320, 400, 480]), x1 - x)
+        if x1 - x - length < 240:
+            length = x1 - x
+        what = rnd.choice(["small", "big", "up", "down", "flat", "ledge"])
+        if what in ("up", "down") and length <= 480:
+            rise = rnd.choice([40, 80])
+            if what == "up" and top + rise <= high:
+                s.slope(x, x + length, top, rise, up=True)
+                top += rise
+                x += length
+                continue
+            if what == "down" and top - rise >= low:
+                s.slope(x, x + length, top - rise, rise, up=False)
+                top -= rise
+                x += length
+                continue
+        if what == "small":
+            top = min(high, max(low, top + rnd.choice([-20, 20])))
+        elif what == "big":
+            top = min(high, max(low, top + rnd.choice([-60, -40, 40, 60])))
+        s.ground(x, x + length, top)
+        if what == "ledge" and length >= 320:
+            bottom = ((top + 120) // 40) * 40
+            s.block(x + 80, x + 240, bottom, bottom + 40)
+        flats.append((x, x + length, top))
+        x += length
+    return flats, top
+
+
+def _place(s, rnd, level, flats, spawns, boxes, spikes, finite=True, endless=0, avoid_from=None):
+    """Spawn records giving `spawns` monsters, `endless` endless records, boxes and spikes on the
+    flat pieces (none at or right of `avoid_from`)."""
+    chapter = level // 6
+    places = [f for f in flats if avoid_from is None or f[1] <= avoid_from]
+    places = [f for f in places if f[0] >= 320 and f[1] <= s.width - 320] or places
+    for k in range(spikes):
+        x0, x1, top = places[(2 * k + 1) % len(places)]
+        if x1 - x0 >= 200:
+            s.obj(5, x0 + 40, top)
+    for k in range(boxes):
+        x0, x1, top = places[(3 * k) % len(places)]
+        s.obj(1, x1 - 110, top, item=rnd.choice(BOX_ITEMS))
+    left = spawns
+    k = 0
+    while left > 0:
+        x0, x1, top = places[k % len(places)]
+        n = min(left, rnd.randrange(1, 4))
+        mid = rnd.choice(WALKERS[chapter] + [FLYER, THROWER])
+        y = top + 240 if mid == FLYER else top
+        x = (x0 + x1) // 2 + ((k // len(places)) % 3 - 1) * 40
+        if n == 1:
+            s.spawn(mid, x, y)
+        else:
+            s.spawn(mid, x, y, num=n - 1, range=80)
+        left -= n
+        k += 1
+    for k in range(endless):
+        x0, x1, top = places[(k * 2) % len(places)]
+        mid = WALKERS[chapter][k % len(WALKERS[chapter])]
+        s.spawn(mid, (x0 + x1) // 2, top, num=-1, range=160, timemax=5 + k % 3, timmin=2)
+
+
+def _section(level, part, screens, high=1):
+    return Section("Tile/%d_%d.tmx" % (level, part), screens=screens, high=high), \
+        random.Random("level %d section %d" % (level, part))
+
+
+def _ordinary(level, part, count, rnd_spawns, last, screens=3):
+    s, rnd = _section(level, part, screens)
+    s.ground(0, 320, 90)
+    flats, top = _terrain(s, rnd, 320, s.width - 320, 90)
+    s.ground(s.width - 320, s.width, top)  # walkable right end
+    flats.append((s.width - 320, s.width, top))
+    _place(s, rnd, level, flats, rnd_spawns, boxes=2, spikes=1 if spikes_allowed(level) else 0,
+           endless=3 if last else 0)
+    return s
+
+
+def generic_level(level):
+    t, n = TYPES[level], SECTIONS[level]
+    sections = []
+    if t == 0:
+        target = KILLS[level]
+        before = (target - 6) // max(1, n - 1) if n > 1 else 0
+        for part in range(n):
+            last = part == n - 1
+            sections.append(_ordinary(level, part, n, 6 if last else before, last))
+    elif t == 5:
+        for part in range(n - 1):
+            sections.append(_ordinary(level, part, n, 8, False))
+        s, rnd = _section(level, n - 1, 3)
+        s.ground(0, 320, 90)
+        arena = s.width - SCREEN_W
+        flats, top = _terrain(s, rnd, 320, arena - 240, 90)
+        s.ground(arena - 240, arena, 90)    # steps of 10 from here: walked up
+        s.ground(arena, s.width, 100)       # the arena floor top 100, where the boxes land
+        flats.append((arena - 240, arena, 90))
+        _place(s, rnd, level, flats, 8, boxes=2, spikes=1 if spikes_allowed(level) else 0,
+               avoid_from=arena - 100)
+        s.spawn(BOSS[level], s.width - 150, 100)
+        sections.append(s)
+    elif t == 1:
+        s, rnd = _section(level, 0, 2)
+        s.ground(0, 640, 90).ground(640, 960, 130).ground(960, 1600, 90)
+        s.block(240, 400, 240, 280).block(1200, 1360, 240, 280)
+        for x, item in ((200, 4), (700, 3), (1100, 5), (1500, 8)):
+            s.obj(1, x, s.top_at(x), item=item)
+        for k, x in enumerate((500, 800, 1500)):
+            s.spawn(WALKERS[level // 6][k % len(WALKERS[level // 6])], x, s.top_at(x), num=-1, range=200,
+                    timemax=5, timmin=2)
+        s.spawn(FLYER, 1000, 360, num=-1, range=300, timemax=8, timmin=4)
+        if spikes_allowed(level):
+            s.obj(5, 1000, 90)
+        sections.append(s)
+    elif t == 3:
+        s, rnd = _section(level, 0, 13)
+        s.ground(0, 320, 90)
+        flats, top = _terrain(s, rnd, 320, s.width - 320, 90)
+        s.ground(s.width - 320, s.width, top)
+        flats.append((s.width - 320, s.width, top))
+        _place(s, rnd, level, flats, 40, boxes=5, spikes=3 if spikes_allowed(level) else 0)
+        sections.append(s)
+    elif t == 2:
+        g = 90 if level == 15 else 100
+        s, rnd = _section(level, 0, 2)
+        s.ground(0, s.width, g)
+        s.obj(9, 560, g, type=0).obj(9, 940, g, type=1)  # barricades either side of the companion
+        s.obj(1, 300, g, item=8).obj(1, 1260, g, item=3)
+        if spikes_allowed(level):
+            s.obj(5, 120, g)
+        waves = 4 if level // 6 == 3 else 3
+        walkers = WALKERS[level // 6]
+        for w in range(1, waves + 1):
+            s.wave(w, 2 + w, walkers[w % len(walkers)], 0, g)
+            s.wave(w, 2 + w, walkers[(w + 1) % len(walkers)], 1, g)
+            if w >= 2:
+                s.wave(w, w - 1, FLYER, w % 2, g + 220)
+        s.escort = True
+        sections.append(s)
+    elif t == 8:
+        if CLIMB_EXIT[level] == 0:
+            sections.append(_ordinary(level, 0, 1, 30, False, screens=6))
+        else:
+            s, rnd = _section(level, 0, 4, high=2)
+            s.ground(0, 480, 90)
+            x, top = 480, 90
+            flats = [(0, 480, 90)]
+            while x < s.width - 480:
+                top += 120
+                s.ground(x, x + 400, top)
+                flats.append((x, x + 400, top))
+                x += 400
+            s.ground(x, s.width, top)  # the exit ledge reaches the right edge
+            flats.append((x, s.width, top))
+            assert top > CLIMB_EXIT[level], level
+            _place(s, rnd, level, flats, 20, boxes=3, spikes=1 if spikes_allowed(level) else 0)
+            sections.append(s)
+    if level in LENT_GUN:
+        s0 = sections[0]
+        x = 400 if TYPES[level] != 2 else 700
+        s0.obj(20, x, s0.top_at(x), type=LENT_GUN[level])
+    for s in sections:
+        for x0 in range(200, s.width - 200, 1000):
+            top = s.top_at(x0)
+            if top is not None:
+                s.overlay(x0, x0 + 80, top)
+    return sections
+
+
+def everything():
+    """(front sections, scenery maps, far backgrounds) of the whole game."""
+    fronts, scenery = [], []
+    tut, tut_jg = tutorial()
+    fronts += tut
+    scenery += tut_jg
+    for level in range(30):
+        sections = level0() if level == 0 else generic_level(level)
+        assert len(sections) == SECTIONS[level], level
+        for s in sections:
+            fronts.append(s)
+            scenery.append(Scenery(s.name.replace(".tmx", "jg.tmx"), s.width, s.height, s.name))
+    far = []
+    for letter in FAR_LETTERS:
+        for variant in (1, 2):
+            far.append(FarBackground("Tile/%s%dlevmg.tmx" % (letter, variant), letter, variant))
+    return fronts, scenery, far
