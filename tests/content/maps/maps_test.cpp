@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/file_system.h"
+#include "engine/tilemap/tile_map.h"
 #include "engine/tilemap/tmx.h"
 
 namespace {
@@ -454,6 +456,24 @@ TEST(ContentMaps, LevelZeroHasEveryKindOfGround) {
     EXPECT_GE(boxes, 3);
     EXPECT_GE(spikes, 1);
     EXPECT_EQ(hidden, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The game reads maps by asset name through the search paths, the tileset by the name resolved
+// against the map's folder.
+TEST(ContentMaps, GameLoadsMapsByAssetName) {
+    engine::files().setSearchPaths({kAssets});
+    for (const char* name : {"Tile/0_0.tmx", "Tile/0_0jg.tmx", "Tile/c1levmg.tmx", "Tile/yindao_2.tmx"}) {
+        auto node = engine::TileMap::create(name);
+        ASSERT_TRUE(node) << name;
+        ASSERT_FALSE(node->tilesets().empty());
+        EXPECT_EQ(node->tilesets()[0].source, "Tile/tiles.tsx");
+        EXPECT_EQ(node->tilesets()[0].tiles[0].image, "Tile/tiles/dirt.png");
+    }
+    engine::files().setSearchPaths({});
 }
 
 }  // namespace
