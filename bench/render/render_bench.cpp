@@ -14,7 +14,8 @@ using engine::makeRef;
 
 engine::RefPtr<engine::Texture> texture(int size, bool smooth) {
     std::vector<uint8_t> px(static_cast<size_t>(size * size * 4));
-    for (size_t i = 0; i < px.size(); i += 4) px[i] = 200, px[i + 1] = static_cast<uint8_t>(i), px[i + 2] = 80, px[i + 3] = 255;
+    for (size_t i = 0; i < px.size(); i += 4)
+        px[i] = 200, px[i + 1] = static_cast<uint8_t>(i), px[i + 2] = 80, px[i + 3] = 255;
     auto t = makeRef<engine::Texture>("bench.png", engine::ImageSize{size, size}, std::move(px));
     t->setSmooth(smooth);
     return t;
@@ -49,7 +50,11 @@ void BM_DrawSprites(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 // count, smooth sampling, framebuffer scale
-BENCHMARK(BM_DrawSprites)->Args({2000, 0, 1})->Args({2000, 1, 1})->Args({2000, 1, 2})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawSprites)
+    ->Args({2000, 0, 1})
+    ->Args({2000, 1, 1})
+    ->Args({2000, 1, 2})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DrawLabels(benchmark::State& state) {
     engine::Harness harness;
@@ -76,7 +81,8 @@ namespace {
 void BM_FullScreenLayers(benchmark::State& state) {
     engine::Harness harness;
     auto scene = engine::Scene::create();
-    for (int i = 0; i < 4; ++i) scene->addChild(engine::ColorLayer::create(20, 20, 20, i == 0 ? 255 : 128, 800, 480));
+    for (int i = 0; i < 4; ++i)
+        scene->addChild(engine::ColorLayer::create(20, 20, 20, i == 0 ? 255 : 128, 800, 480));
     hosts::SoftwareRenderer renderer(800, 480);
     for (auto _ : state) {
         renderer.draw(*scene);

@@ -611,9 +611,15 @@ void SoftwareRenderer::drawTileLayer(Node& node, const AffineTransform& toPixel)
 
 // --- the rasteriser --------------------------------------------------------------------------------
 
-void SoftwareRenderer::fillQuad(const AffineTransform& m, float w, float h, const Source* src, const Quad& q) {
+void SoftwareRenderer::fillQuad(const AffineTransform& m, float w, float h, const Source* src,
+                                const Quad& style) {
+    // Locals, so that the byte writes below do not make the compiler reload them every pixel.
+    const Quad q = style;
+    const uint8_t* const allowMask = clip_.mask;
+    std::vector<uint8_t>* const maskOut = maskOut_;
+    const float maskThreshold = maskThreshold_;
     if (!(w > 0 && h > 0)) return;
-    if (!maskOut_ && q.a <= 0) return;
+    if (!maskOut && q.a <= 0) return;
     if (std::fabs(m.a * m.d - m.b * m.c) < 1e-12f) return;
     const Rect box = m.apply(Rect{0, 0, w, h});
     const int x0 = std::max(clip_.x0, static_cast<int>(std::floor(box.minX())));
@@ -646,10 +652,12 @@ void SoftwareRenderer::fillQuad(const AffineTransform& m, float w, float h, cons
             return src->rotated ? Vec2{src->x + (src->h - iy), src->y + ix} : Vec2{src->x + ix, src->y + iy};
         };
         const Vec2 o = texelOf(0, 0), ex = texelOf(1, 0) - o, ey = texelOf(0, 1) - o;
-        toTexel.a = ex.x, toTexel.b = ex.y, toTexel.c = ey.x, toTexel.d = ey.y, toTexel.tx = o.x, toTexel.ty = o.y;
+        toTexel.a = ex.x, toTexel.b = ex.y, toTexel.c = ey.x, toTexel.d = ey.y, toTexel.tx = o.x,
+        toTexel.ty = o.y;
         toTexel = toTexel.after(inv);  // pixel -> texel
     }
-    const float texW = src ? static_cast<float>(src->texW) : 0, texH = src ? static_cast<float>(src->texH) : 0;
+    const float texW = src ? static_cast<float>(src->texW) : 0,
+                texH = src ? static_cast<float>(src->texH) : 0;
     const uint8_t* pixels = src ? src->pixels : nullptr;
     const int stride = src ? src->texW : 0;
 
@@ -684,13 +692,15 @@ void SoftwareRenderer::fillQuad(const AffineTransform& m, float w, float h, cons
         for (int px = sx0; px < sx1;
              ++px, ++idx, d += 4, lx += inv.a, ly += inv.b, tx += toTexel.a, ty += toTexel.b) {
             if (lx < 0 || ly < 0 || lx >= w || ly >= h) continue;
-            if (clip_.mask && !clip_.mask[idx]) continue;
+            if (allowMask && !allowMask[idx]) continue;
             float falloff = 1;
             switch (q.shape) {
                 case Quad::Shape::Full:
                     break;
                 case Quad::Shape::Rect:
-                    if (lx < q.rect.minX() || lx >= q.rect.maxX() || ly < q.rect.minY() || ly >= q.rect.maxY()) continue;
+                    if (lx < q.rect.minX() || lx >= q.rect.maxX() || ly < q.rect.minY() ||
+                        ly >= q.rect.maxY())
+                        continue;
                     break;
                 case Quad::Shape::Radial: {
                     if (q.sweep <= 0) continue;
@@ -727,7 +737,8 @@ void SoftwareRenderer::fillQuad(const AffineTransform& m, float w, float h, cons
                     texel(pixels, stride, xb, ya, r[1], g[1], b[1], a[1]);
                     texel(pixels, stride, xa, yb, r[2], g[2], b[2], a[2]);
                     texel(pixels, stride, xb, yb, r[3], g[3], b[3], a[3]);
-                    const float k0 = (1 - wx) * (1 - wy), k1 = wx * (1 - wy), k2 = (1 - wx) * wy, k3 = wx * wy;
+                    const float k0 = (1 - wx) * (1 - wy), k1 = wx * (1 - wy), k2 = (1 - wx) * wy,
+                                k3 = wx * wy;
                     sr = r[0] * k0 + r[1] * k1 + r[2] * k2 + r[3] * k3;
                     sg = g[0] * k0 + g[1] * k1 + g[2] * k2 + g[3] * k3;
                     sb = b[0] * k0 + b[1] * k1 + b[2] * k2 + b[3] * k3;
@@ -736,8 +747,8 @@ void SoftwareRenderer::fillQuad(const AffineTransform& m, float w, float h, cons
             }
             const float k = q.a * falloff;
             const float alpha = sa * k;
-            if (maskOut_) {
-                if (maskThreshold_ >= 1 || alpha > maskThreshold_) (*maskOut_)[idx] = 1;
+            if (maskOut) {
+                if (maskThreshold >= 1 || alpha > maskThreshold) (*maskOut)[idx] = 1;
                 continue;
             }
             if (alpha <= 0) continue;
@@ -749,7 +760,8 @@ void SoftwareRenderer::fillQuad(const AffineTransform& m, float w, float h, cons
                 d[3] = 255;
                 continue;
             }
-            float dr = d[0] * (1.0f / 255), dg = d[1] * (1.0f / 255), db = d[2] * (1.0f / 255), da = d[3] * (1.0f / 255);
+            float dr = d[0] * (1.0f / 255), dg = d[1] * (1.0f / 255), db = d[2] * (1.0f / 255),
+                  da = d[3] * (1.0f / 255);
             if (q.additive) {
                 dr = std::min(1.0f, dr + cr), dg = std::min(1.0f, dg + cg), db = std::min(1.0f, db + cb);
                 da = std::min(1.0f, da + alpha);

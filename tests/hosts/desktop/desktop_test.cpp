@@ -53,7 +53,8 @@ TEST(DesktopHostBridge, PrintsCommandsAndClosesOnTheQuitCommand) {
     EXPECT_TRUE(bridge.callStaticVoid("com/zr/vemlo/BusinessOperation", "CommandBusinessFromCocos",
                                       "(Ljava/lang/String;)V", &quit));
     EXPECT_TRUE(bridge.quitRequested());
-    EXPECT_EQ(contents(out), "[host] CommandID=101;\n[host] com/zr/vemlo/ruvo.ShakeMobile()\n[host] CommandID=99;\n");
+    EXPECT_EQ(contents(out),
+              "[host] CommandID=101;\n[host] com/zr/vemlo/ruvo.ShakeMobile()\n[host] CommandID=99;\n");
     std::fclose(out);
 }
 
@@ -174,7 +175,8 @@ TEST_F(WindowTest, TheWindowShowsTheFrameStretchedToItsSize) {
         for (int x = 0; x < shown.width; x += 8) same += shown.at(x, y) == frame.at(x, y);
     EXPECT_GT(same, (shown.width / 8) * (shown.height / 8) * 9 / 10);
     ASSERT_TRUE(hosts::writePng((dir / "window.png").string(), shown));
-    if (const char* keep = std::getenv("OUTBREAK_KEEP_WINDOW_SHOT")) fs::copy_file(dir / "window.png", keep, fs::copy_options::overwrite_existing);
+    if (const char* keep = std::getenv("OUTBREAK_KEEP_WINDOW_SHOT"))
+        fs::copy_file(dir / "window.png", keep, fs::copy_options::overwrite_existing);
 }
 
 }  // namespace
