@@ -69,7 +69,7 @@ class Checker {
         needsImage(file, node.image);
         needsImage(file, node.pressed);
         needsImage(file, node.disabled);
-        if (node.kind == engine::layout::NodeKind::BitmapFontLabel) needs(file, node.font, "font");
+        // A bitmap-font label is drawn with the outline font; its font file is only a name.
         for (const auto& child : node.children) walkLayout(file, child);
     }
 

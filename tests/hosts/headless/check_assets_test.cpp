@@ -1,6 +1,5 @@
-// The content check on a small folder made for it: every kind of file, good and bad. (The
-// shipped content is still being filled in — the placeholder art is not generated yet — so the
-// check of the whole content set is run by hand: `outbreak --check-assets`.)
+// The content check: on a small folder made for it (every kind of file, good and bad), and on
+// the shipped content with its generated placeholder art, which must pass.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +8,7 @@
 
 #include "engine/assets/file_system.h"
 #include "engine/assets/texture_cache.h"
+#include "hosts/headless/asset_paths.h"
 #include "hosts/headless/check_assets.h"
 #include "hosts/render/image.h"
 
@@ -91,6 +91,15 @@ TEST_F(CheckAssetsTest, ReportsMissingAndBrokenFilesOncePerProblem) {
     std::ostringstream out;
     hosts::printAssetReport(report, out);
     EXPECT_NE(out.str().find("files: 6 problems\n"), std::string::npos);
+}
+
+TEST(ShippedContent, EveryFileLoadsAndEveryNameItNeedsExists) {
+    hosts::installSearchPaths({});
+    const auto report = hosts::checkAssets(hosts::contentFolders({}));
+    engine::files().setSearchPaths({});
+    engine::textures().removeAllTextures();
+    EXPECT_GT(report.checked, 100);
+    EXPECT_TRUE(report.ok()) << report.problems.size() << " problems, the first: " << report.problems.front();
 }
 
 }  // namespace
