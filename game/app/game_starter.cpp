@@ -15,13 +15,13 @@ GameApp* TheApp() {
     return app;
 }
 
-const hosts::GameStarterRegistration registration{StartOutbreak};
+const engine::GameStarterRegistration registration{StartOutbreak};
 }  // namespace
 
-void StartOutbreak(const hosts::GameOptions& options) {
+void StartOutbreak(const engine::GameOptions& options) {
     GameApp* app = TheApp();
-    hosts::setBackgroundHook([app] { app->applicationDidEnterBackground(); });
-    hosts::setForegroundHook([app] { app->applicationWillEnterForeground(); });
+    engine::setBackgroundHook([app] { app->applicationDidEnterBackground(); });
+    engine::setForegroundHook([app] { app->applicationWillEnterForeground(); });
     if (options.hasLevel()) {
         StartOutbreakInLevel(options.level, options.difficulty);
         return;

@@ -28,7 +28,7 @@
 #include "game/battle/weapons.h"
 #include "game/data/resource_catalogue.h"
 #include "game/menus/store_and_gifts.h"
-#include "hosts/common/dump_sections.h"
+#include "engine/app/dump_sections.h"
 
 int32_t CGameControler::UseNum[CGameControler::kWeaponIds] = {};
 int32_t CGameControler::itemtype = 0;
@@ -37,7 +37,7 @@ CGameControler* CGameControler::s_pGameControler = nullptr;
 namespace {
 
 // The "battle" section of the headless dump: the live controller, or null outside a battle.
-[[maybe_unused]] const bool s_dumpRegistered = hosts::registerDumpSection("battle", [] {
+[[maybe_unused]] const bool s_dumpRegistered = engine::registerDumpSection("battle", [] {
     CGameControler* c = CGameControler::GetGameControler();
     return c ? c->ToJson() : nlohmann::json();
 });

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
 #if OUTBREAK_HAVE_GAME_APP
     // The shell registers itself from a static initializer too; naming the starter here also
     // makes sure the linker keeps it.
-    hosts::setGameStarter(StartOutbreak);
+    engine::setGameStarter(StartOutbreak);
 #endif
     std::vector<std::string> args(argv + 1, argv + argc);
     const hosts::ParsedOptions parsed = hosts::parseOptions(args);

@@ -282,7 +282,7 @@ RefPtr<engine::Scene> createDemoScene() {
     return scene;
 }
 
-void runDemo(const GameOptions& options) {
+void runDemo(const engine::GameOptions& options) {
     // Host messages reach the demo between frames, like they reach the game. (A fresh director
     // drops its pumps, and the demo runs once per director.)
     engine::director().addInputPump([] {

@@ -11,7 +11,7 @@
 
 #include "engine/core/ref.h"
 #include "engine/core/scene.h"
-#include "hosts/common/game_entry.h"
+#include "engine/app/game_entry.h"
 
 namespace hosts {
 
@@ -39,6 +39,6 @@ inline constexpr float kDemoButtonX = 400, kDemoButtonY = 150;
 /// Makes the demo scene (registers its in-memory images in the texture cache on first use).
 engine::RefPtr<engine::Scene> createDemoScene();
 /// The demo as a game starter: runs the demo scene on the director.
-void runDemo(const GameOptions& options);
+void runDemo(const engine::GameOptions& options);
 
 }  // namespace hosts

@@ -12,7 +12,7 @@
 #include "engine/platform/log.h"
 #include "engine/platform/random.h"
 #include "engine/store/sqlite_key_value_store.h"
-#include "hosts/common/game_entry.h"
+#include "engine/app/game_entry.h"
 #include "hosts/demo/demo_scene.h"
 #include "hosts/headless/asset_paths.h"
 
@@ -105,13 +105,13 @@ bool DesktopHost::open(const HostOptions& options) {
     engine::setHostBridge(&bridge_);
     engine::seedRandom(options.seed);
 
-    GameOptions game;
+    engine::GameOptions game;
     game.level = options.level;
     game.difficulty = options.difficulty;
     game.profileDir = std::filesystem::path(storePath).parent_path().string();
     game.seed = options.seed;
-    setDefaultGameStarter(runDemo);
-    if (!(options.demo ? startDefault(game) : startGame(game))) {
+    engine::setDefaultGameStarter(runDemo);
+    if (!(options.demo ? engine::startDefault(game) : engine::startGame(game))) {
         std::fprintf(stderr, "outbreak: nothing to run\n");
         return false;
     }
@@ -144,9 +144,9 @@ void DesktopHost::setBackground(bool background) {
             engine::director().postTouchCancelled(0);
             mouseDown_ = false;
         }
-        enterBackground();
+        engine::enterBackground();
     } else {
-        enterForeground();
+        engine::enterForeground();
         lastCounter_ = SDL_GetPerformanceCounter();
         accumulator_ = 0;
     }

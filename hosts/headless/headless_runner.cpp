@@ -16,8 +16,8 @@
 #include "engine/store/sqlite_key_value_store.h"
 #include "game/data/items_configs.h"
 #include "game/data/items_configs_json.h"
-#include "hosts/common/dump_sections.h"
-#include "hosts/common/game_entry.h"
+#include "engine/app/dump_sections.h"
+#include "engine/app/game_entry.h"
 #include "hosts/demo/demo_scene.h"
 #include "hosts/headless/asset_paths.h"
 #include "hosts/headless/check_assets.h"
@@ -29,7 +29,7 @@ namespace hosts {
 
 nlohmann::json buildStateDump(int frame, const engine::RecordingAudioEngine& audio,
                               const engine::RecordingHostBridge& host) {
-    nlohmann::json dump = evaluateDumpSections();
+    nlohmann::json dump = engine::evaluateDumpSections();
     dump["frame"] = frame;
     dump["directorFrames"] = engine::director().frameCount();
     engine::Scene* scene = engine::director().runningScene();
@@ -121,15 +121,15 @@ int runHeadless(const HostOptions& options) {
     engine::director().setWindowPixelSize(static_cast<float>(options.width),
                                           static_cast<float>(options.height));
 
-    GameOptions game;
+    engine::GameOptions game;
     game.level = options.level;
     game.difficulty = options.difficulty;
     game.headless = true;
     game.profileDir = std::filesystem::path(storePath).parent_path().string();
     game.seed = options.seed;
     game.startTimeMs = startMs;
-    setDefaultGameStarter(runDemo);
-    const bool started = options.demo ? startDefault(game) : startGame(game);
+    engine::setDefaultGameStarter(runDemo);
+    const bool started = options.demo ? engine::startDefault(game) : engine::startGame(game);
     if (!started) {
         std::fprintf(stderr, "outbreak: nothing to run\n");
         return 1;
@@ -175,10 +175,10 @@ int runHeadless(const HostOptions& options) {
                     engine::hostMessages().post(ev.text);
                     break;
                 case Verb::Background:
-                    enterBackground();
+                    engine::enterBackground();
                     break;
                 case Verb::Foreground:
-                    enterForeground();
+                    engine::enterForeground();
                     break;
                 case Verb::Screenshot:
                     scriptShots.push_back(ev.text);

@@ -7,22 +7,22 @@
 namespace {
 
 TEST_F(AppTest, StarterRunsTheNormalStartUpAndInstallsTheLifeCycleHooks) {
-    hosts::GameOptions options;
+    engine::GameOptions options;
     options.headless = true;
     StartOutbreak(options);
     EXPECT_TRUE(SceneHas("ComicLayer"));
     EXPECT_EQ(Commands().front(), "CommandID=101;");
-    hosts::enterBackground();
+    engine::enterBackground();
     EXPECT_FALSE(engine::director().isAnimating());
-    hosts::enterForeground();
+    engine::enterForeground();
     EXPECT_TRUE(engine::director().isAnimating());
-    hosts::resetGameEntry();
+    engine::resetGameEntry();
 }
 
 TEST_F(AppTest, StarterGoesStraightIntoTheLevelAfterLoadingTheProfile) {
     h.store().set("f", "38");
     h.store().set("a", "4321");
-    hosts::GameOptions options;
+    engine::GameOptions options;
     options.level = 4;
     options.difficulty = 1;
     StartOutbreak(options);
@@ -33,7 +33,7 @@ TEST_F(AppTest, StarterGoesStraightIntoTheLevelAfterLoadingTheProfile) {
     ASSERT_FALSE(Commands().empty());
     EXPECT_EQ(Commands().back(), "CommandID=300;Level=55,0") << "level index 4 in hell mode";
     GameApp::levels_state = 0;
-    hosts::resetGameEntry();
+    engine::resetGameEntry();
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "game/battle/map_layers.h"
 #include "game/battle/results.h"
 #include "game/menus/store_and_gifts.h"
-#include "hosts/common/dump_sections.h"
+#include "engine/app/dump_sections.h"
 
 TEST(MissionType, EveryLevelIndex) {
     // Index -> type for -2..30 (the tutorial is any negative index).
@@ -67,17 +67,15 @@ TEST_F(BattleTest, CreationSetsDefaultsAndCopiesTheProfile) {
     EXPECT_EQ(g_pHero->GetHero(), c->m_pHero);
 }
 
-TEST_F(BattleTest, TutorialAndMissingMap) {
+TEST_F(BattleTest, TheTutorialBattleUsesTheTutorialMapAndSlot) {
     CGameControler* c = Create(-2, -1);
     EXPECT_EQ(c->m_iLevelType, 10);
     EXPECT_EQ(c->m_iSlot, 0);
     EXPECT_EQ(g_pHero->m_iSlot, 0);
     EXPECT_EQ(c->m_iSections, 3);
-    // No tutorial map in the fixtures: one log line, an empty layer, and the battle still builds.
-    EXPECT_TRUE(h.logContains("Tile/yindao_0.tmx"));
-    EXPECT_EQ(c->m_pFrontground->GetTileMap(), nullptr);
-    EXPECT_EQ(c->m_iMapWidth, 1);
-    EXPECT_EQ(c->m_pHero->parent(), c->m_pFrontground);
+    // The shipped tutorial map, five screens wide. (A missing map is covered by the map tests.)
+    ASSERT_NE(c->m_pFrontground->GetTileMap(), nullptr);
+    EXPECT_EQ(c->m_iMapWidth, 5);
 }
 
 TEST_F(BattleTest, LoadingAddsTheLayoutLayersAtTheirTagsAndDepths) {
@@ -357,10 +355,10 @@ TEST_F(BattleTest, ScreenShakeEndsWithTheMapBackInPlace) {
 }
 
 TEST_F(BattleTest, TheBattleDumpSection) {
-    EXPECT_TRUE(hosts::evaluateDumpSections()["battle"].is_null());
+    EXPECT_TRUE(engine::evaluateDumpSections()["battle"].is_null());
     CGameControler* c = Start(9, 1);
     c->m_pMoveKeys[1] = 11;
-    nlohmann::json battle = hosts::evaluateDumpSections()["battle"];
+    nlohmann::json battle = engine::evaluateDumpSections()["battle"];
     EXPECT_EQ(battle["m_iLevel"], 9);
     EXPECT_EQ(battle["m_iLevelType"], 8);
     EXPECT_EQ(battle["m_iDifficult"], 1);

@@ -12,7 +12,7 @@
 #include "game/battle/hero.h"
 #include "game/battle/map_layers.h"
 #include "game/menus/store_and_gifts.h"
-#include "hosts/common/dump_sections.h"
+#include "engine/app/dump_sections.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "hosts/common/dump_sections.h"
+#include "engine/app/dump_sections.h"
 
 #include <map>
 #include <set>
 
 #include "engine/platform/log.h"
 
-namespace hosts {
+namespace engine {
 namespace {
 
 std::map<std::string, DumpSection>& sections() {
@@ -44,4 +44,4 @@ void clearDumpSections() {
     sections().clear();
 }
 
-}  // namespace hosts
+}  // namespace engine

@@ -4,7 +4,7 @@
 // demo) the host's default starter runs the engine demo scene.
 //
 // The shell registers from a static initializer in its library:
-//     static const hosts::GameStarterRegistration registration{StartOutbreak};
+//     static const engine::GameStarterRegistration registration{StartOutbreak};
 // and `outbreak` (hosts/app), when the library target `game_app` exists, links it and also calls
 // setGameStarter(StartOutbreak) itself, which keeps the linker from dropping that object.
 //
@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-namespace hosts {
+namespace engine {
 
 /// What the host was asked for on its command line, as far as the game cares.
 struct GameOptions {
@@ -70,4 +70,4 @@ void enterForeground();
 /// Forgets every registration (tests): no starters, default life-cycle hooks.
 void resetGameEntry();
 
-}  // namespace hosts
+}  // namespace engine

@@ -1,9 +1,9 @@
-#include "hosts/common/game_entry.h"
+#include "engine/app/game_entry.h"
 
 #include "engine/audio/audio_engine.h"
 #include "engine/core/director.h"
 
-namespace hosts {
+namespace engine {
 namespace {
 
 // Function-local statics: the shell registers from a static initializer, which may run before
@@ -80,4 +80,4 @@ void resetGameEntry() {
     entry() = Entry{};
 }
 
-}  // namespace hosts
+}  // namespace engine

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace hosts {
+namespace engine {
 
 /// Produces one section of the dump. It must not depend on pointers or wall time, so that the
 /// same run always gives the same dump.
@@ -25,4 +25,4 @@ nlohmann::json evaluateDumpSections();
 /// Removes every section (tests).
 void clearDumpSections();
 
-}  // namespace hosts
+}  // namespace engine
