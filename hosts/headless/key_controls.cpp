@@ -93,6 +93,13 @@ void KeyControls::releaseAll() {
     updateJoystick();
 }
 
+engine::Vec2 KeyControls::joystickPoint(int direction) {
+    // A knob held exactly left of the centre asks for nothing (the joystick's own rule), so the
+    // left push is tilted by one point.
+    const float dy = direction < 0 ? 1.0f : 0.0f;
+    return {kJoystickCentre.x + static_cast<float>(direction) * kJoystickReach, kJoystickCentre.y + dy};
+}
+
 void KeyControls::updateJoystick() {
     const bool left = isHeld(ControlKey::Left), right = isHeld(ControlKey::Right);
     int want = 0;
@@ -103,15 +110,15 @@ void KeyControls::updateJoystick() {
     else if (right)
         want = 1;
     if (want == joystickDirection_) return;
-    const engine::Vec2 at{kJoystickCentre.x + static_cast<float>(want) * kJoystickReach, kJoystickCentre.y};
     if (want == 0) {
-        engine::Vec2 from{kJoystickCentre.x + static_cast<float>(joystickDirection_) * kJoystickReach,
-                          kJoystickCentre.y};
-        engine::director().postTouchEnded(kJoystickTouchId, from);
+        engine::director().postTouchEnded(kJoystickTouchId, joystickPoint(joystickDirection_));
     } else if (joystickDirection_ == 0) {
-        engine::director().postTouchBegan(kJoystickTouchId, at);
+        // The joystick's centre jumps to where a touch begins, so the touch starts at the centre
+        // and then pushes the knob, as a thumb does.
+        engine::director().postTouchBegan(kJoystickTouchId, kJoystickCentre);
+        engine::director().postTouchMoved(kJoystickTouchId, joystickPoint(want));
     } else {
-        engine::director().postTouchMoved(kJoystickTouchId, at);
+        engine::director().postTouchMoved(kJoystickTouchId, joystickPoint(want));
     }
     joystickDirection_ = want;
 }

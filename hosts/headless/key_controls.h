@@ -46,6 +46,8 @@ class KeyControls {
 
   private:
     void updateJoystick();
+    /// Where the walking touch is held for a direction (-1 left, 1 right).
+    static engine::Vec2 joystickPoint(int direction);
 
     std::array<int, 10> held_{};
     ControlKey lastDirection_ = ControlKey::Right;

@@ -66,16 +66,18 @@ TEST_F(KeyControlsTest, ButtonsAreTouchesHeldAtTheirCentres) {
 
 TEST_F(KeyControlsTest, WalkKeysShareOneJoystickTouch) {
     using hosts::ControlKey;
+    // The joystick centres itself where a touch begins: the walk begins at the centre and pushes.
+    // Left is tilted by a point, since a knob exactly left of the centre asks for nothing.
     keys.press(ControlKey::Left);
-    EXPECT_EQ(take(), std::vector<std::string>{"began 1000 45,80"});
+    EXPECT_EQ(take(), (std::vector<std::string>{"began 1000 90,80", "moved 1000 45,81"}));
     keys.press(ControlKey::Right);  // the newer direction wins while both are held
     EXPECT_EQ(take(), std::vector<std::string>{"moved 1000 135,80"});
     keys.press(ControlKey::Left);  // A as well as the left arrow
-    EXPECT_EQ(take(), std::vector<std::string>{"moved 1000 45,80"});
+    EXPECT_EQ(take(), std::vector<std::string>{"moved 1000 45,81"});
     keys.release(ControlKey::Left);  // one of the two left keys: still held
     EXPECT_TRUE(take().empty());
     keys.releaseAll();
-    EXPECT_EQ(take(), std::vector<std::string>{"ended 1000 45,80"});
+    EXPECT_EQ(take(), std::vector<std::string>{"ended 1000 45,81"});
     keys.release(ControlKey::Right);  // releasing what is not held does nothing
     EXPECT_TRUE(take().empty());
 }
