@@ -1,5 +1,8 @@
 #include "game/app/game_starter.h"
 
+#include <nlohmann/json.hpp>
+
+#include "engine/app/dump_sections.h"
 #include "engine/core/director.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/random.h"
@@ -20,6 +23,8 @@ const engine::GameStarterRegistration registration{StartOutbreak};
 
 void StartOutbreak(const engine::GameOptions& options) {
     GameApp* app = TheApp();
+    // The "profile" section of the headless dump: every stored field under its own name.
+    engine::registerDumpSection("profile", [] { return GameApp::ProfileToJson(); });
     engine::setBackgroundHook([app] { app->applicationDidEnterBackground(); });
     engine::setForegroundHook([app] { app->applicationWillEnterForeground(); });
     if (options.hasLevel()) {

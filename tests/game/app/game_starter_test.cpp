@@ -1,5 +1,8 @@
 // The hosts' way in: the normal start-up, or straight into one level.
 
+#include <nlohmann/json.hpp>
+
+#include "engine/app/dump_sections.h"
 #include "game/app/game_starter.h"
 #include "game/app/loading_screens.h"
 #include "tests/game/app/app_fixture.h"
@@ -27,6 +30,11 @@ TEST_F(AppTest, StarterGoesStraightIntoTheLevelAfterLoadingTheProfile) {
     options.difficulty = 1;
     StartOutbreak(options);
     EXPECT_EQ(GameApp::s_Money, 4321);
+    // The headless dump carries the profile under the stored fields' own names.
+    nlohmann::json sections = engine::evaluateDumpSections();
+    ASSERT_TRUE(sections.contains("profile"));
+    EXPECT_EQ(sections["profile"]["s_Money"], 4321);
+    EXPECT_EQ(sections["profile"]["s_FirstLogin"], 38);
     ASSERT_NE(h.scene(), nullptr);
     EXPECT_EQ(std::string(h.scene()->getChildByTag(kLoadingLayerTag)->kind()), "CGameLoading");
     h.step(54 + 48 + 72 + 141);
