@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
 
 #include "engine/armature/armature.h"
 #include "engine/assets/file_system.h"
@@ -142,11 +147,12 @@ Vec2 SoftwareRenderer::designToPixel(Vec2 design) const {
 }
 
 void SoftwareRenderer::clear(const Clip& clip) {
+    const uint8_t black[4] = {0, 0, 0, 255};
     for (int y = clip.y0; y < clip.y1; ++y) {
         uint8_t* p = &frame_.rgba[(static_cast<size_t>(y) * static_cast<size_t>(frame_.width) +
                                    static_cast<size_t>(clip.x0)) *
                                   4];
-        for (int x = clip.x0; x < clip.x1; ++x, p += 4) p[0] = p[1] = p[2] = 0, p[3] = 255;
+        for (int x = clip.x0; x < clip.x1; ++x, p += 4) std::memcpy(p, black, 4);
     }
 }
 
@@ -167,9 +173,11 @@ void SoftwareRenderer::drawTransition(const engine::TransitionView& view) {
         Node* shown = p < 0.5f ? view.outgoing : view.incoming;
         if (shown) drawTree(*shown, designTransform());
         const float light = p < 0.5f ? 1 - 2 * p : 2 * p - 1;
+        uint8_t dimmed[256];
+        for (int v = 0; v < 256; ++v)
+            dimmed[v] = static_cast<uint8_t>(std::lround(static_cast<float>(v) * light));
         for (size_t i = 0; i < frame_.rgba.size(); i += 4)
-            for (size_t c = 0; c < 3; ++c)
-                frame_.rgba[i + c] = static_cast<uint8_t>(std::lround(frame_.rgba[i + c] * light));
+            for (size_t c = 0; c < 3; ++c) frame_.rgba[i + c] = dimmed[frame_.rgba[i + c]];
     } else {
         if (view.outgoing) drawTree(*view.outgoing, designTransform());
         Clip shown = full;
@@ -260,10 +268,14 @@ void SoftwareRenderer::drawClipped(Node& node, const AffineTransform& parentToPi
                                    const AffineTransform& toPixel) {
     auto& clipping = static_cast<engine::ClippingNode&>(node);
     const Clip saved = clip_;
-    std::vector<uint8_t> allowed;
+    // Two reused buffers per nesting depth: the stencil's ink and the pixels allowed.
+    const size_t depth = maskDepth_++;
+    if (maskBuffers_.size() < 2 * (depth + 1)) maskBuffers_.resize(2 * (depth + 1));
     if (Node* stencil = clipping.stencil()) {
         const size_t count = static_cast<size_t>(frame_.width) * static_cast<size_t>(frame_.height);
-        std::vector<uint8_t> ink(count, 0);
+        std::vector<uint8_t>& ink = maskBuffers_[2 * depth];
+        std::vector<uint8_t>& allowed = maskBuffers_[2 * depth + 1];
+        ink.assign(count, 0);
         auto* previousOut = maskOut_;
         const float previousThreshold = maskThreshold_;
         maskOut_ = &ink;
@@ -281,6 +293,7 @@ void SoftwareRenderer::drawClipped(Node& node, const AffineTransform& parentToPi
     drawOwn(node, parentToPixel, toPixel);
     drawChildren(node, toPixel, false);
     clip_ = saved;
+    --maskDepth_;
 }
 
 void SoftwareRenderer::drawOwn(Node& node, const AffineTransform& parentToPixel,
@@ -610,6 +623,195 @@ void SoftwareRenderer::drawTileLayer(Node& node, const AffineTransform& toPixel)
 }
 
 // --- the rasteriser --------------------------------------------------------------------------------
+//
+// Colour arithmetic is integer, the same on every path: a texel is premultiplied (c × a / 255,
+// rounded), bilinear samples mix premultiplied texels with weights in 0..256, the quad's tint and
+// opacity multiply each channel by a factor in 0..256, and blending keeps the destination times
+// (255 - alpha) / 255. The SSE2 kernel below does the very same integer steps four lanes at a time.
+
+namespace {
+
+// round(x / 255) for x in 0..65535.
+inline uint32_t div255(uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// A premultiplied colour, channels r g b a in 0..255.
+struct Px {
+    uint32_t c[4];
+};
+
+// Tint and opacity as channel factors in 0..256 (256 keeps the channel).
+struct Tint {
+    uint32_t m[4] = {256, 256, 256, 256};
+    bool plain() const { return m[0] == 256 && m[1] == 256 && m[2] == 256 && m[3] == 256; }
+    static Tint of(float r, float g, float b, float k) {
+        k = clamp01(k);
+        auto f = [k](float c) { return static_cast<uint32_t>(std::lround(clamp01(c) * k * 256)); };
+        return {{f(r), f(g), f(b), f(1)}};
+    }
+};
+
+inline Px premultiplied(const uint8_t* p) {
+    const uint32_t a = p[3];
+    return {{div255(p[0] * a), div255(p[1] * a), div255(p[2] * a), a}};
+}
+
+// A bilinear weight in 0..256.
+inline uint32_t weight256(float f) {
+    return static_cast<uint32_t>(f * 256 + 0.5f);
+}
+
+inline uint32_t lerp256(uint32_t x0, uint32_t x1, uint32_t w) {
+    return (x0 * (256 - w) + x1 * w + 128) >> 8;
+}
+
+// Four texels (row a: p00 p01, row b: p10 p11) mixed with weights in 0..256 along x and y.
+inline Px bilinear(const uint8_t* p00, const uint8_t* p01, const uint8_t* p10, const uint8_t* p11,
+                   uint32_t wx, uint32_t wy) {
+    const Px a = premultiplied(p00), b = premultiplied(p01), c = premultiplied(p10), d = premultiplied(p11);
+    Px out;
+    for (int i = 0; i < 4; ++i)
+        out.c[i] = lerp256(lerp256(a.c[i], b.c[i], wx), lerp256(c.c[i], d.c[i], wx), wy);
+    return out;
+}
+
+// Paints a premultiplied sample, tinted, over the pixel at `d`.
+inline void put(uint8_t* d, const Px& sample, const Tint& t, bool additive) {
+    uint32_t s[4];
+    for (int i = 0; i < 4; ++i) s[i] = (sample.c[i] * t.m[i] + 128) >> 8;
+    if (s[3] == 0) return;
+    if (additive) {
+        for (int i = 0; i < 4; ++i) d[i] = static_cast<uint8_t>(std::min(255u, d[i] + s[i]));
+    } else if (s[3] >= 255) {
+        for (int i = 0; i < 3; ++i) d[i] = static_cast<uint8_t>(s[i]);
+        d[3] = 255;
+    } else {
+        const uint32_t keep = 255 - s[3];
+        for (int i = 0; i < 4; ++i) d[i] = static_cast<uint8_t>(std::min(255u, s[i] + div255(d[i] * keep)));
+    }
+}
+
+#if defined(__SSE2__)
+// The same steps as premultiplied / bilinear / put, on 16-bit lanes (r g b a in the low four).
+struct Lanes {
+    __m128i zero = _mm_setzero_si128();
+    __m128i c128 = _mm_set1_epi16(128);
+    __m128i alphaLane = _mm_set_epi16(0, 0, 0, 0, -1, 0, 0, 0);
+    __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    __m128i c255 = _mm_set1_epi16(255);
+    __m128i tint;
+    explicit Lanes(const Tint& t)
+        : tint(_mm_set_epi16(static_cast<short>(t.m[3]), static_cast<short>(t.m[2]),
+                             static_cast<short>(t.m[1]), static_cast<short>(t.m[0]),
+                             static_cast<short>(t.m[3]), static_cast<short>(t.m[2]),
+                             static_cast<short>(t.m[1]), static_cast<short>(t.m[0]))) {}
+
+    // Two texels (or one, the upper half zero) as eight 16-bit lanes.
+    __m128i load2(const uint8_t* p, const uint8_t* q) const {
+        int32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, q, 4);
+        return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b)), zero);
+    }
+    // Premultiplies two texels.
+    __m128i premultiplied2(__m128i x) const {
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF);
+        a = _mm_or_si128(_mm_andnot_si128(alphaLanes, a), _mm_and_si128(alphaLanes, c255));
+        return div255(_mm_mullo_epi16(x, a));
+    }
+    // Normal blending of two premultiplied samples over two destination pixels (unpacked): with
+    // alpha 255 the sample replaces the pixel, with alpha 0 (all channels 0) it keeps it, exactly
+    // as put() does.
+    __m128i over2(__m128i dst, __m128i sample) const {
+        const __m128i s = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(sample, tint), c128), 8);
+        const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+        return _mm_add_epi16(s, div255(_mm_mullo_epi16(dst, _mm_sub_epi16(c255, sa))));
+    }
+    // Blends two samples over the two pixels at d.
+    void over2(uint8_t* d, __m128i sample) const {
+        const __m128i dst = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d)), zero);
+        const __m128i out = over2(dst, sample);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(out, out));
+    }
+    // One row of a bilinear sample: texels p0 and p1 mixed by weights (256 - w in the low half, w in the
+    // high).
+    __m128i mixRow(const uint8_t* p0, const uint8_t* p1, __m128i weights) const {
+        __m128i x = _mm_mullo_epi16(premultiplied2(load2(p0, p1)), weights);
+        x = _mm_add_epi16(x, _mm_srli_si128(x, 8));
+        return _mm_srli_epi16(_mm_add_epi16(x, c128), 8);
+    }
+    static __m128i weights(uint32_t w) {
+        const short a = static_cast<short>(256 - w), b = static_cast<short>(w);
+        return _mm_set_epi16(b, b, b, b, a, a, a, a);
+    }
+    // A bilinear sample (low half).
+    __m128i bilinear(const uint8_t* p00, const uint8_t* p01, const uint8_t* p10, const uint8_t* p11,
+                     __m128i wx, uint32_t wy) const {
+        return lerp(mixRow(p00, p01, wx), mixRow(p10, p11, wx), wy);
+    }
+    // Blends one sample (low half) over the pixel at d.
+    void over1(uint8_t* d, __m128i sample) const {
+        int32_t v;
+        std::memcpy(&v, d, 4);
+        const __m128i out = over2(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), sample);
+        v = _mm_cvtsi128_si32(_mm_packus_epi16(out, out));
+        std::memcpy(d, &v, 4);
+    }
+
+    __m128i div255(__m128i x) const {
+        x = _mm_add_epi16(x, c128);
+        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    }
+    __m128i load(const uint8_t* p) const {
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
+    }
+    __m128i premultiplied(const uint8_t* p) const {
+        const __m128i x = load(p);
+        __m128i a = _mm_shufflelo_epi16(x, 0xFF);
+        a = _mm_or_si128(_mm_andnot_si128(alphaLane, a), _mm_and_si128(alphaLane, _mm_set1_epi16(255)));
+        return div255(_mm_mullo_epi16(x, a));
+    }
+    __m128i lerp(__m128i x0, __m128i x1, uint32_t w) const {
+        const __m128i a = _mm_mullo_epi16(x0, _mm_set1_epi16(static_cast<short>(256 - w)));
+        const __m128i b = _mm_mullo_epi16(x1, _mm_set1_epi16(static_cast<short>(w)));
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(a, b), c128), 8);
+    }
+    void put(uint8_t* d, __m128i sample, bool additive) const {
+        const __m128i s = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(sample, tint), c128), 8);
+        const int sa = _mm_extract_epi16(s, 3);
+        if (sa == 0) return;
+        __m128i out;
+        if (additive) {
+            out = _mm_adds_epu16(load(d), s);
+        } else if (sa >= 255) {
+            out = _mm_or_si128(_mm_andnot_si128(alphaLane, s), _mm_and_si128(alphaLane, _mm_set1_epi16(255)));
+        } else {
+            const __m128i kept =
+                div255(_mm_mullo_epi16(load(d), _mm_set1_epi16(static_cast<short>(255 - sa))));
+            out = _mm_add_epi16(s, kept);
+        }
+        const int32_t v = _mm_cvtsi128_si32(_mm_packus_epi16(out, out));
+        std::memcpy(d, &v, 4);
+    }
+};
+#endif
+
+// Narrows [t0, t1] to the steps t where start + t × step lies in [0, limit).
+inline void narrow(float start, float step, float limit, float& t0, float& t1) {
+    if (step == 0) {
+        if (start < 0 || start >= limit) t1 = -1;
+        return;
+    }
+    float a = (0 - start) / step, b = (limit - start) / step;
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a), t1 = std::min(t1, b);
+}
+
+}  // namespace
 
 void SoftwareRenderer::fillQuad(const AffineTransform& m, float w, float h, const Source* src,
                                 const Quad& style) {
@@ -617,7 +819,6 @@ void SoftwareRenderer::fillQuad(const AffineTransform& m, float w, float h, cons
     const Quad q = style;
     const uint8_t* const allowMask = clip_.mask;
     std::vector<uint8_t>* const maskOut = maskOut_;
-    const float maskThreshold = maskThreshold_;
     if (!(w > 0 && h > 0)) return;
     if (!maskOut && q.a <= 0) return;
     if (std::fabs(m.a * m.d - m.b * m.c) < 1e-12f) return;
@@ -628,20 +829,21 @@ void SoftwareRenderer::fillQuad(const AffineTransform& m, float w, float h, cons
     const int y1 = std::min(clip_.y1, static_cast<int>(std::ceil(box.maxY())));
     if (x0 >= x1 || y0 >= y1) return;
     const AffineTransform inv = m.inverted();
-    const size_t fw = static_cast<size_t>(frame_.width);
 
     // Local quad point -> texel position is affine too (flips, transposition and a rotated
     // frame are all affine), so both advance by constant steps along a row.
-    int loX = 0, hiX = 0, loY = 0, hiY = 0;
-    AffineTransform toTexel;
+    Span span;
+    span.x0 = x0, span.x1 = x1, span.y0 = y0, span.y1 = y1;
+    span.w = w, span.h = h;
+    span.inv = inv;
     if (src) {
         if (!src->pixels) return;
         const float areaW = src->rotated ? src->h : src->w, areaH = src->rotated ? src->w : src->h;
-        loX = std::max(0, static_cast<int>(std::floor(src->x)));
-        loY = std::max(0, static_cast<int>(std::floor(src->y)));
-        hiX = std::min(src->texW, static_cast<int>(std::ceil(src->x + areaW))) - 1;
-        hiY = std::min(src->texH, static_cast<int>(std::ceil(src->y + areaH))) - 1;
-        if (hiX < loX || hiY < loY) return;
+        span.loX = std::max(0, static_cast<int>(std::floor(src->x)));
+        span.loY = std::max(0, static_cast<int>(std::floor(src->y)));
+        span.hiX = std::min(src->texW, static_cast<int>(std::ceil(src->x + areaW))) - 1;
+        span.hiY = std::min(src->texH, static_cast<int>(std::ceil(src->y + areaH))) - 1;
+        if (span.hiX < span.loX || span.hiY < span.loY) return;
         auto texelOf = [&](float lx, float ly) {
             float u = lx / w, v = 1 - ly / h;  // v from the top
             if (q.flipY) v = 1 - v;
@@ -652,32 +854,66 @@ void SoftwareRenderer::fillQuad(const AffineTransform& m, float w, float h, cons
             return src->rotated ? Vec2{src->x + (src->h - iy), src->y + ix} : Vec2{src->x + ix, src->y + iy};
         };
         const Vec2 o = texelOf(0, 0), ex = texelOf(1, 0) - o, ey = texelOf(0, 1) - o;
+        AffineTransform toTexel;
         toTexel.a = ex.x, toTexel.b = ex.y, toTexel.c = ey.x, toTexel.d = ey.y, toTexel.tx = o.x,
         toTexel.ty = o.y;
-        toTexel = toTexel.after(inv);  // pixel -> texel
+        span.toTexel = toTexel.after(inv);  // pixel -> texel
+        span.pixels = src->pixels;
+        span.stride = src->texW;
+        span.texW = static_cast<float>(src->texW), span.texH = static_cast<float>(src->texH);
     }
-    const float texW = src ? static_cast<float>(src->texW) : 0,
-                texH = src ? static_cast<float>(src->texH) : 0;
-    const uint8_t* pixels = src ? src->pixels : nullptr;
-    const int stride = src ? src->texW : 0;
+    const bool axisAligned =
+        inv.b == 0 && inv.c == 0 && (!src || (span.toTexel.b == 0 && span.toTexel.c == 0));
+    if (fastPaths_ && axisAligned && !maskOut && allowMask == nullptr &&
+        (q.shape == Quad::Shape::Full || q.shape == Quad::Shape::Rect)) {
+        fillAxisAligned(span, q);
+        return;
+    }
+    fillGeneral(span, q);
+}
 
-    for (int py = y0; py < y1; ++py) {
+// Asks the cache for the framebuffer pixels [x0, x1) of row y (a sprite's rows are far apart in memory).
+void SoftwareRenderer::prefetchRow(int y, int x0, int x1) const {
+#if defined(__SSE2__)
+    if (y >= frame_.height || x0 >= x1) return;
+    const uint8_t* row = frame_.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(frame_.width) * 4;
+    for (int x = x0; x < x1; x += 16)
+        _mm_prefetch(reinterpret_cast<const char*>(row + static_cast<size_t>(x) * 4), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(row + static_cast<size_t>(x1 - 1) * 4), _MM_HINT_T0);
+#else
+    (void)y, (void)x0, (void)x1;
+#endif
+}
+
+// Rows, each with the span of pixels inside the quad, walked with per-pixel steps of the inverse
+// mapping. Any shape, mask, rotation or transposition.
+void SoftwareRenderer::fillGeneral(const Span& s, const Quad& q) {
+    const uint8_t* const allowMask = clip_.mask;
+    std::vector<uint8_t>* const maskOut = maskOut_;
+    const float maskThreshold = maskThreshold_;
+    const AffineTransform inv = s.inv, toTexel = s.toTexel;
+    const float w = s.w, h = s.h, texW = s.texW, texH = s.texH;
+    const int loX = s.loX, hiX = s.hiX, loY = s.loY, hiY = s.hiY, x0 = s.x0, x1 = s.x1;
+    const uint8_t* const pixels = s.pixels;
+    const size_t stride = static_cast<size_t>(s.stride);
+    const size_t fw = static_cast<size_t>(frame_.width);
+    const Tint quadTint = Tint::of(q.r, q.g, q.b, q.a);
+#if defined(__SSE2__)
+    const Lanes lanes(quadTint);
+    const bool simple = q.shape == Quad::Shape::Full && !maskOut && !allowMask && !q.additive;
+#endif
+    auto at = [&](int x, int y) {
+        return pixels + (static_cast<size_t>(y) * stride + static_cast<size_t>(x)) * 4;
+    };
+
+    for (int py = s.y0; py < s.y1; ++py) {
         const float cy = static_cast<float>(py) + 0.5f;
         // The span of this row inside the quad: local x and y are affine in the pixel's x.
-        float lx0 = inv.a * (static_cast<float>(x0) + 0.5f) + inv.c * cy + inv.tx;
-        float ly0 = inv.b * (static_cast<float>(x0) + 0.5f) + inv.d * cy + inv.ty;
+        const float lx0 = inv.a * (static_cast<float>(x0) + 0.5f) + inv.c * cy + inv.tx;
+        const float ly0 = inv.b * (static_cast<float>(x0) + 0.5f) + inv.d * cy + inv.ty;
         float t0 = 0, t1 = static_cast<float>(x1 - x0);
-        auto narrow = [&](float start, float step, float limit) {
-            if (step == 0) {
-                if (start < 0 || start >= limit) t1 = -1;
-                return;
-            }
-            float a = (0 - start) / step, b = (limit - start) / step;
-            if (a > b) std::swap(a, b);
-            t0 = std::max(t0, a), t1 = std::min(t1, b);
-        };
-        narrow(lx0, inv.a, w);
-        narrow(ly0, inv.b, h);
+        narrow(lx0, inv.a, w, t0, t1);
+        narrow(ly0, inv.b, h, t0, t1);
         if (t1 < t0) continue;
         // One pixel of slack each way; the exact test below decides.
         const int sx0 = std::max(x0, x0 + static_cast<int>(std::floor(t0)) - 1);
@@ -689,6 +925,35 @@ void SoftwareRenderer::fillQuad(const AffineTransform& m, float w, float h, cons
         float ty = toTexel.b * cx + toTexel.d * cy + toTexel.ty;
         size_t idx = static_cast<size_t>(py) * fw + static_cast<size_t>(sx0);
         uint8_t* d = &frame_.rgba[idx * 4];
+        prefetchRow(py + 2, sx0, sx1);
+#if defined(__SSE2__)
+        if (simple) {
+            // A whole quad blended normally: only the coverage tests remain per pixel.
+            for (int px = sx0; px < sx1;
+                 ++px, d += 4, lx += inv.a, ly += inv.b, tx += toTexel.a, ty += toTexel.b) {
+                if (lx < 0 || ly < 0 || lx >= w || ly >= h) continue;
+                if (!pixels) {
+                    lanes.over1(d, _mm_set1_epi16(255));
+                    continue;
+                }
+                if (tx < 0 || ty < 0 || tx >= texW || ty >= texH) continue;
+                if (!q.smooth) {
+                    const uint8_t* p = at(std::clamp(static_cast<int>(tx), loX, hiX),
+                                          std::clamp(static_cast<int>(ty), loY, hiY));
+                    if (p[3] != 0) lanes.over1(d, lanes.premultiplied2(lanes.load2(p, p)));
+                } else {
+                    const float fx = tx - 0.5f, fy = ty - 0.5f;
+                    const float flx = std::floor(fx), fly = std::floor(fy);
+                    const int ix = static_cast<int>(flx), iy = static_cast<int>(fly);
+                    const int xa = std::clamp(ix, loX, hiX), xb = std::clamp(ix + 1, loX, hiX);
+                    const int ya = std::clamp(iy, loY, hiY), yb = std::clamp(iy + 1, loY, hiY);
+                    lanes.over1(d, lanes.bilinear(at(xa, ya), at(xb, ya), at(xa, yb), at(xb, yb),
+                                                  Lanes::weights(weight256(fx - flx)), weight256(fy - fly)));
+                }
+            }
+            continue;
+        }
+#endif
         for (int px = sx0; px < sx1;
              ++px, ++idx, d += 4, lx += inv.a, ly += inv.b, tx += toTexel.a, ty += toTexel.b) {
             if (lx < 0 || ly < 0 || lx >= w || ly >= h) continue;
@@ -718,61 +983,182 @@ void SoftwareRenderer::fillQuad(const AffineTransform& m, float w, float h, cons
                     break;
                 }
             }
-            float sr = 1, sg = 1, sb = 1, sa = 1;  // premultiplied
+            Px sample{{255, 255, 255, 255}};
             if (pixels) {
                 if (tx < 0 || ty < 0 || tx >= texW || ty >= texH) continue;
                 if (!q.smooth) {
-                    const int ix0 = std::clamp(static_cast<int>(tx), loX, hiX);
-                    const int iy0 = std::clamp(static_cast<int>(ty), loY, hiY);
-                    texel(pixels, stride, ix0, iy0, sr, sg, sb, sa);
+                    sample = premultiplied(at(std::clamp(static_cast<int>(tx), loX, hiX),
+                                              std::clamp(static_cast<int>(ty), loY, hiY)));
                 } else {
                     const float fx = tx - 0.5f, fy = ty - 0.5f;
                     const float flx = std::floor(fx), fly = std::floor(fy);
-                    const float wx = fx - flx, wy = fy - fly;
                     const int ix = static_cast<int>(flx), iy = static_cast<int>(fly);
                     const int xa = std::clamp(ix, loX, hiX), xb = std::clamp(ix + 1, loX, hiX);
                     const int ya = std::clamp(iy, loY, hiY), yb = std::clamp(iy + 1, loY, hiY);
-                    float r[4], g[4], b[4], a[4];
-                    texel(pixels, stride, xa, ya, r[0], g[0], b[0], a[0]);
-                    texel(pixels, stride, xb, ya, r[1], g[1], b[1], a[1]);
-                    texel(pixels, stride, xa, yb, r[2], g[2], b[2], a[2]);
-                    texel(pixels, stride, xb, yb, r[3], g[3], b[3], a[3]);
-                    const float k0 = (1 - wx) * (1 - wy), k1 = wx * (1 - wy), k2 = (1 - wx) * wy,
-                                k3 = wx * wy;
-                    sr = r[0] * k0 + r[1] * k1 + r[2] * k2 + r[3] * k3;
-                    sg = g[0] * k0 + g[1] * k1 + g[2] * k2 + g[3] * k3;
-                    sb = b[0] * k0 + b[1] * k1 + b[2] * k2 + b[3] * k3;
-                    sa = a[0] * k0 + a[1] * k1 + a[2] * k2 + a[3] * k3;
+                    sample = bilinear(at(xa, ya), at(xb, ya), at(xa, yb), at(xb, yb), weight256(fx - flx),
+                                      weight256(fy - fly));
                 }
             }
-            const float k = q.a * falloff;
-            const float alpha = sa * k;
             if (maskOut) {
+                const float alpha = static_cast<float>(sample.c[3]) * (q.a * falloff / 255.0f);
                 if (maskThreshold >= 1 || alpha > maskThreshold) (*maskOut)[idx] = 1;
                 continue;
             }
-            if (alpha <= 0) continue;
-            const float cr = sr * q.r * k, cg = sg * q.g * k, cb = sb * q.b * k;
-            if (alpha >= 1 && !q.additive) {
-                d[0] = static_cast<uint8_t>(cr * 255 + 0.5f);
-                d[1] = static_cast<uint8_t>(cg * 255 + 0.5f);
-                d[2] = static_cast<uint8_t>(cb * 255 + 0.5f);
-                d[3] = 255;
+            put(d, sample, falloff == 1 ? quadTint : Tint::of(q.r, q.g, q.b, q.a * falloff), q.additive);
+        }
+    }
+}
+
+// An unrotated quad whose texels run along the framebuffer's rows and columns (any scale, mirrored
+// or not): the texel column of each framebuffer column is found once, with the same stepping as the
+// general path, and every row reuses it. Paints exactly what fillGeneral paints.
+void SoftwareRenderer::fillAxisAligned(const Span& s, const Quad& q) {
+    const AffineTransform inv = s.inv, toTexel = s.toTexel;
+    const int x0 = s.x0, x1 = s.x1;
+    const bool rect = q.shape == Quad::Shape::Rect;
+    const float cy0 = static_cast<float>(s.y0) + 0.5f;
+    const float lx0 = inv.a * (static_cast<float>(x0) + 0.5f) + inv.c * cy0 + inv.tx;
+    float t0 = 0, t1 = static_cast<float>(x1 - x0);
+    narrow(lx0, inv.a, s.w, t0, t1);
+    if (t1 < t0) return;
+    const int sx0 = std::max(x0, x0 + static_cast<int>(std::floor(t0)) - 1);
+    const int sx1 = std::min(x1, x0 + static_cast<int>(std::ceil(t1)) + 1);
+    if (sx0 >= sx1) return;
+
+    // The columns: which are inside, and their texel column (nearest) or pair and weight (bilinear).
+    const float cx = static_cast<float>(sx0) + 0.5f;
+    float lx = inv.a * cx + inv.c * cy0 + inv.tx;
+    float tx = toTexel.a * cx + toTexel.c * cy0 + toTexel.tx;
+    int c0 = -1, c1 = -1;  // the inside columns, relative to sx0, half-open
+    columns_.resize(static_cast<size_t>(sx1 - sx0));
+    for (int i = 0; i < sx1 - sx0; ++i, lx += inv.a, tx += toTexel.a) {
+        bool inside = lx >= 0 && lx < s.w;
+        if (rect) inside = inside && lx >= q.rect.minX() && lx < q.rect.maxX();
+        if (s.pixels) inside = inside && tx >= 0 && tx < s.texW;
+        if (!inside) continue;
+        if (c0 < 0) c0 = i;
+        c1 = i + 1;
+        Column& col = columns_[static_cast<size_t>(i)];
+        if (!s.pixels) continue;
+        if (!q.smooth) {
+            col.a = std::clamp(static_cast<int>(tx), s.loX, s.hiX) * 4;
+        } else {
+            const float fx = tx - 0.5f, flx = std::floor(fx);
+            const int ix = static_cast<int>(flx);
+            col.a = std::clamp(ix, s.loX, s.hiX) * 4, col.b = std::clamp(ix + 1, s.loX, s.hiX) * 4;
+            col.w = weight256(fx - flx);
+        }
+    }
+    if (c0 < 0) return;
+    const Column* const cols = columns_.data();
+
+    const Tint tint = Tint::of(q.r, q.g, q.b, q.a);
+    const bool additive = q.additive;
+    const bool plain = !additive && tint.plain();
+    const size_t fw = static_cast<size_t>(frame_.width);
+    const size_t stride = static_cast<size_t>(s.stride) * 4;
+#if defined(__SSE2__)
+    const Lanes lanes(tint);
+#endif
+    // Solid colour: one value for the whole quad, painted like a white opaque texel.
+    const Px white{{255, 255, 255, 255}};
+    uint8_t solid[4] = {0, 0, 0, 0};
+    put(solid, white, tint, true);  // the tinted colour itself (added to nothing)
+    if (!s.pixels && solid[3] == 0) return;
+
+    for (int py = s.y0; py < s.y1; ++py) {
+        const float cy = static_cast<float>(py) + 0.5f;
+        const float ly = inv.b * (static_cast<float>(x0) + 0.5f) + inv.d * cy + inv.ty;
+        if (ly < 0 || ly >= s.h) continue;
+        if (rect && (ly < q.rect.minY() || ly >= q.rect.maxY())) continue;
+        uint8_t* d = &frame_.rgba[(static_cast<size_t>(py) * fw + static_cast<size_t>(sx0 + c0)) * 4];
+        prefetchRow(py + 2, sx0 + c0, sx0 + c1);
+        if (!s.pixels) {
+            if (solid[3] >= 255 && !additive) {
+                for (int i = c0; i < c1; ++i, d += 4) std::memcpy(d, solid, 4);
                 continue;
             }
-            float dr = d[0] * (1.0f / 255), dg = d[1] * (1.0f / 255), db = d[2] * (1.0f / 255),
-                  da = d[3] * (1.0f / 255);
-            if (q.additive) {
-                dr = std::min(1.0f, dr + cr), dg = std::min(1.0f, dg + cg), db = std::min(1.0f, db + cb);
-                da = std::min(1.0f, da + alpha);
-            } else {
-                const float keep = 1 - alpha;
-                dr = cr + dr * keep, dg = cg + dg * keep, db = cb + db * keep, da = alpha + da * keep;
+#if defined(__SSE2__)
+            if (!additive) {
+                const __m128i white2 = _mm_set1_epi16(255);
+                int i = c0;
+                for (; i + 1 < c1; i += 2, d += 8) lanes.over2(d, white2);
+                if (i < c1) lanes.over1(d, white2);
+                continue;
             }
-            d[0] = static_cast<uint8_t>(dr * 255 + 0.5f);
-            d[1] = static_cast<uint8_t>(dg * 255 + 0.5f);
-            d[2] = static_cast<uint8_t>(db * 255 + 0.5f);
-            d[3] = static_cast<uint8_t>(da * 255 + 0.5f);
+#endif
+            for (int i = c0; i < c1; ++i, d += 4) put(d, white, tint, additive);
+            continue;
+        }
+        const float ty = toTexel.b * cx + toTexel.d * cy + toTexel.ty;
+        if (ty < 0 || ty >= s.texH) continue;
+        if (!q.smooth) {
+            const uint8_t* texRow =
+                s.pixels + static_cast<size_t>(std::clamp(static_cast<int>(ty), s.loY, s.hiY)) * stride;
+            if (plain) {
+                // Opaque texels are copied, transparent ones skipped, the rest blended.
+                for (int i = c0; i < c1; ++i, d += 4) {
+                    const uint8_t* p = texRow + cols[i].a;
+                    const uint8_t a = p[3];
+                    if (a == 255) {
+                        std::memcpy(d, p, 4);
+                    } else if (a != 0) {
+#if defined(__SSE2__)
+                        lanes.over1(d, lanes.premultiplied2(lanes.load2(p, p)));
+#else
+                        put(d, premultiplied(p), tint, false);
+#endif
+                    }
+                }
+                continue;
+            }
+#if defined(__SSE2__)
+            if (!additive) {
+                int i = c0;
+                for (; i + 1 < c1; i += 2, d += 8)
+                    lanes.over2(
+                        d, lanes.premultiplied2(lanes.load2(texRow + cols[i].a, texRow + cols[i + 1].a)));
+                if (i < c1)
+                    lanes.over1(d, lanes.premultiplied2(lanes.load2(texRow + cols[i].a, texRow + cols[i].a)));
+                continue;
+            }
+#endif
+            for (int i = c0; i < c1; ++i, d += 4) {
+                const uint8_t* p = texRow + cols[i].a;
+                if (p[3] == 0) continue;
+                put(d, premultiplied(p), tint, additive);
+            }
+        } else {
+            const float fy = ty - 0.5f, fly = std::floor(fy);
+            const int iy = static_cast<int>(fly);
+            const uint8_t* rowA = s.pixels + static_cast<size_t>(std::clamp(iy, s.loY, s.hiY)) * stride;
+            const uint8_t* rowB = s.pixels + static_cast<size_t>(std::clamp(iy + 1, s.loY, s.hiY)) * stride;
+            const uint32_t wy = weight256(fy - fly);
+#if defined(__SSE2__)
+            if (!additive) {
+                int i = c0;
+                for (; i + 1 < c1; i += 2, d += 8) {
+                    const Column &u = cols[i], &v = cols[i + 1];
+                    const __m128i first = lanes.bilinear(rowA + u.a, rowA + u.b, rowB + u.a, rowB + u.b,
+                                                         Lanes::weights(u.w), wy);
+                    const __m128i second = lanes.bilinear(rowA + v.a, rowA + v.b, rowB + v.a, rowB + v.b,
+                                                          Lanes::weights(v.w), wy);
+                    lanes.over2(d, _mm_unpacklo_epi64(first, second));
+                }
+                if (i < c1) {
+                    const Column& u = cols[i];
+                    lanes.over1(d, lanes.bilinear(rowA + u.a, rowA + u.b, rowB + u.a, rowB + u.b,
+                                                  Lanes::weights(u.w), wy));
+                }
+                continue;
+            }
+#endif
+            for (int i = c0; i < c1; ++i, d += 4) {
+                const Column& c = cols[i];
+                const uint8_t *p00 = rowA + c.a, *p01 = rowA + c.b, *p10 = rowB + c.a, *p11 = rowB + c.b;
+                if ((p00[3] | p01[3] | p10[3] | p11[3]) == 0) continue;
+                put(d, bilinear(p00, p01, p10, p11, c.w, wy), tint, additive);
+            }
         }
     }
 }

@@ -11,6 +11,7 @@
 // Children with z < 0 are drawn before their parent's own content, the rest after it. Textures
 // are sampled nearest or bilinear as their smooth flag (tile layers: the layer's flag) says.
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,6 +54,9 @@ class SoftwareRenderer : public engine::Renderer {
     bool savePng(const std::string& path) const { return writePng(path, frame_); }
     /// The framebuffer pixel (x right, y down) that shows a design point (x right, y up).
     engine::Vec2 designToPixel(engine::Vec2 design) const;
+    /// Chooses whether unrotated quads take the row-stepping fast path (on by default); off draws
+    /// everything on the general path, so tests can check that both paint the same pixels.
+    void setFastPaths(bool on) { fastPaths_ = on; }
 
   private:
     struct Quad;
@@ -60,6 +64,21 @@ class SoftwareRenderer : public engine::Renderer {
     struct Clip {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // pixel rectangle, half-open
         const uint8_t* mask = nullptr;       // 1 where drawing is allowed, null: everywhere
+    };
+    // One quad set up for rasterising: its pixel box, inverse mapping and texel mapping.
+    struct Span {
+        int x0 = 0, x1 = 0, y0 = 0, y1 = 0;      // pixel box, clipped, half-open
+        float w = 0, h = 0;                      // quad size, local points
+        engine::AffineTransform inv, toTexel;    // pixel -> local point, pixel -> texel
+        const uint8_t* pixels = nullptr;         // null: a solid colour
+        int stride = 0;                          // texture width, pixels
+        float texW = 0, texH = 0;                // texture size
+        int loX = 0, hiX = 0, loY = 0, hiY = 0;  // texels sampled, inclusive
+    };
+    // A framebuffer column of an unrotated quad: texel byte offsets in a row and the bilinear weight.
+    struct Column {
+        int a = 0, b = 0;
+        uint32_t w = 0;
     };
     struct CachedImage {
         std::string key;
@@ -80,6 +99,9 @@ class SoftwareRenderer : public engine::Renderer {
                   const engine::AffineTransform& toPixel, engine::Color4B tint);
     void fillQuad(const engine::AffineTransform& localToPixel, float w, float h, const Source* source,
                   const Quad& style);
+    void fillGeneral(const Span& span, const Quad& style);
+    void prefetchRow(int y, int x0, int x1) const;
+    void fillAxisAligned(const Span& span, const Quad& style);
     void drawFrame(const engine::SpriteFrame& frame, const engine::AffineTransform& contentToPixel,
                    bool flipX, bool flipY, engine::Color3B colour, uint8_t opacity, const Quad* shape);
     engine::Texture* tilesetTexture(const std::string& mapDir, const std::string& image);
@@ -93,6 +115,11 @@ class SoftwareRenderer : public engine::Renderer {
     // Mask mode: quads mark coverage in maskOut_ instead of painting (clipping-node stencils).
     std::vector<uint8_t>* maskOut_ = nullptr;
     float maskThreshold_ = 0;
+    bool fastPaths_ = true;
+    std::vector<Column> columns_;  // reused by every unrotated quad
+    std::deque<std::vector<uint8_t>>
+        maskBuffers_;  // ink and allowed masks, two per clipping depth (stable when grown)
+    size_t maskDepth_ = 0;
     std::unique_ptr<TextRasterizer> text_;
     std::map<const engine::Node*, CachedImage> textCache_;
     std::map<std::string, std::string> resolvedTilesets_;  // map dir + image -> asset name
