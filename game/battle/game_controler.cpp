@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/app/dump_sections.h"
 #include "engine/assets/sprite_frame_cache.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/core/director.h"
@@ -28,7 +29,6 @@
 #include "game/battle/weapons.h"
 #include "game/data/resource_catalogue.h"
 #include "game/menus/store_and_gifts.h"
-#include "engine/app/dump_sections.h"
 
 int32_t CGameControler::UseNum[CGameControler::kWeaponIds] = {};
 int32_t CGameControler::itemtype = 0;
@@ -274,6 +274,8 @@ void CGameControler::GameStart() {
     // 2. Start heights.
     if (m_iLevel == 27) m_fHeroY = 110;
     if (m_iLevelType == 10) {
+        // The camera keeps the left edge the start position gave it: the hero moves on screen too.
+        m_fScreenX += 200 - m_fHeroX;
         m_fHeroX = 200;
         m_fHeroY = 105;
     }
@@ -352,7 +354,11 @@ void CGameControler::Timer(float) {
     if (m_bBattleEnded) return;
     // 8. Victory walk-out: the hero walks right, nothing else runs.
     if (m_bWalkOut) {
+        // Near the right end the camera stays and the hero walks off the screen.
         m_fHeroX += m_fWalkSpeed;
+        if (m_fHeroX >= m_iMapWidth * 800.0f - 400) m_fScreenX += m_fWalkSpeed;
+        m_fFacing = 1;
+        if (m_pHero) m_pHero->RunAction(kActRun);
         ScrollCamera();
         SetLocation();
         WinCheck();

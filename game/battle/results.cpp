@@ -65,8 +65,56 @@ void ccbGameoverBtnMenu::OnReturn(engine::Ref* sender) {
 
 // --- controller: victory and defeat ---------------------------------------------------------------
 
-// The victory rules by mission type: walk-out, section switch, win countdown, boss entrance.
-void CGameControler::WinCheck() {}
+namespace {
+// The walk-out starts this far before the map's right end; the switch when the hero passes it.
+constexpr float kWalkOutDistance = 100;
+// Frames of the victory countdown when a walk-out or a climb ends the level.
+constexpr int kExitCountdown = 5;
+}  // namespace
+
+// The victory rules by mission type: walk-out, section switch, win countdown. The limit counter of
+// type 1, the waves of type 2 and the boss entrance of the last boss section come with their
+// stages; until then those missions end only through them.
+void CGameControler::WinCheck() {
+    if (m_bWinCountdown || m_bBattleEnded) return;
+    const float right = m_iMapWidth * 800.0f;
+    const bool lastSection = m_iMapIndex + 1 >= m_iSections;
+    auto winCountdown = [this] {
+        m_bWinCountdown = true;
+        m_iWinFrames = kExitCountdown;
+    };
+    // Walk out at the right end, then the next section; true when the level has no section left.
+    auto walkOutAndSwitch = [this, right] {
+        if (!m_bWalkOut && m_fHeroX > right - kWalkOutDistance) m_bWalkOut = true;
+        if (m_bWalkOut && m_fHeroX > right) return !SwitchMapStart();
+        return false;
+    };
+    switch (m_iLevelType) {
+        case 1:  // the limit counter
+        case 2:  // the waves
+            return;
+        case 0:
+        case 5:
+        case 10:
+            if (!lastSection) walkOutAndSwitch();
+            return;
+        case 8:
+            if (m_fHeroX <= right - kWalkOutDistance) return;
+            if (m_iLevel == 21) {
+                if (!SwitchMapStart()) winCountdown();
+                return;
+            }
+            {
+                const float top = m_iMapHeight * 480.0f;
+                const float need = m_iLevel == 25 ? 360 : m_iLevel == 27 ? 200 : m_iLevel == 9 ? 400 : -1;
+                if (need > 0 && m_fHeroY > top - need) winCountdown();
+            }
+            return;
+        default:  // 3 and others: the walk-out of the last section wins
+            if (walkOutAndSwitch()) winCountdown();
+            return;
+    }
+}
 
 namespace {
 // The dark cover of the result screen over the battle.

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "battle_fixture.h"
+#include "engine/app/dump_sections.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/nodes/sprite.h"
 #include "engine/tilemap/tile_map.h"
@@ -16,7 +17,6 @@
 #include "game/battle/map_layers.h"
 #include "game/battle/results.h"
 #include "game/menus/store_and_gifts.h"
-#include "engine/app/dump_sections.h"
 
 TEST(MissionType, EveryLevelIndex) {
     // Index -> type for -2..30 (the tutorial is any negative index).
@@ -76,6 +76,16 @@ TEST_F(BattleTest, TheTutorialBattleUsesTheTutorialMapAndSlot) {
     // The shipped tutorial map, five screens wide. (A missing map is covered by the map tests.)
     ASSERT_NE(c->m_pFrontground->GetTileMap(), nullptr);
     EXPECT_EQ(c->m_iMapWidth, 5);
+}
+
+TEST_F(BattleTest, TheTutorialStartKeepsTheCameraAtTheLeftEdge) {
+    // The tutorial starts the hero at x 200; the camera's left edge stays where every level
+    // starts it (hero x 80 at screen x 70), so the map's left end can be walked to.
+    CGameControler* level = Start(0);
+    const float camera = level->m_fHeroX - level->m_fScreenX;
+    CGameControler* c = Start(-2);
+    EXPECT_FLOAT_EQ(c->m_fHeroX, 200);
+    EXPECT_FLOAT_EQ(c->m_fHeroX - c->m_fScreenX, camera);
 }
 
 TEST_F(BattleTest, LoadingAddsTheLayoutLayersAtTheirTagsAndDepths) {

@@ -7,12 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "../battle_fixture.h"
+#include "engine/app/dump_sections.h"
 #include "engine/armature/armature.h"
 #include "engine/nodes/atlas_label.h"
 #include "game/battle/hero.h"
 #include "game/battle/map_layers.h"
 #include "game/menus/store_and_gifts.h"
-#include "engine/app/dump_sections.h"
 
 namespace {
 
@@ -233,7 +233,9 @@ TEST_F(HeroTest, KeepsTwentyPointsFromEachScreenEdge) {
     EXPECT_FLOAT_EQ(c->m_fScreenX, 20);
     EXPECT_FLOAT_EQ(c->m_fHeroX, 30);
     Release();
-    // Right: at the map's right end the camera stops and he walks on screen up to 780.
+    // Right: at the map's right end the camera stops and he walks on screen up to 780 (on the
+    // level's last section, where the right end does not lead out).
+    c->m_iMapIndex = c->m_iSections - 1;
     c->m_fHeroX = 1500;
     c->m_fScreenX = 700;
     Hold({150, 81});

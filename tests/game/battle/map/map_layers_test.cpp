@@ -462,6 +462,79 @@ TEST_F(MapTest, SwitchingToTheNextSection) {
     EXPECT_EQ(c->m_pScene->childCount(), sceneChildren);
 }
 
+TEST_F(MapTest, TheWalkOutAtTheRightEndLeadsIntoTheNextSection) {
+    CGameControler* c = Start(0);  // level 0: three sections, section 0 ends on a flat at 130
+    ASSERT_EQ(c->m_iMapWidth, 4);
+    const float right = 4 * 800.0f;
+    c->m_fHeroY = 130.8f;
+    c->m_fScreenX = 690;
+    c->m_fHeroX = right - 100;  // not past it yet
+    h.step(3);
+    EXPECT_FALSE(c->m_bWalkOut);
+    c->m_fHeroX = right - 99;
+    c->m_fFacing = -1;
+    h.step();
+    ASSERT_TRUE(c->m_bWalkOut) << "standing past the line starts the walk-out";
+    const float camera = c->m_fHeroX - c->m_fScreenX;
+    h.step();
+    EXPECT_EQ(c->m_fFacing, 1) << "he walks out to the right";
+    EXPECT_NEAR(c->m_fHeroX - c->m_fScreenX, camera, 0.01) << "the camera stays at the map's end";
+    for (int i = 0; i < 60 && c->m_iMapIndex == 0; ++i) h.step();
+    EXPECT_EQ(c->m_iMapIndex, 1);
+    EXPECT_GT(c->m_fHeroX, right);
+    EXPECT_TRUE(c->m_bSwitching);
+    const float x = c->m_fHeroX;
+    h.step(10);
+    EXPECT_EQ(c->m_fHeroX, x) << "the battle waits behind the wipe";
+    h.stepSeconds(2.5f);
+    EXPECT_FALSE(c->m_bSwitching);
+    EXPECT_FALSE(c->m_bWalkOut);
+    EXPECT_EQ(c->m_pFrontground->GetTileMap()->fileName(), "Tile/0_1.tmx");
+
+    // The last section of an ordinary level has no way out at its right end.
+    c->m_iMapIndex = 2;
+    c->m_fHeroX = right - 20;
+    c->m_fHeroY = 139.8f;  // section 1 ends on a flat at 139
+    h.step(30);
+    EXPECT_FALSE(c->m_bWalkOut);
+    EXPECT_FALSE(c->m_bSwitching);
+    EXPECT_EQ(c->m_iMapIndex, 2);
+}
+
+TEST_F(MapTest, LevelsThatEndAtTheRightEnd) {
+    // A distance mission of one section: its walk-out wins after the five-frame countdown.
+    {
+        CGameControler* c = Start(3);
+        ASSERT_EQ(c->m_iLevelType, 3);
+        ASSERT_EQ(c->m_iSections, 1);
+        c->m_fHeroX = c->m_iMapWidth * 800.0f - 50;
+        c->WinCheck();
+        EXPECT_TRUE(c->m_bWalkOut);
+        for (int i = 0; i < 60 && !c->m_bBattleEnded; ++i) h.step();
+        EXPECT_EQ(c->m_iWinCalls, 1);
+        EXPECT_EQ(c->m_iMapIndex, 0);
+    }
+    // Climb levels win by height at the right end; level 21 when it has no section left; time
+    // limit and escort missions never by place.
+    struct Case {
+        int level;
+        float fromTop;  // hero y = map height x 480 - this
+        bool wins;
+    } cases[] = {{25, 350, true}, {25, 370, false}, {27, 190, true}, {27, 210, false}, {9, 390, true},
+                 {9, 410, false}, {21, 480, true},  {1, 100, false}, {7, 100, false}};
+    for (const Case& k : cases) {
+        CGameControler* c = Create(k.level);
+        c->m_fHeroX = c->m_iMapWidth * 800.0f - 50;
+        c->m_fHeroY = c->m_iMapHeight * 480.0f - k.fromTop;
+        c->WinCheck();
+        EXPECT_EQ(c->m_bWinCountdown, k.wins) << "level " << k.level << " at " << k.fromTop;
+        c->m_fHeroX = 100;
+        c->m_bWinCountdown = false;
+        c->WinCheck();
+        EXPECT_FALSE(c->m_bWinCountdown) << "level " << k.level << " away from the end";
+    }
+}
+
 TEST_F(MapTest, TheTutorialHandsOverAGunInItsMiddleSection) {
     CGameControler* c = Start(-2);
     ASSERT_TRUE(c->SwitchMapStart());
