@@ -276,3 +276,83 @@ TEST_F(RendererTest, TileLayerDrawsSheetTilesWithTheirFlips) {
 }
 
 }  // namespace
+
+namespace {
+
+// A texture with every kind of texel: opaque, transparent, and part-transparent of varied colour.
+engine::RefPtr<engine::Texture> pattern(const std::string& name, int w, int h, bool smooth) {
+    std::vector<uint8_t> px(static_cast<size_t>(w * h * 4));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[static_cast<size_t>((y * w + x) * 4)];
+            p[0] = static_cast<uint8_t>(x * 255 / (w - 1));
+            p[1] = static_cast<uint8_t>(y * 255 / (h - 1));
+            p[2] = static_cast<uint8_t>((x * 7 + y * 13) % 256);
+            p[3] = x < 3 ? 0 : (y < 4 ? 255 : static_cast<uint8_t>(40 + (x * 31 + y * 17) % 216));
+        }
+    auto tex = makeRef<engine::Texture>(name, engine::ImageSize{w, h}, std::move(px));
+    tex->setSmooth(smooth);
+    return tex;
+}
+
+TEST_F(RendererTest, UnrotatedFastPathPaintsWhatTheGeneralPathPaints) {
+    struct Case {
+        const char* what;
+        Vec2 position;
+        float scaleX, scaleY;
+        bool flipX, flipY;
+        uint8_t opacity;
+        engine::Color3B tint;
+    };
+    const Case cases[] = {
+        {"plain", {100, 100}, 1, 1, false, false, 255, {255, 255, 255}},
+        {"flipped both ways", {200, 100}, 1, 1, true, true, 255, {255, 255, 255}},
+        {"negative scale", {300, 100}, -1, 1, false, false, 255, {255, 255, 255}},
+        {"negative both, enlarged", {420, 120}, -1.5f, -2.25f, false, false, 255, {255, 255, 255}},
+        {"half opacity", {100, 300}, 1, 1, false, false, 128, {255, 255, 255}},
+        {"tinted and faded", {200, 300}, 1.3f, 0.7f, true, false, 200, {255, 120, 30}},
+        {"off the left and bottom edges", {5, 4}, 2, 2, false, false, 230, {90, 255, 255}},
+        {"off the right and top edges", {797, 476}, 1.7f, 1.7f, false, true, 255, {255, 255, 255}},
+        {"shrunk", {600, 300}, 0.4f, 0.55f, false, false, 255, {255, 255, 255}},
+    };
+    for (bool smooth : {false, true}) {
+        auto tex = pattern(smooth ? "test/pattern-smooth.png" : "test/pattern.png", 23, 17, smooth);
+        auto fresh = engine::Scene::create();
+        fresh->addChild(engine::ColorLayer::create(40, 80, 120, 255, 800, 480));
+        fresh->addChild(engine::ColorLayer::create(200, 10, 90, 100, 500, 300));  // a blended solid
+        for (const Case& c : cases) {
+            auto sprite = engine::Sprite::createWithTexture(tex);
+            sprite->setPosition(c.position);
+            sprite->setScale(c.scaleX, c.scaleY);
+            sprite->setFlipX(c.flipX);
+            sprite->setFlipY(c.flipY);
+            sprite->setOpacity(c.opacity);
+            sprite->setColor(c.tint);
+            fresh->addChild(sprite);
+        }
+        for (auto [w, h] : {std::pair{800, 480}, std::pair{517, 311}}) {  // and an odd stretch
+            hosts::SoftwareRenderer fast(w, h), general(w, h);
+            general.setFastPaths(false);
+            fast.draw(*fresh);
+            general.draw(*fresh);
+            const hosts::Image &a = fast.framebuffer(), &b = general.framebuffer();
+            int differing = 0, worst = 0;
+            for (size_t i = 0; i < a.rgba.size(); ++i) {
+                const int diff = std::abs(a.rgba[i] - b.rgba[i]);
+                differing += diff != 0;
+                worst = std::max(worst, diff);
+            }
+            EXPECT_EQ(differing, 0) << "smooth " << smooth << " at " << w << " x " << h << ", worst "
+                                    << worst;
+            // And the sprites were drawn at all: each case's centre is not the background.
+            for (const Case& c : cases) {
+                if (c.position.x > 790 || c.position.x < 10) continue;
+                const Vec2 p = fast.designToPixel(c.position + Vec2{0, 4});  // below the transparent top-left
+                EXPECT_NE(a.at(static_cast<int>(p.x), static_cast<int>(p.y)), (Color4B{40, 80, 120, 255}))
+                    << c.what;
+            }
+        }
+    }
+}
+
+}  // namespace
