@@ -261,7 +261,11 @@ bool IsStoredDate(const std::string& text) {
 }
 
 std::string DefaultPlayerName() {
-    const Language* text = ItemsConfigs::GetInstance()->FindLanguage(1026);
+    ItemsConfigs* configs = ItemsConfigs::GetInstance();
+    // A fresh install writes its profile when the comic ends, before the first-login scene loads
+    // the configuration: read the language table now rather than store an empty name.
+    if (configs->Count(ConfigTable::Language) == 0) configs->initLanguage();
+    const Language* text = configs->FindLanguage(1026);
     if (!text) {
         engine::log("profile: language text 1026 (the default name) is missing");
         return std::string();

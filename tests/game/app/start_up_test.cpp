@@ -45,6 +45,7 @@ TEST_F(AppTest, FreshInstallCannotSkipTheComicAndEndsInTheTutorialBattle) {
     ASSERT_GT(frames, 0);
     EXPECT_TRUE(SceneHas("CFirstLogin"));
     EXPECT_TRUE(h.store().has("a")) << "DataInit wrote the initial profile";
+    EXPECT_EQ(h.store().get("name"), "Hero") << "with the default name, though no scene loaded the texts yet";
 
     ASSERT_GT(StepUntil([&] { return InTutorialBattle(h); }), 0);
     EXPECT_EQ(GameApp::s_FirstLogin, 0);
