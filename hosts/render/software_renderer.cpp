@@ -928,29 +928,48 @@ void SoftwareRenderer::fillGeneral(const Span& s, const Quad& q) {
         prefetchRow(py + 2, sx0, sx1);
 #if defined(__SSE2__)
         if (simple) {
-            // A whole quad blended normally: only the coverage tests remain per pixel.
+            // A whole quad blended normally: only the coverage tests remain per pixel, and
+            // neighbouring pixels are blended in pairs.
+            uint8_t* pending = nullptr;  // a covered pixel waiting for its right-hand neighbour
+            __m128i pendingSample = _mm_setzero_si128();
             for (int px = sx0; px < sx1;
                  ++px, d += 4, lx += inv.a, ly += inv.b, tx += toTexel.a, ty += toTexel.b) {
                 if (lx < 0 || ly < 0 || lx >= w || ly >= h) continue;
+                __m128i sample;
                 if (!pixels) {
-                    lanes.over1(d, _mm_set1_epi16(255));
+                    sample = _mm_set1_epi16(255);
+                } else {
+                    if (tx < 0 || ty < 0 || tx >= texW || ty >= texH) continue;
+                    if (!q.smooth) {
+                        const uint8_t* p = at(std::clamp(static_cast<int>(tx), loX, hiX),
+                                              std::clamp(static_cast<int>(ty), loY, hiY));
+                        if (p[3] == 0) continue;
+                        sample = lanes.load2(p, p);
+                    } else {
+                        const float fx = tx - 0.5f, fy = ty - 0.5f;
+                        const float flx = std::floor(fx), fly = std::floor(fy);
+                        const int ix = static_cast<int>(flx), iy = static_cast<int>(fly);
+                        const int xa = std::clamp(ix, loX, hiX), xb = std::clamp(ix + 1, loX, hiX);
+                        const int ya = std::clamp(iy, loY, hiY), yb = std::clamp(iy + 1, loY, hiY);
+                        sample = lanes.bilinear(at(xa, ya), at(xb, ya), at(xa, yb), at(xb, yb),
+                                                Lanes::weights(weight256(fx - flx)), weight256(fy - fly));
+                    }
+                }
+                if (pending && pending + 4 == d) {
+                    __m128i pair = _mm_unpacklo_epi64(pendingSample, sample);
+                    if (pixels && !q.smooth) pair = lanes.premultiplied2(pair);  // nearest texels are raw
+                    lanes.over2(pending, pair);
+                    pending = nullptr;
                     continue;
                 }
-                if (tx < 0 || ty < 0 || tx >= texW || ty >= texH) continue;
-                if (!q.smooth) {
-                    const uint8_t* p = at(std::clamp(static_cast<int>(tx), loX, hiX),
-                                          std::clamp(static_cast<int>(ty), loY, hiY));
-                    if (p[3] != 0) lanes.over1(d, lanes.premultiplied2(lanes.load2(p, p)));
-                } else {
-                    const float fx = tx - 0.5f, fy = ty - 0.5f;
-                    const float flx = std::floor(fx), fly = std::floor(fy);
-                    const int ix = static_cast<int>(flx), iy = static_cast<int>(fly);
-                    const int xa = std::clamp(ix, loX, hiX), xb = std::clamp(ix + 1, loX, hiX);
-                    const int ya = std::clamp(iy, loY, hiY), yb = std::clamp(iy + 1, loY, hiY);
-                    lanes.over1(d, lanes.bilinear(at(xa, ya), at(xb, ya), at(xa, yb), at(xb, yb),
-                                                  Lanes::weights(weight256(fx - flx)), weight256(fy - fly)));
-                }
+                if (pending)
+                    lanes.over1(pending,
+                                pixels && !q.smooth ? lanes.premultiplied2(pendingSample) : pendingSample);
+                pending = d, pendingSample = sample;
             }
+            if (pending)
+                lanes.over1(pending,
+                            pixels && !q.smooth ? lanes.premultiplied2(pendingSample) : pendingSample);
             continue;
         }
 #endif
@@ -1051,6 +1070,9 @@ void SoftwareRenderer::fillAxisAligned(const Span& s, const Quad& q) {
     }
     if (c0 < 0) return;
     const Column* const cols = columns_.data();
+    // Texel-centred columns (unscaled at whole positions): a bilinear sample there is its texel.
+    bool centredColumns = true;
+    for (int i = c0; i < c1; ++i) centredColumns = centredColumns && cols[i].w == 0;
 
     const Tint tint = Tint::of(q.r, q.g, q.b, q.a);
     const bool additive = q.additive;
@@ -1065,6 +1087,42 @@ void SoftwareRenderer::fillAxisAligned(const Span& s, const Quad& q) {
     uint8_t solid[4] = {0, 0, 0, 0};
     put(solid, white, tint, true);  // the tinted colour itself (added to nothing)
     if (!s.pixels && solid[3] == 0) return;
+
+    // One row of nearest texels (texRow) painted from d on.
+    auto nearestRow = [&](const uint8_t* texRow, uint8_t* d) {
+        if (plain) {
+            // Opaque texels are copied, transparent ones skipped, the rest blended.
+            for (int i = c0; i < c1; ++i, d += 4) {
+                const uint8_t* p = texRow + cols[i].a;
+                const uint8_t a = p[3];
+                if (a == 255) {
+                    std::memcpy(d, p, 4);
+                } else if (a != 0) {
+#if defined(__SSE2__)
+                    lanes.over1(d, lanes.premultiplied2(lanes.load2(p, p)));
+#else
+                    put(d, premultiplied(p), tint, false);
+#endif
+                }
+            }
+            return;
+        }
+#if defined(__SSE2__)
+        if (!additive) {
+            int i = c0;
+            for (; i + 1 < c1; i += 2, d += 8)
+                lanes.over2(d, lanes.premultiplied2(lanes.load2(texRow + cols[i].a, texRow + cols[i + 1].a)));
+            if (i < c1)
+                lanes.over1(d, lanes.premultiplied2(lanes.load2(texRow + cols[i].a, texRow + cols[i].a)));
+            return;
+        }
+#endif
+        for (int i = c0; i < c1; ++i, d += 4) {
+            const uint8_t* p = texRow + cols[i].a;
+            if (p[3] == 0) continue;
+            put(d, premultiplied(p), tint, additive);
+        }
+    };
 
     for (int py = s.y0; py < s.y1; ++py) {
         const float cy = static_cast<float>(py) + 0.5f;
@@ -1093,47 +1151,18 @@ void SoftwareRenderer::fillAxisAligned(const Span& s, const Quad& q) {
         const float ty = toTexel.b * cx + toTexel.d * cy + toTexel.ty;
         if (ty < 0 || ty >= s.texH) continue;
         if (!q.smooth) {
-            const uint8_t* texRow =
-                s.pixels + static_cast<size_t>(std::clamp(static_cast<int>(ty), s.loY, s.hiY)) * stride;
-            if (plain) {
-                // Opaque texels are copied, transparent ones skipped, the rest blended.
-                for (int i = c0; i < c1; ++i, d += 4) {
-                    const uint8_t* p = texRow + cols[i].a;
-                    const uint8_t a = p[3];
-                    if (a == 255) {
-                        std::memcpy(d, p, 4);
-                    } else if (a != 0) {
-#if defined(__SSE2__)
-                        lanes.over1(d, lanes.premultiplied2(lanes.load2(p, p)));
-#else
-                        put(d, premultiplied(p), tint, false);
-#endif
-                    }
-                }
-                continue;
-            }
-#if defined(__SSE2__)
-            if (!additive) {
-                int i = c0;
-                for (; i + 1 < c1; i += 2, d += 8)
-                    lanes.over2(
-                        d, lanes.premultiplied2(lanes.load2(texRow + cols[i].a, texRow + cols[i + 1].a)));
-                if (i < c1)
-                    lanes.over1(d, lanes.premultiplied2(lanes.load2(texRow + cols[i].a, texRow + cols[i].a)));
-                continue;
-            }
-#endif
-            for (int i = c0; i < c1; ++i, d += 4) {
-                const uint8_t* p = texRow + cols[i].a;
-                if (p[3] == 0) continue;
-                put(d, premultiplied(p), tint, additive);
-            }
+            nearestRow(
+                s.pixels + static_cast<size_t>(std::clamp(static_cast<int>(ty), s.loY, s.hiY)) * stride, d);
         } else {
             const float fy = ty - 0.5f, fly = std::floor(fy);
             const int iy = static_cast<int>(fly);
             const uint8_t* rowA = s.pixels + static_cast<size_t>(std::clamp(iy, s.loY, s.hiY)) * stride;
             const uint8_t* rowB = s.pixels + static_cast<size_t>(std::clamp(iy + 1, s.loY, s.hiY)) * stride;
             const uint32_t wy = weight256(fy - fly);
+            if (centredColumns && wy == 0) {
+                nearestRow(rowA, d);
+                continue;
+            }
 #if defined(__SSE2__)
             if (!additive) {
                 int i = c0;

@@ -314,6 +314,7 @@ TEST_F(RendererTest, UnrotatedFastPathPaintsWhatTheGeneralPathPaints) {
         {"off the left and bottom edges", {5, 4}, 2, 2, false, false, 230, {90, 255, 255}},
         {"off the right and top edges", {797, 476}, 1.7f, 1.7f, false, true, 255, {255, 255, 255}},
         {"shrunk", {600, 300}, 0.4f, 0.55f, false, false, 255, {255, 255, 255}},
+        {"unscaled on whole pixels", {650.5f, 150.5f}, 1, 1, false, false, 180, {255, 255, 255}},
     };
     for (bool smooth : {false, true}) {
         auto tex = pattern(smooth ? "test/pattern-smooth.png" : "test/pattern.png", 23, 17, smooth);
