@@ -22,14 +22,14 @@ engine::RefPtr<engine::Texture> texture(int size, bool smooth) {
 }
 
 // 2000 sprites of 32 × 32 spread over the screen, a quarter of them turned, a quarter mirrored.
-engine::RefPtr<engine::Scene> spriteScene(int count, bool smooth) {
+engine::RefPtr<engine::Scene> spriteScene(int count, bool smooth, bool turned = true) {
     auto scene = engine::Scene::create();
     scene->addChild(engine::ColorLayer::create(20, 20, 20, 255, 800, 480));
     auto tex = texture(32, smooth);
     for (int i = 0; i < count; ++i) {
         auto s = engine::Sprite::createWithTexture(tex);
         s->setPosition(static_cast<float>((i * 37) % 800), static_cast<float>((i * 53) % 480));
-        if (i % 4 == 1) s->setRotation(static_cast<float>(i % 360));
+        if (turned && i % 4 == 1) s->setRotation(static_cast<float>(i % 360));
         if (i % 4 == 2) s->setScale(-1, 1);
         s->setOpacity(static_cast<uint8_t>(128 + i % 128));
         scene->addChild(s);
@@ -71,6 +71,19 @@ void BM_DrawLabels(benchmark::State& state) {
         benchmark::DoNotOptimize(renderer.framebuffer().rgba.data());
     }
 }
+// The same sprites, none turned: every quad takes the unrotated path.
+void BM_DrawUprightSprites(benchmark::State& state) {
+    engine::Harness harness;
+    auto scene = spriteScene(static_cast<int>(state.range(0)), state.range(1) != 0, false);
+    hosts::SoftwareRenderer renderer(800, 480);
+    for (auto _ : state) {
+        renderer.draw(*scene);
+        benchmark::DoNotOptimize(renderer.framebuffer().rgba.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DrawUprightSprites)->Args({2000, 0})->Args({2000, 1})->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_DrawLabels)->Unit(benchmark::kMillisecond);
 
 }  // namespace
