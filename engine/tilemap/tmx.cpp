@@ -700,7 +700,7 @@ class Reader {
         return true;
     }
 
-    bool readObjectSpec(const XMLElement* o, ObjectSpec& spec) {
+    bool readObjectSpec(const XMLElement* o, ObjectSpec& desc) {
         // One allocation per object: room for its attributes, its properties and the keys added later.
         size_t attributes = 0, properties = 0;
         for (const XMLAttribute* a = o->FirstAttribute(); a; a = a->Next()) ++attributes;
@@ -708,23 +708,23 @@ class Reader {
             for (const XMLElement* p = props->FirstChildElement("property"); p;
                  p = p->NextSiblingElement("property"))
                 ++properties;
-        spec.attributes.reserve(attributes + properties + 6);
-        spec.properties.reserve(properties);
+        desc.attributes.reserve(attributes + properties + 6);
+        desc.properties.reserve(properties);
         // Attribute names are unique within an element (the XML parser refuses repeats).
         for (const XMLAttribute* a = o->FirstAttribute(); a; a = a->Next())
-            spec.attributes.add(a->Name(), a->Value());
+            desc.attributes.add(a->Name(), a->Value());
         for (const XMLElement* c = o->FirstChildElement(); c; c = c->NextSiblingElement()) {
             const char* n = c->Name();
             if (std::strcmp(n, "properties") == 0) {
-                if (!readProperties(c, spec.properties)) return false;
+                if (!readProperties(c, desc.properties)) return false;
             } else if (std::strcmp(n, "ellipse") == 0 || std::strcmp(n, "point") == 0) {
-                spec.shape = n;
+                desc.shape = n;
             } else if (std::strcmp(n, "polygon") == 0 || std::strcmp(n, "polyline") == 0) {
-                spec.shape = n;
-                spec.points = c->Attribute("points") ? c->Attribute("points") : "";
+                desc.shape = n;
+                desc.points = c->Attribute("points") ? c->Attribute("points") : "";
             } else if (std::strcmp(n, "text") == 0) {
-                spec.shape = n;
-                spec.text = textOf(c);
+                desc.shape = n;
+                desc.text = textOf(c);
             }
         }
         return true;
@@ -750,11 +750,11 @@ class Reader {
             fail("template " + path + " holds no <template> with an <object>");
             return nullptr;
         }
-        ObjectSpec spec;
-        if (!readObjectSpec(object, spec)) return nullptr;
+        ObjectSpec desc;
+        if (!readObjectSpec(object, desc)) return nullptr;
         // A template's gid counts in the template's own tileset reference; the map uses the same
         // .tsx under its own firstgid.
-        if (const std::string* gidText = spec.attributes.find("gid")) {
+        if (const std::string* gidText = desc.attributes.find("gid")) {
             const XMLElement* ts = root->FirstChildElement("tileset");
             const char* source = ts ? ts->Attribute("source") : nullptr;
             if (!source) {
@@ -785,43 +785,43 @@ class Reader {
                 return nullptr;
             }
             uint32_t mapped = static_cast<uint32_t>((local + mapTileset->firstGid) & ~kFlagMask) | flags;
-            spec.attributes.set("gid", std::to_string(mapped));
+            desc.attributes.set("gid", std::to_string(mapped));
         }
-        return &templates_.emplace(path, std::move(spec)).first->second;
+        return &templates_.emplace(path, std::move(desc)).first->second;
     }
 
     bool readObject(const XMLElement* o, const std::string& groupName, PropertyMap& object) {
         ObjectSpec own;
         if (!readObjectSpec(o, own)) return false;
-        ObjectSpec spec;
+        ObjectSpec desc;
         if (const std::string* tmpl = own.attributes.find("template")) {
             const ObjectSpec* base = templateSpec(resolvePath(fileName_, *tmpl));
             if (!base) return false;
-            spec = *base;
+            desc = *base;
             // The instance's own attributes and properties win over the template's.
-            for (const auto& [k, v] : own.attributes.entries()) spec.attributes.set(k, v);
-            for (const auto& [k, v] : own.properties.entries()) spec.properties.set(k, v);
+            for (const auto& [k, v] : own.attributes.entries()) desc.attributes.set(k, v);
+            for (const auto& [k, v] : own.properties.entries()) desc.properties.set(k, v);
             if (!own.shape.empty()) {
-                spec.shape = own.shape;
-                spec.points = own.points;
-                spec.text = own.text;
+                desc.shape = own.shape;
+                desc.points = own.points;
+                desc.text = own.text;
             }
         } else {
-            spec = std::move(own);
+            desc = std::move(own);
         }
 
         double x = 0, y = 0, width = 0, height = 0;
         const std::string* v;
-        if ((v = spec.attributes.find("x")) && !objectNumber(groupName, "x", *v, x)) return false;
-        if ((v = spec.attributes.find("y")) && !objectNumber(groupName, "y", *v, y)) return false;
-        const std::string* w = spec.attributes.find("width");
-        const std::string* h = spec.attributes.find("height");
+        if ((v = desc.attributes.find("x")) && !objectNumber(groupName, "x", *v, x)) return false;
+        if ((v = desc.attributes.find("y")) && !objectNumber(groupName, "y", *v, y)) return false;
+        const std::string* w = desc.attributes.find("width");
+        const std::string* h = desc.attributes.find("height");
         if (w && !objectNumber(groupName, "width", *w, width)) return false;
         if (h && !objectNumber(groupName, "height", *h, height)) return false;
 
         bool tileObject = false;
         uint32_t gid = 0, flags = 0;
-        if ((v = spec.attributes.find("gid"))) {
+        if ((v = desc.attributes.find("gid"))) {
             int64_t g = 0;
             auto [p, ec] = std::from_chars(v->c_str(), v->c_str() + v->size(), g);
             if (ec != std::errc() || p != v->c_str() + v->size() || g < 0 || g > int64_t{UINT32_MAX})
@@ -847,8 +847,8 @@ class Reader {
         double mapHeight = map_->pixelHeight();
         double yUp = tileObject ? mapHeight - y : mapHeight - y - height;
 
-        object = std::move(spec.attributes);
-        object.reserve(object.size() + spec.properties.size() + 4);
+        object = std::move(desc.attributes);
+        object.reserve(object.size() + desc.properties.size() + 4);
         object.set("x", formatNumber(x));
         object.set("y", formatNumber(yUp));
         object.set("width", formatNumber(width));
@@ -857,11 +857,11 @@ class Reader {
         if (flags) object.set("gidflags", std::to_string(flags));
         if (const std::string* cls = object.find("class"); cls && !object.has("type"))
             object.set("type", *cls);
-        if (!spec.shape.empty()) object.set("shape", spec.shape);
-        if (!spec.points.empty()) object.set("points", spec.points);
-        if (!spec.text.empty()) object.set("text", spec.text);
+        if (!desc.shape.empty()) object.set("shape", desc.shape);
+        if (!desc.points.empty()) object.set("points", desc.points);
+        if (!desc.text.empty()) object.set("text", desc.text);
         // Custom properties last: they win over attributes of the same name ("id", "type").
-        for (const auto& [k, val] : spec.properties.entries()) object.set(k, val);
+        for (const auto& [k, val] : desc.properties.entries()) object.set(k, val);
         return true;
     }
 
