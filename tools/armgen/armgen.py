@@ -7,6 +7,7 @@ Besides the data files it writes tools/armgen/frames.txt: every sheet frame the 
 the pixel size the placeholder art should give it ("sheet : frame WxH").
 """
 
+import argparse
 import json
 import os
 import sys
@@ -279,7 +280,10 @@ def outputs():
 
 
 def main():
-    assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "assets")
+    parser = argparse.ArgumentParser(description="write the armature data files")
+    parser.add_argument("assets", nargs="?", default=os.path.join(ROOT, "assets"),
+                        help="the assets folder to write into (default: the repository's)")
+    assets = parser.parse_args().assets
     count = 0
     for path, doc in outputs():
         full = os.path.join(assets, path)
