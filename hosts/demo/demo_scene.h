@@ -9,9 +9,9 @@
 // clipping node (a dark panel with a moving hole); and a "TAP" button whose taps are counted in a
 // label and play a sound. Host messages and the back key are written to the log.
 
+#include "engine/app/game_entry.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene.h"
-#include "engine/app/game_entry.h"
 
 namespace hosts {
 

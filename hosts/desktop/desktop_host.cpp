@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <optional>
 
+#include "engine/app/game_entry.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/director.h"
 #include "engine/host/host_bridge.h"
 #include "engine/platform/log.h"
 #include "engine/platform/random.h"
 #include "engine/store/sqlite_key_value_store.h"
-#include "engine/app/game_entry.h"
 #include "hosts/demo/demo_scene.h"
 #include "hosts/headless/asset_paths.h"
 
@@ -302,7 +302,8 @@ void DesktopHost::present() {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
         windowCapture_ = Image::filled(w, h, {0, 0, 0, 255});
-        if (SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, windowCapture_.rgba.data(), w * 4) != 0)
+        if (SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, windowCapture_.rgba.data(),
+                                 w * 4) != 0)
             windowCapture_ = Image{};
     }
     SDL_RenderPresent(sdlRenderer_);

@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 
+#include "engine/app/dump_sections.h"
+#include "engine/app/game_entry.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/director.h"
 #include "engine/host/host_bridge.h"
@@ -16,8 +18,6 @@
 #include "engine/store/sqlite_key_value_store.h"
 #include "game/data/items_configs.h"
 #include "game/data/items_configs_json.h"
-#include "engine/app/dump_sections.h"
-#include "engine/app/game_entry.h"
 #include "hosts/demo/demo_scene.h"
 #include "hosts/headless/asset_paths.h"
 #include "hosts/headless/check_assets.h"

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)quiet;
-    auto d = engine::parseParticleDescription(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz");
+    auto d =
+        engine::parseParticleDescription(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz");
     if (d) {
         // What the particle node relies on: a bounded count, no negative life or size, finite rates.
         if (d->maxParticles < 0 || d->maxParticles > engine::kMaxParticles) __builtin_trap();

@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)quiet;
-    static const engine::RefPtr<engine::Texture> texture =
-        engine::makeRef<engine::Texture>("fuzz.png", engine::ImageSize{64, 64}, std::vector<uint8_t>(64 * 64 * 4));
+    static const engine::RefPtr<engine::Texture> texture = engine::makeRef<engine::Texture>(
+        "fuzz.png", engine::ImageSize{64, 64}, std::vector<uint8_t>(64 * 64 * 4));
     std::string_view text(reinterpret_cast<const char*>(data), size);
     engine::SpriteFrameCache cache;
     if (cache.addSpriteFrames("fuzz.plist", text, texture)) {
@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             auto frame = cache.spriteFrameByName(name);
             if (!frame) continue;
             engine::PixelRect area = frame->textureArea();
-            if (area.x < 0 || area.y < 0 || area.x + area.width > 64 || area.y + area.height > 64) __builtin_trap();
+            if (area.x < 0 || area.y < 0 || area.x + area.width > 64 || area.y + area.height > 64)
+                __builtin_trap();
         }
         cache.removeSpriteFramesFromFile("fuzz.plist");
         if (cache.frameCount() != 0) __builtin_trap();
