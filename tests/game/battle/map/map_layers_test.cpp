@@ -261,6 +261,20 @@ TEST_F(MapTest, LevelZeroSectionZeroAsShipped) {
 // Wall tests.
 // ---------------------------------------------------------------------------------------------------
 
+TEST_F(MapTest, GroundRunsMeetingEdgeToEdgeLeaveNoGapAtTheSeam) {
+    // Two ground runs meeting at x 400 (the map tool writes ground this way): a hero standing
+    // exactly on the seam stands on one of them.
+    CGameControler* c = WithMap(MakeMap(1, 4, {{"pengzhuang", {Box(0, 0, 400, 90), Box(400, 0, 400, 90)}}}));
+    for (float x : {399.9f, 400.0f, 400.1f}) {
+        EXPECT_TRUE(c->CheckInWall(x, 90, 0, 88)) << x;
+        float y = 80;  // sunk 10 into the ground: lifted out
+        EXPECT_FALSE(c->CheckCrash(x, y, 0, 88, 0, true)) << x;
+        EXPECT_FLOAT_EQ(y, 90.8f) << x;
+    }
+    // The right end of the last run is open.
+    EXPECT_FALSE(c->CheckInWall(800, 90, 0, 88));
+}
+
 TEST_F(MapTest, StepsBelow25PointsAreClimbedHigherOnesStop) {
     // Floor top at 100 everywhere; a step beginning at x 300 whose top is `rise` above it.
     for (float rise : {10.0f, 24.0f, 25.0f, 60.0f}) {
@@ -544,6 +558,34 @@ TEST_F(MapTest, LevelsThatEndAtTheRightEnd) {
         c->m_bWinCountdown = false;
         c->WinCheck();
         EXPECT_FALSE(c->m_bWinCountdown) << "level " << k.level << " away from the end";
+    }
+}
+
+TEST_F(MapTest, TheExitArrowOfOneSectionMissionsShowsNearTheMapsEnd) {
+    for (int level : {3, 9, 21, 25, 27, 0, 1, 7}) {
+        const bool hasArrow = level == 3 || level == 9 || level == 21 || level == 25 || level == 27;
+        CGameControler* c = Start(level);
+        if (!hasArrow) {
+            EXPECT_EQ(c->m_pExitArrow, nullptr) << "level " << level;
+            continue;
+        }
+        ASSERT_NE(c->m_pExitArrow, nullptr) << "level " << level;
+        EXPECT_EQ(c->m_pExitArrow->parent(), c->m_pFrontground->GetTileMap());
+        EXPECT_GT(c->m_pExitArrow->positionX(), (c->m_iMapWidth - 1) * 800.0f) << "at the map's right end";
+        EXPECT_GT(c->m_pExitArrow->positionY(), c->GroundTopAt(c->m_pExitArrow->positionX()))
+            << "over the ground there";
+        EXPECT_FALSE(c->m_pExitArrow->isVisible());
+        EXPECT_EQ(c->ToJson()["exitArrow"], "hidden");
+        // Visible exactly when the camera's left edge is 200 or less from the last screen.
+        const float edge = (c->m_iMapWidth - 1) * 800.0f - 200;
+        for (float left : {edge - 1, edge, edge + 300}) {
+            c->m_fScreenX = 400;
+            c->m_fHeroX = left + 400;
+            c->ScrollCamera();
+            EXPECT_EQ(c->m_pExitArrow->isVisible(), left >= edge)
+                << "level " << level << " camera at " << left;
+        }
+        EXPECT_EQ(c->ToJson()["exitArrow"], "shown");
     }
 }
 
