@@ -9,6 +9,7 @@
 
 #include "engine/assets/file_system.h"
 #include "engine/core/director.h"
+#include "engine/nodes/sprite.h"
 #include "engine/tilemap/tile_map.h"
 #include "game/battle/game_controler.h"
 #include "game/battle/hero.h"
@@ -176,6 +177,72 @@ TEST_F(MapTest, MapObjectsByKind) {
     EXPECT_EQ(o[10].item, -1);
     EXPECT_EQ(o[10].direction, 1);
     EXPECT_TRUE(o[10].image.empty());
+}
+
+TEST_F(MapTest, MapObjectsNearTheHeroShowTheirPicturesAndSleepFarAway) {
+    // "Tile/6_0.tmx": a floor, and from x 300 a platform, a barricade, spikes, a box, a gun to try
+    // and a lift without a picture; one more box at x 2800.
+    CGameControler* c = Start(6);
+    engine::TileMap* map = c->m_pFrontground->GetTileMap();
+    std::vector<MapObject>& o = c->m_pFrontground->GetMapObjects();
+    ASSERT_EQ(o.size(), 7u);
+    h.step();
+    // Awake within 800 of the hero at x 80 (strictly): the first four.
+    struct Case {
+        int index;
+        const char* image;
+        int z;
+    } cases[] = {
+        {0, "Tile/a1.png", 2}, {1, "Tile/a5.png", 5}, {2, "Tile/b4.png", 4}, {3, "Tile/xiangzi.png", 2}};
+    for (const Case& k : cases) {
+        const MapObject& m = o[k.index];
+        EXPECT_TRUE(m.flag1) << "object " << k.index << " is awake";
+        auto* sprite = dynamic_cast<engine::Sprite*>(m.state1);
+        ASSERT_NE(sprite, nullptr) << "object " << k.index;
+        EXPECT_EQ(sprite->parent(), map) << k.image;
+        EXPECT_EQ(sprite->zOrder(), k.z) << k.image;
+        ASSERT_NE(sprite->texture(), nullptr) << k.image;
+        EXPECT_EQ(sprite->texture()->name(), k.image);
+    }
+    EXPECT_EQ(o[0].state1->position(), (engine::Vec2{300, 40})) << "platforms from their corner";
+    EXPECT_NE(o[1].state2, nullptr) << "the barricade's health bar";
+    EXPECT_FALSE(o[4].flag1) << "the gun at x 1000 is 920 away";
+    EXPECT_FALSE(o[6].flag1);
+    EXPECT_EQ(o[6].state1, nullptr);
+    nlohmann::json dumped = c->ToJson()["m_vMapObjects"];
+    ASSERT_EQ(dumped.size(), 7u);
+    EXPECT_EQ(dumped[0]["id"], 2);
+    EXPECT_EQ(dumped[0]["solid"], true);
+    EXPECT_EQ(dumped[0]["shown"], true);
+    EXPECT_EQ(dumped[6]["shown"], false);
+
+    // Farther than 1000: asleep again, the pictures gone; the far box wakes.
+    c->m_fHeroX = 2400;
+    c->m_fScreenX = 400;
+    h.step();
+    for (int i : {0, 1, 2, 3}) {
+        EXPECT_FALSE(o[i].flag1) << "object " << i;
+        EXPECT_EQ(o[i].state1, nullptr) << "object " << i;
+    }
+    EXPECT_EQ(o[1].state2, nullptr);
+    EXPECT_TRUE(o[6].flag1);
+    ASSERT_NE(o[6].state1, nullptr);
+    // Back near: awake with new pictures; the gun now too, turning, with its glow.
+    c->m_fHeroX = 900;
+    h.step();
+    ASSERT_NE(o[0].state1, nullptr);
+    ASSERT_NE(o[4].state1, nullptr);
+    EXPECT_NE(o[4].state2, nullptr);
+    EXPECT_FLOAT_EQ(o[4].state1->scaleY(), 0.5f);
+    EXPECT_TRUE(o[5].flag1);
+    EXPECT_EQ(o[5].state1, nullptr) << "the lift of type 5 has no picture";
+    // A gun already owned is not offered.
+    GameApp::s_WeaponOwn[7] = 1;
+    c->m_fHeroX = 2400;
+    h.step();
+    c->m_fHeroX = 900;
+    h.step();
+    EXPECT_EQ(o[4].state1, nullptr);
 }
 
 TEST_F(MapTest, SpawnRecordsAndTheEscortMission) {
