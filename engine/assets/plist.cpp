@@ -211,28 +211,28 @@ std::optional<std::string> PlistValue::asString() const {
 std::optional<PlistValue> parsePlist(std::string_view xml, const std::string& what) {
     tinyxml2::XMLDocument doc;
     if (doc.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) {
-        log("plist %s: not valid XML (%s)", what.c_str(), doc.ErrorName());
+        logWarning("plist %s: not valid XML (%s)", what.c_str(), doc.ErrorName());
         return std::nullopt;
     }
     const tinyxml2::XMLElement* root = doc.RootElement();
     if (!root) {
-        log("plist %s: no root element", what.c_str());
+        logWarning("plist %s: no root element", what.c_str());
         return std::nullopt;
     }
     const tinyxml2::XMLElement* top = root;
     if (std::string_view(root->Name()) == "plist") {
         top = root->FirstChildElement();
         if (!top || top->NextSiblingElement()) {
-            log("plist %s: <plist> must hold exactly one value", what.c_str());
+            logWarning("plist %s: <plist> must hold exactly one value", what.c_str());
             return std::nullopt;
         }
     } else if (std::string_view(root->Name()) != "dict" && std::string_view(root->Name()) != "array") {
-        log("plist %s: root element <%s> is not a property list", what.c_str(), root->Name());
+        logWarning("plist %s: root element <%s> is not a property list", what.c_str(), root->Name());
         return std::nullopt;
     }
     Reader reader{what, {}};
     auto value = reader.value(top, 1);
-    if (!value) log("plist %s: %s", what.c_str(), reader.error.c_str());
+    if (!value) logWarning("plist %s: %s", what.c_str(), reader.error.c_str());
     return value;
 }
 

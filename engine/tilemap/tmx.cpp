@@ -320,7 +320,7 @@ class Reader {
         map_ = map.get();
         bool ok = readAll(text);
         if (!ok) {
-            log("tile map %s: %s", fileName_.c_str(), error_.empty() ? "cannot be read" : error_.c_str());
+            logWarning("tile map %s: %s", fileName_.c_str(), error_.empty() ? "cannot be read" : error_.c_str());
             return nullptr;
         }
         return map;
@@ -872,7 +872,7 @@ std::unique_ptr<Map> parseMap(std::string_view text, const std::string& fileName
 std::unique_ptr<Map> loadMap(const std::string& path) {
     auto bytes = FileSystem::readFile(path);
     if (!bytes) {
-        log("tile map %s: cannot read the file", path.c_str());
+        logWarning("tile map %s: cannot read the file", path.c_str());
         return nullptr;
     }
     return parseMap(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), path,
