@@ -293,7 +293,8 @@ class Reader {
 std::shared_ptr<const ArmatureFileData> parseArmatureFile(std::string_view text,
                                                           const std::string& fileName) {
     if (text.size() > ArmatureLimits::kMaxFileBytes) {
-        logWarning("armature file %s: larger than %zu bytes", fileName.c_str(), ArmatureLimits::kMaxFileBytes);
+        logWarning("armature file %s: larger than %zu bytes", fileName.c_str(),
+                   ArmatureLimits::kMaxFileBytes);
         return nullptr;
     }
     // Non-throwing parse: a syntax error yields a "discarded" value.

@@ -193,11 +193,13 @@ std::optional<SheetInfo> parseSpriteSheet(const PlistValue& root, const std::str
     }
     for (const auto& [name, dict] : frames->entries()) {
         if (sheet.frames.size() >= kMaxFramesPerSheet) {
-            logWarning("sprite sheet %s: more than %zu frames, the rest skipped", what.c_str(), kMaxFramesPerSheet);
+            logWarning("sprite sheet %s: more than %zu frames, the rest skipped", what.c_str(),
+                       kMaxFramesPerSheet);
             break;
         }
         if (name.empty() || !dict.isDict()) {
-            logWarning("sprite sheet %s: frame '%s' is not a dictionary, skipped", what.c_str(), name.c_str());
+            logWarning("sprite sheet %s: frame '%s' is not a dictionary, skipped", what.c_str(),
+                       name.c_str());
             continue;
         }
         std::string why;
@@ -271,8 +273,8 @@ void SpriteFrameCache::addSheet(const std::string& sheetName, const SheetInfo& s
         SpriteFrame probe(f.name, nullptr, f.rect, f.rotated);
         PixelRect area = probe.textureArea();
         if (area.x + area.width > texture->width() || area.y + area.height > texture->height()) {
-            logWarning("sprite sheet %s: frame '%s' lies outside the %dx%d texture, skipped", sheetName.c_str(),
-                f.name.c_str(), texture->width(), texture->height());
+            logWarning("sprite sheet %s: frame '%s' lies outside the %dx%d texture, skipped",
+                       sheetName.c_str(), f.name.c_str(), texture->width(), texture->height());
             continue;
         }
         auto frame = makeRef<SpriteFrame>(f.name, texture, f.rect, f.rotated, f.offset, f.originalSize);

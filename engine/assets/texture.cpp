@@ -16,8 +16,8 @@ Texture::Texture(std::string name, ImageSize size, std::vector<uint8_t> rgba)
     : name_(std::move(name)), size_(size) {
     size_t expected = size_t(size.width > 0 ? size.width : 0) * size_t(size.height > 0 ? size.height : 0) * 4;
     if (rgba.size() != expected) {
-        logWarning("texture %s: %zu pixel bytes given for %dx%d, dropped", name_.c_str(), rgba.size(), size.width,
-            size.height);
+        logWarning("texture %s: %zu pixel bytes given for %dx%d, dropped", name_.c_str(), rgba.size(),
+                   size.width, size.height);
         failed_ = true;
         return;
     }
@@ -46,7 +46,7 @@ const std::vector<uint8_t>* Texture::pixels() const {
             return &rgba_;
         }
         logWarning("texture %s: decoded %dx%d but its header said %dx%d", name_.c_str(), decodedSize.width,
-            decodedSize.height, size_.width, size_.height);
+                   decodedSize.height, size_.width, size_.height);
     }
     failed_ = true;
     return nullptr;

@@ -20,7 +20,7 @@ RefPtr<AtlasLabel> AtlasLabel::create(const std::string& text, const std::string
     }
     if (glyphWidth <= 0 || glyphHeight <= 0 || glyphWidth > tex->width() || glyphHeight > tex->height()) {
         logWarning("atlas label %s: glyph size %d x %d does not fit the %d x %d image", atlasFile.c_str(),
-            glyphWidth, glyphHeight, tex->width(), tex->height());
+                   glyphWidth, glyphHeight, tex->width(), tex->height());
         return nullptr;
     }
     auto label = makeRef<AtlasLabel>();

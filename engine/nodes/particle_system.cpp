@@ -34,7 +34,8 @@ RefPtr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
     if (!d->textureFileName.empty()) {
         tex = textures().addImage(resolveSiblingAsset(plistFile, d->textureFileName));
         if (!tex)
-            logWarning("particle system %s: no particle image %s", plistFile.c_str(), d->textureFileName.c_str());
+            logWarning("particle system %s: no particle image %s", plistFile.c_str(),
+                       d->textureFileName.c_str());
     }
     return createWithDescription(*d, plistFile, tex);
 }

@@ -320,7 +320,8 @@ class Reader {
         map_ = map.get();
         bool ok = readAll(text);
         if (!ok) {
-            logWarning("tile map %s: %s", fileName_.c_str(), error_.empty() ? "cannot be read" : error_.c_str());
+            logWarning("tile map %s: %s", fileName_.c_str(),
+                       error_.empty() ? "cannot be read" : error_.c_str());
             return nullptr;
         }
         return map;
