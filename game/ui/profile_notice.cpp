@@ -82,5 +82,6 @@ ProfileNoticeBox* ShowPendingProfileNotice(engine::Node* scene) {
     std::optional<profile::StoreNotice> notice = profile::TakeNotice();
     engine::RefPtr<ProfileNoticeBox> box = ProfileNoticeBox::create(*notice);
     scene->addChild(box, ProfileNoticeBox::kZOrder, ProfileNoticeBox::kTag);
+    engine::log("profile: the player is told: %s", box->text().c_str());
     return box.get();
 }
