@@ -624,8 +624,8 @@ nlohmann::json CGameControler::ToJson() const {
     j["m_iSections"] = m_iSections;
     j["m_iMapIndex"] = m_iMapIndex;
     j["m_bSwitching"] = m_bSwitching;
-    j["mapObjects"] = m_pFrontground ? m_pFrontground->GetObjectNum() : 0;
     j["m_vMapObjects"] = MapObjectsJson();
+    j["mapObjects"] = m_pFrontground ? m_pFrontground->GetObjectNum() : 0;
     j["mapSpawns"] = m_pFrontground ? m_pFrontground->GetSpawnList().size() : 0;
     j["m_iSpecialWeapon"] = m_iSpecialWeapon;
     j["m_iGunWeapon"] = m_iGunWeapon;

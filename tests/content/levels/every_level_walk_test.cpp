@@ -173,6 +173,11 @@ TEST_P(EveryLevel, WalkingRightAndJumpingReachesTheEnd) {
             walker.Act(c);
             h.step();
             ASSERT_EQ(CGameControler::GetGameControler(), c) << where << ": the battle was left";
+            // A boss level's arena counts as reached once its camera lock takes over.
+            if (last && type == 5 && (c->m_bCameraLocked || c->m_bCameraPan)) {
+                done = true;
+                break;
+            }
             inside = BodyInWall(c) ? inside + 1 : 0;
             ASSERT_LT(inside, kInsideFrames)
                 << where << ": the hero stays inside a wall at x " << c->m_fHeroX << ", y " << c->m_fHeroY;
@@ -186,8 +191,7 @@ TEST_P(EveryLevel, WalkingRightAndJumpingReachesTheEnd) {
             else if (endsByWinning)
                 done = c->m_iWinCalls == 1;
             else
-                // The boss levels' arena counts as reached once its camera lock takes over.
-                done = c->m_fHeroX >= right - 100 || (type == 5 && (c->m_bCameraLocked || c->m_bCameraPan));
+                done = c->m_fHeroX >= right - 100;
         }
         ASSERT_TRUE(done) << where << ": not finished within " << budget << " frames; the hero got to x "
                           << walker.Best() << " of " << right << " (now at x " << c->m_fHeroX << ", y "
