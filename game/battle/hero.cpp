@@ -229,7 +229,8 @@ void CHero::HeroAim(float angle, float facing) {
     if (!m_pFire) return;
     if (m_aimFireData != m_pFire->sharedData()) {
         m_aimFireData = m_pFire->sharedData();
-        for (size_t i = 0; i < m_aimFireBones.size(); ++i) m_aimFireBones[i] = m_pFire->boneIndex(kFireBones[i]);
+        for (size_t i = 0; i < m_aimFireBones.size(); ++i)
+            m_aimFireBones[i] = m_pFire->boneIndex(kFireBones[i]);
     }
     for (int i : m_aimFireBones)
         if (engine::Bone* b = m_pFire->boneAt(i)) b->setRotation(-angle);
