@@ -17,6 +17,7 @@
 #include "engine/platform/log.h"
 #include "engine/platform/random.h"
 #include "engine/store/sqlite_key_value_store.h"
+#include "game/data/profile_recovery.h"
 #include "hosts/demo/demo_scene.h"
 #include "hosts/headless/asset_paths.h"
 
@@ -115,7 +116,7 @@ bool DesktopHost::open(const HostOptions& options) {
     const std::string storePath = options.profileDir.empty()
                                       ? engine::defaultStorePath()
                                       : (std::filesystem::path(options.profileDir) / "profile.db").string();
-    store_ = engine::SqliteKeyValueStore::open(storePath);
+    store_ = profile::OpenStore(storePath);
     if (!store_) {
         std::fprintf(stderr, "outbreak: cannot open the profile store %s\n", storePath.c_str());
         return false;

@@ -18,6 +18,7 @@
 #include "engine/store/sqlite_key_value_store.h"
 #include "game/data/items_configs.h"
 #include "game/data/items_configs_json.h"
+#include "game/data/profile_recovery.h"
 #include "hosts/demo/demo_scene.h"
 #include "hosts/headless/asset_paths.h"
 #include "hosts/headless/check_assets.h"
@@ -81,6 +82,7 @@ struct Services {
         engine::setStore(nullptr);
         engine::setClock(nullptr);
         engine::setRunSeed(0);
+        profile::ResetRecoveryState();
     }
 };
 
@@ -112,7 +114,7 @@ int runHeadless(const HostOptions& options) {
     engine::setAudio(&services.audio);
     engine::setHostBridge(&services.host);
     const std::string storePath = storePathFor(options);
-    services.store = engine::SqliteKeyValueStore::open(storePath);
+    services.store = profile::OpenStore(storePath);
     if (!services.store) {
         std::fprintf(stderr, "outbreak: cannot open the profile store %s\n", storePath.c_str());
         return 1;
