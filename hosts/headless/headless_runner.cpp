@@ -239,9 +239,9 @@ int dumpConfig(const HostOptions& options) {
     return 0;
 }
 
-int runAssetCheck(const HostOptions& options) {
+int runAssetCheck(const HostOptions& options, const std::vector<AssetReference>& references) {
     installSearchPaths(options.assetDirs);
-    const AssetReport report = checkAssets(contentFolders(options.assetDirs));
+    const AssetReport report = checkAssets(contentFolders(options.assetDirs), references);
     printAssetReport(report, std::cout);
     std::cout.flush();
     return report.ok() ? 0 : 1;
