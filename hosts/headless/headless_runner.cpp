@@ -81,6 +81,7 @@ struct Services {
         engine::setAudio(nullptr);
         engine::setStore(nullptr);
         engine::setClock(nullptr);
+        engine::setRunSeed(0);
         profile::ResetRecoveryState();
     }
 };
@@ -119,7 +120,10 @@ int runHeadless(const HostOptions& options) {
         return 1;
     }
     engine::setStore(services.store.get());
-    engine::seedRandom(options.seed);
+    // The seed reaches every draw: each reseed from the clock (the first one here, from the
+    // start time) is mixed with it.
+    engine::setRunSeed(options.seed);
+    engine::seedRandom(static_cast<unsigned>(startMs));
     engine::director().setWindowPixelSize(static_cast<float>(options.width),
                                           static_cast<float>(options.height));
 
