@@ -207,7 +207,6 @@ int main(int argc, char** argv) {
                             peak / 1024.0);
         }
         const long end = ResidentKiB();
-        if (!baseline) baseline = start;
         const long allowed = std::max(16L * 1024, baseline / 10);
         std::printf(
             "battles started %d (levels 0..29, normal then hell, round after round); ended on their own %d\n",
@@ -215,7 +214,10 @@ int main(int argc, char** argv) {
         std::printf("frames with a battle running: %lld of %lld\n", framesInABattle, o.frames);
         std::printf("RSS: start %.1f MiB, after the first round %.1f MiB, end %.1f MiB, peak %.1f MiB\n",
                     start / 1024.0, baseline / 1024.0, end / 1024.0, std::max(peak, end) / 1024.0);
-        if (end - baseline > allowed) {
+        if (!baseline) {
+            std::printf(
+                "memory not judged: the run ended before every level had been played once in both modes\n");
+        } else if (end - baseline > allowed) {
             std::printf("FAIL: memory grew by %.1f MiB after the first round (allowed %.1f MiB)\n",
                         (end - baseline) / 1024.0, allowed / 1024.0);
             code = 1;
