@@ -43,6 +43,7 @@ struct AttackingObject;
 struct Shells;
 struct MonsterInfomation;
 struct Chopper;
+struct MonsterObject;
 struct ItemObject;
 struct BoxDown;
 struct MapObject;
@@ -147,6 +148,44 @@ class CGameControler : public engine::Layer {
     void MonsterAttackRun();   ///< monsters' thrown objects
     // damage.cpp
     void AttackCheck();  ///< resolves the hero's attacks against monsters
+    /// The hero takes `damage` (nothing while invulnerable); `source` is not used.
+    void BeAttack(int damage, int source);
+    // monsters.cpp, monster_behaviour.cpp: spawning, creation, culling, death, behaviour, throws
+    /// The level multiplier: reseeds the generator with the clock's whole seconds, draws r and
+    /// answers (a + r mod (b - a + 1)) / 10, with a and b at least 0 and b at least a.
+    float CreateNum(int a, int b);
+    /// Item i (0..4) of the level's monster strength text (10 = 1x when missing or unreadable).
+    int MonsterAdd(int i) const { return (i >= 0 && i < 5) ? m_iMonsterAdd[i] : 10; }
+    /// Reads the monster strength of the level (monsteradd of levels.xml or hell_levels.xml).
+    void LoadMonsterAdd();
+    /// A monster from a spawn record (position spread and clamp, level multiplier, bar, body);
+    /// appended to the monster list. Null (and one log line) for a kind outside 0..17.
+    MonsterInfomation* CreateMonster(const MonsterObject& spawn);
+    /// A monster of `kind` at (x, y) with catalogue health and the small bar, facing left (the
+    /// summon request's way); appended to the monster list. Null for a kind outside 0..17. Kind 4
+    /// with a `rockDrop` above 0 starts as a falling rock that comes down that far below.
+    MonsterInfomation* SummonMonster(int kind, float x, float y, float rockDrop = 0);
+    /// Culling of a monster's body: true while it should act (near the screen or an escort map);
+    /// shows it only while it is on screen.
+    bool SetVisible(engine::Node* armature, float x, float y);
+    /// Damage of one hit of `m` on the hero (catalogue damage x the damage multiplier; halved
+    /// while weakened).
+    int HeroDamage(const MonsterInfomation& m);
+    /// The ground under a monster at x near y: true and y snapped onto it (steps up to 25), false
+    /// for a wall or no ground.
+    bool MonsterMoveCheck1(float x, float& y);
+    /// One horizontal step in the monster's direction with the ground check; true if it moved.
+    bool MonsterMoveCommon(MonsterInfomation& m, bool patrol, float speed);
+    /// One walking step with the patrol rules and the walk movement.
+    void MonsterMove(MonsterInfomation& m, int walkMovement, bool patrol);
+    /// Plays movement `index` of the monster's body over `frames` (loop: ArmatureLoop).
+    static void PlayMonster(MonsterInfomation& m, int index, int frames, int loop);
+    /// Marks every monster dead so that the death step takes them away (a map switch).
+    void MarkMonstersDead();
+    /// The monsters, the flying pieces and the spawn list for the dump.
+    nlohmann::json MonstersToJson() const;
+    nlohmann::json ChoppersToJson() const;
+    nlohmann::json SpawnsToJson() const;
     // objects.cpp
     void ObjectRun();   ///< scene objects against the hero and his attacks
     void PrisonStep();  ///< the prison's health drain and effect
@@ -406,6 +445,29 @@ class CGameControler : public engine::Layer {
     engine::Node* m_pThunder = nullptr;             ///< the thunder strike
     engine::Node* m_pSkillGlow = nullptr;           ///< the skill glow
     engine::RefArray<engine::Node> m_pStrikeMarks;  ///< the strike marks (retained)
+
+    // Monsters (monsters.cpp, monster_behaviour.cpp).
+    int m_iSummonRequest = 0;   ///< summon request: kind + 1 (5: rock rain), 0 none (bosses raise it)
+    int m_iSummonX = 0;         ///< where the summoned monster appears
+    int m_iSummonY = 0;         ///< where the summoned monster appears
+    bool m_bAllAggro = false;   ///< every monster chases the hero whatever its range
+    bool m_bAimTarget = false;  ///< auto-aim: a monster in front of the gun was found this frame
+    float m_fAimAngle = 0;      ///< auto-aim: its angle in radians
+    int m_iArea = 0;            ///< the area number whose spawn records are live
+    int m_iWave = 0;            ///< escort: the current wave number
+    int m_iLastWave = 0;        ///< escort: the last wave whose records were loaded
+    int m_iWavePause = 0;       ///< escort: frames to wait before the next wave
+    int m_iMonsterAdd[5] = {10, 10, 10, 10, 10};  ///< monsteradd: health a..b, damage c..d, speed x10
+    int m_iMonsterBurstParts[5] = {};             ///< scratch: body parts of the last burst
+    int m_iVipHp = 150;                           ///< escort companion's health
+    int m_iVipHitTimer = 0;                       ///< escort companion: frames of its hit movement left
+    int m_iVipHitFlag = -1;            ///< escort companion: 1 after a hit until its idle loop plays again
+    int m_iVipWarnTimer = 0;           ///< escort companion: frames its edge warning stays shown
+    engine::Node* m_pVip = nullptr;    ///< escort companion's armature, if made
+    engine::Node* m_pVipWarn[2] = {};  ///< escort companion's two edge warning pictures
+    bool m_bUnhurt = true;             ///< the hero has not been hurt in this battle
+    bool m_bLowHpWarned = false;       ///< the low-health warning ran (until health is above 25 again)
+    int64_t m_iHurtSoundFrame = -1;    ///< director frame of the last hurt sound (one per frame)
 
   private:
     CGameControler();
