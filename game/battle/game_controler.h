@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -24,6 +25,7 @@
 
 namespace engine {
 class AtlasLabel;
+class BezierTo;
 class ProgressBar;
 class Sprite;
 class TileMap;
@@ -139,6 +141,45 @@ class CGameControler : public engine::Layer {
     void CreateAttack();       ///< a shot while the fire button is held
     void GrenadeThrowStep();   ///< the grenade throw instead of walking
     void SetupWeapons();       ///< both weapon slots from the profile at creation
+    void SetupGunSlot();       ///< damage, speed, box, image, muzzle and flags of both slots (gun change)
+    static bool IsOwnWeapon(int w);  ///< true for the weapon ids of guns
+    static bool InOwnWeapon(int w);  ///< the player owns weapon w (out-of-range ids: false)
+    static bool CheckGun(int w);     ///< false for guns 3, 17, 19 (larger pictures)
+    bool GunIsEndless() const;       ///< gun 3 or a gun at the top upgrade level never runs out
+    /// Appends an attack with the next serial and returns it.
+    AttackingObject* AddAttack(std::unique_ptr<AttackingObject> attack);
+    /// Removes attack `index` with its picture and trail; forgets the live flame if it is that one.
+    void RemoveAttack(size_t index);
+    void ClearAttacks();  ///< removes every attack of the hero (RemoveAttack on each)
+    /// A shot of the gun slot at (x, y) flying at `angle` (radians), its sprite on `world`.
+    AttackingObject* MakeShot(float x, float y, float angle, engine::Node* world);
+    void SwingSpecial(engine::Node* world);  ///< one swing of the special slot
+    void BulletCheck();                      ///< starts a reload when the clip is empty and rounds are left
+    void SwitchClip(float dt);               ///< keeps the reload bar above the hero (every frame)
+    void ChangeBulleMark(engine::Node* node);  ///< end of the reload: bar gone, the gun fires again
+    void RemoveReloadBar();                    ///< removes the reload bar and its frame
+    void ShowBulletNum();                      ///< the clip rule on a gun change and the ammunition labels
+    void PlaceRoundLabel();                    ///< puts the "/" rounds label right after the clip label
+    void ShowBulletScore();                    ///< every frame: the round rule and the ammunition labels
+    void GetBuyBullet();                       ///< fills the current gun's clip
+    void GetFullBullet();                      ///< out of rounds: the 20-medal refill box
+    void OkCallBack();                         ///< buys rounds for 20 medals
+    void ShowLentGunGift();                    ///< out of rounds with a gun that is not in the bag
+    std::vector<int> SwitchCandidates() const;  ///< the equipped guns the panel offers
+    void ShowWeaponSwitch();                    ///< opens the gun-switch panel (freezes the battle)
+    void CloseWeaponSwitch(bool resume);        ///< closes it
+    void ChangeSelectedWeapon(int w);           ///< puts gun w into the gun slot
+    void ShowNowWeapon(int w);                  ///< the weapon picture (tag 1000) of gun w
+    void ThrowGrenade();                        ///< the grenade button
+    void GrenadeCreate();                       ///< the grenade leaves the hand
+    void StartBlast(const char* prefix, int frames);  ///< a blast where the grenade is
+    void GrenadeBomb();                               ///< the ground blast
+    void GrenadeBomb1();                              ///< the air blast (on a monster)
+    void GrenadeOver();                               ///< the blast has played: the grenade is gone
+    void WeaponsForgetMap();  ///< drops every weapon node on the map before a map switch
+    /// A parabolic flight from `from` to `to` over `seconds` (a Bezier movement).
+    static engine::RefPtr<engine::BezierTo> PaowuXian(engine::Node* sprite, engine::Vec2 from,
+                                                      engine::Vec2 to, float seconds);
     // monsters.cpp
     void CheckMonsterState();  ///< removes finished monster records, moves state effects
     void MonsterFresh();       ///< spawns monsters
@@ -146,6 +187,8 @@ class CGameControler : public engine::Layer {
     void MonsterAttackRun();   ///< monsters' thrown objects
     // damage.cpp
     void AttackCheck();  ///< resolves the hero's attacks against monsters
+    /// Is a living, hittable monster's body overlapping the box (x, y) .. (x + w, y + h)?
+    bool MonsterInSquare(float x, float y, float w, float h) const;
     // objects.cpp
     void ObjectRun();   ///< scene objects against the hero and his attacks
     void PrisonStep();  ///< the prison's health drain and effect
@@ -382,6 +425,40 @@ class CGameControler : public engine::Layer {
     engine::Node* m_pThunder = nullptr;             ///< the thunder strike
     engine::Node* m_pSkillGlow = nullptr;           ///< the skill glow
     engine::RefArray<engine::Node> m_pStrikeMarks;  ///< the strike marks (retained)
+
+    // Weapons, shots and grenades (weapons.cpp).
+    static constexpr int kClipLabelTag = 806;     ///< the clip label of the HUD
+    static constexpr int kRoundLabelTag = 807;    ///< the "/" rounds label after it
+    float m_fAttackWidth[2] = {300, 20};          ///< attack box width by slot
+    float m_fAttackHeight[2] = {60, 5};           ///< attack box height by slot
+    std::string m_sShotImage;                     ///< the gun's shot image ("" for the flame gun)
+    int m_iFireMovement = -1;                     ///< the gun's muzzle-fire movement, -1 none
+    int m_iShotCount = 0;                         ///< shots fired since the last reload
+    bool m_bReloading = false;                    ///< a reload runs: the gun does not fire
+    int m_iShellCool = 0;                         ///< frames until the next casing
+    bool m_bFlameGun = false;                     ///< the flame gun is in the hand
+    AttackingObject* m_pFlame = nullptr;          ///< the live flame's record (in m_vAttacks), or null
+    bool m_bNoShells = false;                     ///< the gun leaves no casings
+    bool m_bResumeClip = false;                   ///< ShowBulletNum keeps the clip a gun change gave back
+    int m_iAttackSerial = 0;                      ///< serial of the newest attack
+    uint32_t m_iAttackGeneration = 0;             ///< changes whenever the attack list does
+    engine::Node* m_pGrenade = nullptr;           ///< the grenade in flight or blowing up (tile map)
+    float m_fGrenadeX = 0, m_fGrenadeY = 0;       ///< its position
+    float m_fGrenadeVx = 0, m_fGrenadeVy = 0;     ///< its speed
+    float m_fGrenadeRotation = 0;                 ///< its spin in degrees
+    int m_iGrenadeDir = 1;                        ///< the facing it was thrown with
+    bool m_bGrenadeBomb = false;                  ///< it is exploding
+    engine::Node* m_pSmoke = nullptr;             ///< the muzzle smoke puff (tile map), or null
+    engine::ProgressBar* m_pReloadBar = nullptr;  ///< the reload bar (tile map), or null
+    engine::Node* m_pReloadFrame = nullptr;       ///< its frame
+    engine::Node* m_pSwitchPanel = nullptr;       ///< the open gun-switch panel, or null
+    bool m_bWeaponChange = false;                 ///< a weapon change waits for the main loop
+    engine::AtlasLabel* m_pClipLabel = nullptr;   ///< rounds in the clip
+    engine::AtlasLabel* m_pRoundLabel = nullptr;  ///< "/" + rounds beyond one clip
+    int m_iRoundsBought[kWeaponIds] = {};         ///< rounds bought for medals in this battle, by gun
+    bool m_bUnknownGunLogged = false;             ///< a gun slot that holds no gun was reported
+    bool m_bUnknownSpecialLogged = false;         ///< a special slot that holds no special was reported
+    bool m_bLentGiftLogged = false;               ///< the empty lent gun was reported
 
   private:
     CGameControler();
