@@ -353,6 +353,7 @@ void CFrontground::ReadSpawns() {
             s->timeMin = std::clamp(o.intForKey("timmin"), 0, kMaxSpawnTime);
         }
         s->area = o.intForKey("z");
+        s->id = static_cast<int>(m_vSpawns.size());
         m_vSpawns.push_back(std::move(s));
     }
 }
