@@ -329,12 +329,14 @@ void CGameControler::Timer(float) {
     WeaponChangeCheck();
     // 3. Monster clean-up, low-health warning.
     CheckMonsterState();
+    SkillStateStep();
     CheckBooldTips();
     // 4. Paused or under a modal overlay (the tutorial's step 7 keeps the world running).
     if (!IsTutorialStep(7) && (m_bPaused || m_bExitAsked || m_bOverlay)) return;
     // 5. Shake, HUD refresh, the skill sequence.
     ShakeWindow();
     ShowScore();
+    ShowBulletScore();
     if (m_bSkillPlaying) return;
     if (SkillCheck()) return;
     // 6. Camera pan to the boss arena: nothing else runs.
@@ -532,6 +534,7 @@ void CGameControler::GameOver(float) {
 }
 
 CGameControler::~CGameControler() {
+    m_pFlame = nullptr;
     m_vAttacks.clear();
     m_vSkillTargets.clear();
     m_vMonsters.clear();
@@ -621,7 +624,8 @@ nlohmann::json CGameControler::ToJson() const {
     j["mapSpawns"] = m_pFrontground ? m_pFrontground->GetSpawnList().size() : 0;
     j["m_iSpecialWeapon"] = m_iSpecialWeapon;
     j["m_iGunWeapon"] = m_iGunWeapon;
-    j["m_vAttacks"] = m_vAttacks.size();
+    const nlohmann::json weapons = WeaponsToJson();
+    for (auto it = weapons.begin(); it != weapons.end(); ++it) j[it.key()] = it.value();
     j["m_vMonsters"] = m_vMonsters.size();
     j["m_vChoppers"] = m_vChoppers.size();
     j["m_vShells"] = m_vShells.size();

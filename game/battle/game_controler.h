@@ -153,9 +153,9 @@ class CGameControler : public engine::Layer {
     void ClearAttacks();  ///< removes every attack of the hero (RemoveAttack on each)
     /// A shot of the gun slot at (x, y) flying at `angle` (radians), its sprite on `world`.
     AttackingObject* MakeShot(float x, float y, float angle, engine::Node* world);
-    void SwingSpecial(engine::Node* world);  ///< one swing of the special slot
-    void BulletCheck();                      ///< starts a reload when the clip is empty and rounds are left
-    void SwitchClip(float dt);               ///< keeps the reload bar above the hero (every frame)
+    void SwingSpecial(engine::Node* world);    ///< one swing of the special slot
+    void BulletCheck();                        ///< starts a reload when the clip is empty and rounds are left
+    void SwitchClip(float dt);                 ///< keeps the reload bar above the hero (every frame)
     void ChangeBulleMark(engine::Node* node);  ///< end of the reload: bar gone, the gun fires again
     void RemoveReloadBar();                    ///< removes the reload bar and its frame
     void ShowBulletNum();                      ///< the clip rule on a gun change and the ammunition labels
@@ -165,13 +165,13 @@ class CGameControler : public engine::Layer {
     void GetFullBullet();                      ///< out of rounds: the 20-medal refill box
     void OkCallBack();                         ///< buys rounds for 20 medals
     void ShowLentGunGift();                    ///< out of rounds with a gun that is not in the bag
-    std::vector<int> SwitchCandidates() const;  ///< the equipped guns the panel offers
-    void ShowWeaponSwitch();                    ///< opens the gun-switch panel (freezes the battle)
-    void CloseWeaponSwitch(bool resume);        ///< closes it
-    void ChangeSelectedWeapon(int w);           ///< puts gun w into the gun slot
-    void ShowNowWeapon(int w);                  ///< the weapon picture (tag 1000) of gun w
-    void ThrowGrenade();                        ///< the grenade button
-    void GrenadeCreate();                       ///< the grenade leaves the hand
+    std::vector<int> SwitchCandidates() const;        ///< the equipped guns the panel offers
+    void ShowWeaponSwitch();                          ///< opens the gun-switch panel (freezes the battle)
+    void CloseWeaponSwitch(bool resume);              ///< closes it
+    void ChangeSelectedWeapon(int w);                 ///< puts gun w into the gun slot
+    void ShowNowWeapon(int w);                        ///< the weapon picture (tag 1000) of gun w
+    void ThrowGrenade();                              ///< the grenade button
+    void GrenadeCreate();                             ///< the grenade leaves the hand
     void StartBlast(const char* prefix, int frames);  ///< a blast where the grenade is
     void GrenadeBomb();                               ///< the ground blast
     void GrenadeBomb1();                              ///< the air blast (on a monster)
@@ -189,6 +189,31 @@ class CGameControler : public engine::Layer {
     void AttackCheck();  ///< resolves the hero's attacks against monsters
     /// Is a living, hittable monster's body overlapping the box (x, y) .. (x + w, y + h)?
     bool MonsterInSquare(float x, float y, float w, float h) const;
+    /// The damage of a hit with gun `gun`: a critical hit by the gun's chance and multiplier.
+    static float CritValue(int gun, int damage);
+    /// Did a walk over the monster list lose its footing (records freed since `generation`)?
+    bool MonsterListChanged(uint32_t generation, size_t count) const;
+    void SwingOrFlame(AttackingObject& a, bool flame, int heroType);  ///< hit tests of a swing or the flame
+    void BuildMonsterIndex();      ///< the monsters sorted by x for the shot pass (large lists)
+    bool ShotCheck(size_t index);  ///< hit tests of shot `index`; true when it was removed
+    void ShotBurst(const AttackingObject& shot);  ///< the burst of guns 9, 20, 21 into chain pieces
+    void BulletAimMonster(engine::Node* node);    ///< a chain shot where a piece came to rest
+    void PlayMonsterSound(MonsterInfomation& m, bool death);  ///< hit or death sound (groups once a frame)
+    /// One hit: source 0 swing, 1 shot or flame, 2 blast or effect. 1 when a non-boss was killed.
+    int MonsterBeAttack(MonsterInfomation* m, int damage, int source);
+    void KnockBack(MonsterInfomation& m);     ///< pushes a monster 50 back where there is ground
+    bool MonsterGroundAt(float x, float& y);  ///< may a monster stand at x (near y)?
+    void CountKillTargets(const MonsterInfomation& m, int source);  ///< the kill targets of a kill
+    void ShowAreaClear();                                           ///< the area-clear banner (tag 348)
+    void BossBoxStart(float x, float y);        ///< a boss died: every monster goes, the boss box opens
+    void AddBuffEffect(int state);              ///< the state picture of the newest monster in the state list
+    void CheckMonsterDead(engine::Node* node);  ///< ends the states; drops the first dead monster
+    void ForgetSkillTarget(const MonsterInfomation* m);  ///< erases a record from the state list
+    void SkillStateStep();                               ///< every frame: shield, burn ticks, state pictures
+    void BeAttack(int damage, int source);               ///< the hero takes damage (not while invulnerable)
+    void BloodRemove();                                  ///< removes the oldest blood splash
+    void ChangToHurt(float dt);                          ///< the end of the invulnerability
+    nlohmann::json WeaponsToJson() const;                ///< shots, slots, grenade, kills and monster states
     // objects.cpp
     void ObjectRun();   ///< scene objects against the hero and his attacks
     void PrisonStep();  ///< the prison's health drain and effect
@@ -459,6 +484,31 @@ class CGameControler : public engine::Layer {
     bool m_bUnknownGunLogged = false;             ///< a gun slot that holds no gun was reported
     bool m_bUnknownSpecialLogged = false;         ///< a special slot that holds no special was reported
     bool m_bLentGiftLogged = false;               ///< the empty lent gun was reported
+
+    // Hits, kills and the hero's damage (damage.cpp).
+    struct MonsterAtX {
+        float x;         ///< the monster's x
+        uint32_t index;  ///< its place in m_vMonsters
+    };
+    uint32_t m_iMonsterGeneration = 0;        ///< raised whenever monster records are freed in bulk
+    uint32_t m_iSoundGroups = 0;              ///< monster sound groups played in this frame (bits)
+    std::vector<MonsterAtX> m_vMonsterByX;    ///< scratch: monsters by x for the shot pass
+    std::vector<uint32_t> m_vShotCandidates;  ///< scratch: monsters one shot may reach
+    float m_fMaxHalfWidth = 0;                ///< widest monster of this frame's index
+    int m_iBossBarPercent = 100;              ///< what the boss bar shows
+    int m_iBurnTick = 0;                      ///< the burn tick shared by all burning monsters
+    bool m_bHeroHitSound = true;              ///< the once-per-frame hero hit sound may play
+    bool m_bLowHpWarned = false;              ///< the low-health warning ran (until health is above 25)
+    bool m_bGuideNext = false;                ///< the tutorial may go on (end of invulnerability)
+    std::vector<engine::RefPtr<engine::Node>> m_vBlood;  ///< blood splashes, oldest first
+    // Kill, target and combo counters: raised by the kill path, read by the HUD and the results.
+    int m_iKills = 0;         ///< monsters killed in this battle
+    int m_iNeedKill = 0;      ///< monsters still to kill in the current area (0: no count)
+    int m_iCombo = 0;         ///< kills in the current combo run
+    int m_iComboTimer = 0;    ///< frames left before the combo run lapses
+    int m_iBestCombo = 0;     ///< longest combo run of the battle
+    int m_iStars = 0;         ///< targets met
+    bool m_bNoDamage = true;  ///< the hero took no damage in this battle
 
   private:
     CGameControler();

@@ -33,29 +33,29 @@ namespace {
 constexpr GunSpec kNoGun{};
 // Muzzle x, muzzle y, speed factor, muzzle-fire movement, firing action, by gun id.
 constexpr GunSpec kGuns[kWeaponIds] = {
-    kNoGun,                  // 0 heal box
-    kNoGun,                  // 1 grenade
-    kNoGun,                  // 2 special
-    {70, 59, 1, 6, 44},      // 3
-    {80, 54, 2.5f, 5, 43},   // 4
-    {90, 55, 2, 4, 43},      // 5
-    kNoGun,                  // 6 special
-    {80, 56, 1.5f, 0, 43},   // 7
-    {65, 45, 3, 9, 44},      // 8
-    {90, 55, 2, 1, 6},       // 9
-    {90, 30, 3, 3, 43},      // 10
-    {80, 55, 2, 7, 6},       // 11
-    {70, 30, 1.5f, -1, 6},   // 12 flame gun
-    kNoGun,                  // 13 special
-    kNoGun,                  // 14 special
-    kNoGun,                  // 15 special
-    {70, 35, 3, 8, 44},      // 16
-    {65, 62, 1.5f, 8, 44},   // 17
-    {75, 50, 4, 8, 44},      // 18
-    {65, 65, 1, 8, 44},      // 19
-    {75, 50, 2, 8, 44},      // 20
-    {80, 52, 1.5f, 8, 44},   // 21
-    kNoGun,                  // 22 invincibility
+    kNoGun,                 // 0 heal box
+    kNoGun,                 // 1 grenade
+    kNoGun,                 // 2 special
+    {70, 59, 1, 6, 44},     // 3
+    {80, 54, 2.5f, 5, 43},  // 4
+    {90, 55, 2, 4, 43},     // 5
+    kNoGun,                 // 6 special
+    {80, 56, 1.5f, 0, 43},  // 7
+    {65, 45, 3, 9, 44},     // 8
+    {90, 55, 2, 1, 6},      // 9
+    {90, 30, 3, 3, 43},     // 10
+    {80, 55, 2, 7, 6},      // 11
+    {70, 30, 1.5f, -1, 6},  // 12 flame gun
+    kNoGun,                 // 13 special
+    kNoGun,                 // 14 special
+    kNoGun,                 // 15 special
+    {70, 35, 3, 8, 44},     // 16
+    {65, 62, 1.5f, 8, 44},  // 17
+    {75, 50, 4, 8, 44},     // 18
+    {65, 65, 1, 8, 44},     // 19
+    {75, 50, 2, 8, 44},     // 20
+    {80, 52, 1.5f, 8, 44},  // 21
+    kNoGun,                 // 22 invincibility
 };
 constexpr int kItemIds[kWeaponIds] = {1010, 1009, 1004, 1001, 1012, 1016, 1005, 1013, 1019, 1015, 1021, 1014,
                                       1020, 1006, 1007, 1008, 1018, 1002, 1017, 1003, 1023, 1022, 1011};
@@ -97,10 +97,17 @@ int ItemId(int w) {
 }  // namespace weapons
 
 nlohmann::json AttackToJson(const AttackingObject& a) {
-    return {{"weapon", a.weapon}, {"type", a.type},           {"x", a.x},
-            {"y", a.y},           {"vx", a.vx},               {"vy", a.vy},
-            {"life", a.life},     {"flameLife", a.flameLife}, {"serial", a.serial},
-            {"alive", a.alive},   {"hitsLeft", a.hitsLeft}};
+    return {{"weapon", a.weapon},
+            {"type", a.type},
+            {"x", a.x},
+            {"y", a.y},
+            {"vx", a.vx},
+            {"vy", a.vy},
+            {"life", a.life},
+            {"flameLife", a.flameLife},
+            {"serial", a.serial},
+            {"alive", a.alive},
+            {"hitsLeft", a.hitsLeft}};
 }
 
 namespace {
@@ -158,6 +165,7 @@ void CGameControler::SetupWeapons() {
         m_pHero->RunAction(1);
         m_pHero->HeroAim(0, m_fFacing);
     }
+    ShowBulletNum();
 }
 
 void CGameControler::SetupGunSlot() {
@@ -290,8 +298,8 @@ void CGameControler::CreateAttack() {
         if (!m_bReloading && !tutorial && GameApp::s_BulletNum[m_iGunWeapon] < 1) {
             GameApp::s_BulletNum[m_iGunWeapon] = 0;
             const bool equipped =
-                std::find(std::begin(GameApp::s_WeaponEquip), std::end(GameApp::s_WeaponEquip), m_iGunWeapon) !=
-                std::end(GameApp::s_WeaponEquip);
+                std::find(std::begin(GameApp::s_WeaponEquip), std::end(GameApp::s_WeaponEquip),
+                          m_iGunWeapon) != std::end(GameApp::s_WeaponEquip);
             if (equipped)
                 GetFullBullet();
             else
@@ -323,8 +331,8 @@ void CGameControler::CreateAttack() {
             flame->y = y;
             if (world) {
                 engine::RefPtr<engine::Sprite> s =
-                    common::CreateAnimation("Animation/fire/1.png", {x, y}, {0.02f, 0.14f}, "Animation/fire/", 5,
-                                            {}, true, false, 0.1f);
+                    common::CreateAnimation("Animation/fire/1.png", {x, y}, {0.02f, 0.14f}, "Animation/fire/",
+                                            5, {}, true, false, 0.1f);
                 s->setScaleX(f);
                 world->addChild(s, 3, -1);
                 flame->node = s;
@@ -568,8 +576,10 @@ void CGameControler::BulletCheck() {
         return;
     }
     engine::RefArray<engine::Action> steps;
-    if (m_pReloadBar) steps.push_back(engine::progressFromTo(kReloadSeconds, 0, 100));
-    else steps.push_back(engine::delayTime(kReloadSeconds));
+    if (m_pReloadBar)
+        steps.push_back(engine::progressFromTo(kReloadSeconds, 0, 100));
+    else
+        steps.push_back(engine::delayTime(kReloadSeconds));
     steps.push_back(engine::callFuncN([this](engine::Node* n) { ChangeBulleMark(n); }));
     timer->runAction(engine::sequence(steps));
 }
@@ -610,7 +620,8 @@ void CGameControler::ShowBulletNum() {
     else
         m_iClipLeft = std::max(0, std::min(clip, GameApp::s_BulletNum[m_iGunWeapon]));
     if (!m_pClipLabel) {
-        m_pClipLabel = common::ShowNumber(this, clip, 9, 12, 80, 403, "tu4/button_adsz2.png", kClipLabelTag, 10);
+        m_pClipLabel =
+            common::ShowNumber(this, clip, 9, 12, 80, 403, "tu4/button_adsz2.png", kClipLabelTag, 10);
         if (m_pClipLabel) m_pClipLabel->setAnchorPoint({0, 0.5f});
     }
     if (!m_pRoundLabel) {
@@ -638,7 +649,8 @@ void CGameControler::ShowBulletScore() {
     // The count includes the loaded clip: on the last clip it is what the clip still holds.
     if (!GunIsEndless() && count <= clip) count = std::max(0, m_iClipLeft);
     const bool gun = m_iSlot == 1;
-    for (engine::Node* n : {static_cast<engine::Node*>(m_pClipLabel), static_cast<engine::Node*>(m_pRoundLabel)})
+    for (engine::Node* n :
+         {static_cast<engine::Node*>(m_pClipLabel), static_cast<engine::Node*>(m_pRoundLabel)})
         if (n) n->setVisible(gun);
     if (m_pClipLabel) m_pClipLabel->setText(common::DigitText(m_iClipLeft, false));
     if (m_pRoundLabel) m_pRoundLabel->setText("/" + std::to_string(std::max(0, count - clip)));
@@ -670,7 +682,8 @@ void CGameControler::OkCallBack() {
     }
     removeChildByTag(kFullBulletBoxTag, true);
     const ShopItems item = ItemsConfigs::GetInstance()->FindItems(weapons::ItemId(m_iGunWeapon));
-    PayService::getInstance()->Faspay("CommandID=250;Helmet=1035,1," + std::to_string(item.bulletprice), true);
+    PayService::getInstance()->Faspay("CommandID=250;Helmet=1035,1," + std::to_string(item.bulletprice),
+                                      true);
     GameApp::s_Medal = std::max(0, GameApp::s_Medal - weapons::kBulletMedals);
     const int before = GameApp::s_BulletNum[m_iGunWeapon];
     GameApp::s_BulletNum[m_iGunWeapon] = 5 * GameApp::ClipNum[m_iGunWeapon];
@@ -804,7 +817,8 @@ void CGameControler::ChangeSelectedWeapon(int w) {
 void CGameControler::ShowNowWeapon(int w) {
     if (weapons::IsSpecial(w) || !weapons::IsGun(w)) return;
     removeChildByTag(kWeaponPictureTag, true);
-    if (engine::RefPtr<engine::Sprite> picture = engine::Sprite::create("tu3/qiang/" + std::to_string(w) + ".png")) {
+    if (engine::RefPtr<engine::Sprite> picture =
+            engine::Sprite::create("tu3/qiang/" + std::to_string(w) + ".png")) {
         picture->setAnchorPoint({0, 0});
         picture->setScale(0.5f);
         picture->setPosition(weapons::CheckGun(w) ? 340 : 350, 10);

@@ -61,11 +61,11 @@ inline constexpr int kBulletMedals = 20;
 
 /// The per-gun constants: muzzle offset, shot speed factor, muzzle-fire movement, firing action.
 struct GunSpec {
-    float muzzleX = 0;     ///< distance of the muzzle from the shoulder along the aim
-    float muzzleY = 0;     ///< height of the muzzle over the hero's feet
-    float factor = 1;      ///< multiplies the base shot speed
-    int fireMovement = -1; ///< movement of the muzzle-fire armature, -1 none
-    int fireAction = 44;   ///< the hero's firing action
+    float muzzleX = 0;      ///< distance of the muzzle from the shoulder along the aim
+    float muzzleY = 0;      ///< height of the muzzle over the hero's feet
+    float factor = 1;       ///< multiplies the base shot speed
+    int fireMovement = -1;  ///< movement of the muzzle-fire armature, -1 none
+    int fireAction = 44;    ///< the hero's firing action
 };
 
 /// True for the weapon ids of guns (3, 4, 5, 7..12, 16..21).
