@@ -277,17 +277,16 @@ void CGameControler::CreateAttack() {
         return;
     }
     if (m_bReloading) return;
+    if (m_iClipLeft <= 0 && GunIsEndless()) {
+        // Endless ammunition: the clip is full again the moment it empties, without a reload.
+        m_iClipLeft = GameApp::ClipNum[m_iGunWeapon];
+        m_iShotCount = 0;
+        UseNum[m_iGunWeapon] = 0;
+    }
     if (m_iClipLeft > 0) {
         --m_iClipLeft;
         ++m_iShotCount;
     } else {
-        if (GunIsEndless()) {
-            // Endless ammunition: the clip is full again the moment it empties.
-            m_iClipLeft = GameApp::ClipNum[m_iGunWeapon];
-            m_iShotCount = 0;
-            UseNum[m_iGunWeapon] = 0;
-            return;
-        }
         BulletCheck();
         if (UseNum[m_iGunWeapon] > 0) {
             UseNum[m_iGunWeapon] = 0;
