@@ -16,6 +16,7 @@
 #include "engine/nodes/progress_bar.h"
 #include "engine/nodes/sprite.h"
 #include "engine/platform/log.h"
+#include "engine/platform/random.h"
 #include "game/app/game_app.h"
 #include "game/app/pay_service.h"
 #include "game/battle/game_controler.h"
@@ -165,7 +166,7 @@ void OneShot(engine::Node* parent, const std::string& prefix, int frames, engine
 
 float CGameControler::CritValue(int gun, int damage) {
     const Crit c = CritOf(gun);
-    const int r = std::rand() % 100 + 1;
+    const int r = engine::randomMod(100) + 1;
     return r <= c.chance ? static_cast<float>(damage) * c.multiplier : static_cast<float>(damage);
 }
 
@@ -415,7 +416,7 @@ void CGameControler::BulletAimMonster(engine::Node* node) {
     }
     // The target: among living monsters near the screen centre, the (n + 1)-th, or the last found.
     const float centre = m_fHeroX - m_fScreenX + 400;
-    const int pick = std::rand() % 4;
+    const int pick = engine::randomMod(4);
     MonsterInfomation* target = nullptr;
     int seen = 0;
     for (const auto& p : m_vMonsters) {
@@ -592,7 +593,7 @@ int CGameControler::MonsterBeAttack(MonsterInfomation* mp, int damage, int sourc
         m.kind != 12) {
         m.burnt = 1;
         RemoveBar(m);
-    } else if (m.canRevive && std::rand() % 100 < 50) {
+    } else if (m.canRevive && engine::randomMod(100) < 50) {
         if (engine::ProgressBar* b = Raw(m.hpBar)) b->setPercentage(50);
         PlayMove(m, kRevivedGetUp, 30);
         ShowBar(m, false);
@@ -644,16 +645,10 @@ int CGameControler::MonsterBeAttack(MonsterInfomation* mp, int damage, int sourc
 void CGameControler::KnockBack(MonsterInfomation& m) {
     const float to = m.x - static_cast<float>(m.dir) * 50;
     float y = m.y;
-    if (!MonsterGroundAt(to, y)) return;
+    if (!MonsterMoveCheck1(to, y)) return;
     m.x = to;
     if (engine::Armature* body = Raw(m.armature))
         body->runAction(engine::moveTo(0.1f, {to, body->positionY()}));
-}
-
-bool CGameControler::MonsterGroundAt(float x, float& y) {
-    // Ground under the body and no wall in the way: what a monster may step onto.
-    if (CheckInWall(x, y + 5, 0, 60)) return false;
-    return CheckInWall(x, y - 5, 0, 5);
 }
 
 void CGameControler::CountKillTargets(const MonsterInfomation& m, int source) {
@@ -772,8 +767,7 @@ void CGameControler::ForgetSkillTarget(const MonsterInfomation* m) {
                           m_vSkillTargets.end());
 }
 
-void CGameControler::SkillStateStep() {
-    m_bHeroHitSound = true;
+void CGameControler::CheckMonsterState() {
     // 1. The shield follows the invulnerable hero.
     if (m_bNohurt && m_pNohurtAura) {
         const float w = m_pNohurtAura->contentSize().width;
@@ -843,13 +837,15 @@ void CGameControler::SkillStateStep() {
 
 void CGameControler::BeAttack(int damage, int) {
     if (m_bNohurt || damage <= 0) return;
+    // The long cry at most every 300 frames, the short one at most once a frame.
+    const int64_t frame = engine::director().frameCount();
     if (m_iEffectTimer == 0) {
         GameApp::AudioPlayEffect("MS/Sound/EfBeAttacked2.mp3");
         m_iEffectTimer = 300;
-    } else if (m_bHeroHitSound) {
+    } else if (m_iHurtSoundFrame != frame) {
         GameApp::AudioPlayEffect("MS/Sound/EfBeAttacked.mp3");
     }
-    m_bHeroHitSound = false;
+    m_iHurtSoundFrame = frame;
     if (m_pRedFlash) {
         m_pRedFlash->stopAllActions();
         m_pRedFlash->setVisible(true);
@@ -858,7 +854,7 @@ void CGameControler::BeAttack(int damage, int) {
             engine::sequence(engine::repeat(engine::sequence(engine::fadeIn(0.1f), engine::fadeOut(0.1f)), 2),
                              engine::hide()));
     }
-    m_bNoDamage = false;
+    m_bUnhurt = false;
     m_iHp -= damage;
     if (m_iLevelType == 10 && m_iHp < 1) m_iHp = kMaxHp;
     if (m_iHp < 26 && !m_bLowHpWarned) {
@@ -872,13 +868,13 @@ void CGameControler::BeAttack(int damage, int) {
     // A blood splash that fades; the oldest goes when a fade ends.
     engine::Node* world = World(m_pFrontground);
     if (!world) return;
-    const std::string image = "tu4/blood" + std::to_string(std::rand() % 2 + 1) + ".png";
+    const std::string image = "tu4/blood" + std::to_string(engine::randomMod(2) + 1) + ".png";
     engine::RefPtr<engine::Sprite> blood = engine::Sprite::create(image);
     if (!blood) return;
-    blood->setRotation(static_cast<float>(std::rand() % 360));
-    blood->setScale(0.5f + static_cast<float>(std::rand() % 50) / 100);
-    const float bx = m_fHeroX + static_cast<float>(std::rand() % 50) - 25;
-    const float by = m_fHeroY + 88 + static_cast<float>(std::rand() % 50);
+    blood->setRotation(static_cast<float>(engine::randomMod(360)));
+    blood->setScale(0.5f + static_cast<float>(engine::randomMod(50)) / 100);
+    const float bx = m_fHeroX + static_cast<float>(engine::randomMod(50)) - 25;
+    const float by = m_fHeroY + 88 + static_cast<float>(engine::randomMod(50));
     blood->setPosition(bx, by);
     world->addChild(blood, 5, -1);
     m_vBlood.push_back(blood);

@@ -124,6 +124,7 @@ CGameControler* CGameControler::NewGameControler(engine::Scene* scene, int level
     // 3. Mission type.
     c->m_iLevelType = MissionType(level);
     c->m_iSections = MapSections(level);
+    c->LoadMonsterAdd();
 
     // 4.–7. Map layer, backdrop, far background, scenery map.
     c->CreateMapLayers();
@@ -333,7 +334,6 @@ void CGameControler::Timer(float) {
     WeaponChangeCheck();
     // 3. Monster clean-up, low-health warning.
     CheckMonsterState();
-    SkillStateStep();
     CheckBooldTips();
     // 4. Paused or under a modal overlay (the tutorial's step 7 keeps the world running).
     if (!IsTutorialStep(7) && (m_bPaused || m_bExitAsked || m_bOverlay)) return;
@@ -474,7 +474,7 @@ void ForEachFrozen(CGameControler& c, Fn fn) {
         if (engine::Node* n = c.getChildByTag(tag)) fn(n);
     }
     for (MonsterInfomation* m : c.m_vSkillTargets) {
-        if (m && m->armature) fn(m->armature);
+        if (m && m->armature) fn(m->armature.get());
     }
     for (engine::Node* n : c.m_pEffects) {
         if (n) fn(n);
@@ -628,13 +628,13 @@ nlohmann::json CGameControler::ToJson() const {
     j["m_iMapIndex"] = m_iMapIndex;
     j["m_bSwitching"] = m_bSwitching;
     j["mapObjects"] = m_pFrontground ? m_pFrontground->GetObjectNum() : 0;
-    j["mapSpawns"] = m_pFrontground ? m_pFrontground->GetSpawnList().size() : 0;
+    j["mapSpawns"] = SpawnsToJson();
     j["m_iSpecialWeapon"] = m_iSpecialWeapon;
     j["m_iGunWeapon"] = m_iGunWeapon;
     const nlohmann::json weapons = WeaponsToJson();
     for (auto it = weapons.begin(); it != weapons.end(); ++it) j[it.key()] = it.value();
-    j["m_vMonsters"] = m_vMonsters.size();
-    j["m_vChoppers"] = m_vChoppers.size();
+    j["m_vMonsters"] = MonstersToJson();
+    j["m_vChoppers"] = ChoppersToJson();
     j["m_vShells"] = m_vShells.size();
     j["m_vItems"] = m_vItems.size();
     j["m_vBoxDowns"] = m_vBoxDowns.size();

@@ -45,6 +45,7 @@ struct AttackingObject;
 struct Shells;
 struct MonsterInfomation;
 struct Chopper;
+struct MonsterObject;
 struct ItemObject;
 struct BoxDown;
 
@@ -181,7 +182,7 @@ class CGameControler : public engine::Layer {
     static engine::RefPtr<engine::BezierTo> PaowuXian(engine::Node* sprite, engine::Vec2 from,
                                                       engine::Vec2 to, float seconds);
     // monsters.cpp
-    void CheckMonsterState();  ///< removes finished monster records, moves state effects
+    void CheckMonsterState();  ///< the special-weapon states every frame (damage.cpp)
     void MonsterFresh();       ///< spawns monsters
     void MonsterRun();         ///< monster behaviour
     void MonsterAttackRun();   ///< monsters' thrown objects
@@ -201,19 +202,53 @@ class CGameControler : public engine::Layer {
     void PlayMonsterSound(MonsterInfomation& m, bool death);  ///< hit or death sound (groups once a frame)
     /// One hit: source 0 swing, 1 shot or flame, 2 blast or effect. 1 when a non-boss was killed.
     int MonsterBeAttack(MonsterInfomation* m, int damage, int source);
-    void KnockBack(MonsterInfomation& m);     ///< pushes a monster 50 back where there is ground
-    bool MonsterGroundAt(float x, float& y);  ///< may a monster stand at x (near y)?
+    void KnockBack(MonsterInfomation& m);  ///< pushes a monster 50 back where there is ground
     void CountKillTargets(const MonsterInfomation& m, int source);  ///< the kill targets of a kill
     void ShowAreaClear();                                           ///< the area-clear banner (tag 348)
     void BossBoxStart(float x, float y);        ///< a boss died: every monster goes, the boss box opens
     void AddBuffEffect(int state);              ///< the state picture of the newest monster in the state list
     void CheckMonsterDead(engine::Node* node);  ///< ends the states; drops the first dead monster
     void ForgetSkillTarget(const MonsterInfomation* m);  ///< erases a record from the state list
-    void SkillStateStep();                               ///< every frame: shield, burn ticks, state pictures
     void BeAttack(int damage, int source);               ///< the hero takes damage (not while invulnerable)
     void BloodRemove();                                  ///< removes the oldest blood splash
     void ChangToHurt(float dt);                          ///< the end of the invulnerability
     nlohmann::json WeaponsToJson() const;                ///< shots, slots, grenade, kills and monster states
+    // monsters.cpp, monster_behaviour.cpp: spawning, creation, culling, death, behaviour, throws
+    /// The level multiplier: reseeds the generator with the clock's whole seconds, draws r and
+    /// answers (a + r mod (b - a + 1)) / 10, with a and b at least 0 and b at least a.
+    float CreateNum(int a, int b);
+    /// Item i (0..4) of the level's monster strength text (10 = 1x when missing or unreadable).
+    int MonsterAdd(int i) const { return (i >= 0 && i < 5) ? m_iMonsterAdd[i] : 10; }
+    /// Reads the monster strength of the level (monsteradd of levels.xml or hell_levels.xml).
+    void LoadMonsterAdd();
+    /// A monster from a spawn record (position spread and clamp, level multiplier, bar, body);
+    /// appended to the monster list. Null (and one log line) for a kind outside 0..17.
+    MonsterInfomation* CreateMonster(const MonsterObject& spawn);
+    /// A monster of `kind` at (x, y) with catalogue health and the small bar, facing left (the
+    /// summon request's way); appended to the monster list. Null for a kind outside 0..17. Kind 4
+    /// with a `rockDrop` above 0 starts as a falling rock that comes down that far below.
+    MonsterInfomation* SummonMonster(int kind, float x, float y, float rockDrop = 0);
+    /// Culling of a monster's body: true while it should act (near the screen or an escort map);
+    /// shows it only while it is on screen.
+    bool SetVisible(engine::Node* armature, float x, float y);
+    /// Damage of one hit of `m` on the hero (catalogue damage x the damage multiplier; halved
+    /// while weakened).
+    int HeroDamage(const MonsterInfomation& m);
+    /// The ground under a monster at x near y: true and y snapped onto it (steps up to 25), false
+    /// for a wall or no ground.
+    bool MonsterMoveCheck1(float x, float& y);
+    /// One horizontal step in the monster's direction with the ground check; true if it moved.
+    bool MonsterMoveCommon(MonsterInfomation& m, bool patrol, float speed);
+    /// One walking step with the patrol rules and the walk movement.
+    void MonsterMove(MonsterInfomation& m, int walkMovement, bool patrol);
+    /// Plays movement `index` of the monster's body over `frames` (loop: ArmatureLoop).
+    static void PlayMonster(MonsterInfomation& m, int index, int frames, int loop);
+    /// Marks every monster dead so that the death step takes them away (a map switch).
+    void MarkMonstersDead();
+    /// The monsters, the flying pieces and the spawn list for the dump.
+    nlohmann::json MonstersToJson() const;
+    nlohmann::json ChoppersToJson() const;
+    nlohmann::json SpawnsToJson() const;
     // objects.cpp
     void ObjectRun();   ///< scene objects against the hero and his attacks
     void PrisonStep();  ///< the prison's health drain and effect
@@ -470,6 +505,28 @@ class CGameControler : public engine::Layer {
     engine::Node* m_pSkillGlow = nullptr;           ///< the skill glow
     engine::RefArray<engine::Node> m_pStrikeMarks;  ///< the strike marks (retained)
 
+    // Monsters (monsters.cpp, monster_behaviour.cpp).
+    int m_iSummonRequest = 0;   ///< summon request: kind + 1 (5: rock rain), 0 none (bosses raise it)
+    int m_iSummonX = 0;         ///< where the summoned monster appears
+    int m_iSummonY = 0;         ///< where the summoned monster appears
+    bool m_bAllAggro = false;   ///< every monster chases the hero whatever its range
+    bool m_bAimTarget = false;  ///< auto-aim: a monster in front of the gun was found this frame
+    float m_fAimAngle = 0;      ///< auto-aim: its angle in radians
+    int m_iArea = 0;            ///< the area number whose spawn records are live
+    int m_iWave = 0;            ///< escort: the current wave number
+    int m_iLastWave = 0;        ///< escort: the last wave whose records were loaded
+    int m_iWavePause = 0;       ///< escort: frames to wait before the next wave
+    int m_iMonsterAdd[5] = {10, 10, 10, 10, 10};  ///< monsteradd: health a..b, damage c..d, speed x10
+    int m_iMonsterBurstParts[5] = {};             ///< scratch: body parts of the last burst
+    int m_iVipHp = 150;                           ///< escort companion's health
+    int m_iVipHitTimer = 0;                       ///< escort companion: frames of its hit movement left
+    int m_iVipHitFlag = -1;            ///< escort companion: 1 after a hit until its idle loop plays again
+    int m_iVipWarnTimer = 0;           ///< escort companion: frames its edge warning stays shown
+    engine::Node* m_pVip = nullptr;    ///< escort companion's armature, if made
+    engine::Node* m_pVipWarn[2] = {};  ///< escort companion's two edge warning pictures
+    bool m_bUnhurt = true;             ///< the hero has not been hurt in this battle
+    bool m_bLowHpWarned = false;       ///< the low-health warning ran (until health is above 25 again)
+    int64_t m_iHurtSoundFrame = -1;    ///< director frame of the last hurt sound (one per frame)
     // Weapons, shots and grenades (weapons.cpp).
     static constexpr int kClipLabelTag = 806;     ///< the clip label of the HUD
     static constexpr int kRoundLabelTag = 807;    ///< the "/" rounds label after it
@@ -516,18 +573,15 @@ class CGameControler : public engine::Layer {
     float m_fMaxHalfWidth = 0;                ///< widest monster of this frame's index
     int m_iBossBarPercent = 100;              ///< what the boss bar shows
     int m_iBurnTick = 0;                      ///< the burn tick shared by all burning monsters
-    bool m_bHeroHitSound = true;              ///< the once-per-frame hero hit sound may play
-    bool m_bLowHpWarned = false;              ///< the low-health warning ran (until health is above 25)
     bool m_bGuideNext = false;                ///< the tutorial may go on (end of invulnerability)
     std::vector<engine::RefPtr<engine::Node>> m_vBlood;  ///< blood splashes, oldest first
     // Kill, target and combo counters: raised by the kill path, read by the HUD and the results.
-    int m_iKills = 0;         ///< monsters killed in this battle
-    int m_iNeedKill = 0;      ///< monsters still to kill in the current area (0: no count)
-    int m_iCombo = 0;         ///< kills in the current combo run
-    int m_iComboTimer = 0;    ///< frames left before the combo run lapses
-    int m_iBestCombo = 0;     ///< longest combo run of the battle
-    int m_iStars = 0;         ///< targets met
-    bool m_bNoDamage = true;  ///< the hero took no damage in this battle
+    int m_iKills = 0;       ///< monsters killed in this battle
+    int m_iNeedKill = 0;    ///< monsters still to kill in the current area (0: no count)
+    int m_iCombo = 0;       ///< kills in the current combo run
+    int m_iComboTimer = 0;  ///< frames left before the combo run lapses
+    int m_iBestCombo = 0;   ///< longest combo run of the battle
+    int m_iStars = 0;       ///< targets met
 
   private:
     CGameControler();

@@ -139,6 +139,7 @@ CHero* CFlashControl::CreateHero(CGameControler* controler, engine::Node* world)
     if (world) world->addChild(hero, 4, -1);
     hero->CreateHero(world);
     m_pHero = hero.get();
+    hero->InitMonster();
     return m_pHero;
 }
 
@@ -262,12 +263,14 @@ void CHero::PauseHero() {
     pauseSchedulerAndActions();
     for (engine::Armature* a : {m_pBody, m_pFire})
         if (a) a->pauseSchedulerAndActions();
+    PauseMonster();
 }
 
 void CHero::ResumeHero() {
     resumeSchedulerAndActions();
     for (engine::Armature* a : {m_pBody, m_pFire})
         if (a) a->resumeSchedulerAndActions();
+    ResumeMonster();
 }
 
 void CHero::PauseAction() {

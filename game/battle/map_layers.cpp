@@ -524,6 +524,7 @@ bool CGameControler::SwitchMapStart() {
     cover->runAction(engine::sequence(engine::moveBy(1, {-800 * sx, 0}), engine::delayTime(0.1f),
                                       engine::callFunc([this] { SwitchMap(); })));
     // Every monster of the old section is done with; the records go in SwitchMap.
+    MarkMonstersDead();
     return true;
 }
 

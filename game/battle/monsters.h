@@ -4,12 +4,17 @@
 // (Chopper: a thrown cleaver or grenade, a monster bullet, a body part of a burst monster).
 //
 // The live records are owned by the controller's lists (m_vMonsters, m_vChoppers); the spawn
-// records by the map layer's spawn list. The nodes a record points at live in the map's tree; the
-// ones marked "owned" are taken out of the tree when the record is released.
+// records by the map layer's spawn list. The nodes a record points at live in the map's tree and are
+// also held by the record, so a field never dangles (a damage number that removed itself is still
+// a valid, detached node); releasing a record takes every node it points at out of the tree.
 
 #include <cstdint>
 
 #include "engine/armature/armature.h"
+#include "engine/core/ref.h"
+#include "engine/nodes/atlas_label.h"
+#include "engine/nodes/progress_bar.h"
+#include "engine/nodes/sprite.h"
 
 namespace engine {
 class Node;
@@ -87,22 +92,22 @@ struct MonsterInfomation {
     MonsterInfomation() = default;
     MonsterInfomation(const MonsterInfomation&) = delete;
     MonsterInfomation& operator=(const MonsterInfomation&) = delete;
-    /// Takes the owned nodes (rock, rock shadow, effect sprite, state picture) out of the tree.
+    /// Takes every node it points at (body, parts, bars, rock, effects, labels) out of the tree.
     ~MonsterInfomation();
 
     // Nodes.
-    engine::Node* rockSprite = nullptr;         ///< falling rock while kind 4 drops (owned)
-    engine::Node* rockShadow = nullptr;         ///< warning mark / landing of a falling rock (owned)
-    engine::Sprite* hpBarFrame = nullptr;       ///< small bar frame "Monster/xue1.png" (tile map, z 3)
-    engine::ProgressBar* hpBar = nullptr;       ///< the bar "Monster/xue2.png" inside the frame
-    engine::Node* effectSprite = nullptr;       ///< effect following the monster (flames) (owned)
-    engine::Armature* armature = nullptr;       ///< the body (tile map, z 3), or null
-    engine::Armature* partArmature1 = nullptr;  ///< extra body of a multi-part boss
-    engine::Armature* partArmature2 = nullptr;  ///< extra body of a multi-part boss
-    engine::Armature* partArmature3 = nullptr;  ///< extra body of a multi-part boss
-    engine::Node* stateSprite = nullptr;        ///< picture of the special-weapon state (owned)
-    engine::AtlasLabel* damageLabel = nullptr;  ///< last floating damage number
-    engine::Sprite* critBadge = nullptr;        ///< badge behind a critical damage number
+    engine::RefPtr<engine::Node> rockSprite;         ///< falling rock while kind 4 drops (owned)
+    engine::RefPtr<engine::Node> rockShadow;         ///< warning mark / landing of a falling rock (owned)
+    engine::RefPtr<engine::Sprite> hpBarFrame;       ///< small bar frame "Monster/xue1.png" (tile map, z 3)
+    engine::RefPtr<engine::ProgressBar> hpBar;       ///< the bar "Monster/xue2.png" inside the frame
+    engine::RefPtr<engine::Node> effectSprite;       ///< effect following the monster (flames) (owned)
+    engine::RefPtr<engine::Armature> armature;       ///< the body (tile map, z 3), or null
+    engine::RefPtr<engine::Armature> partArmature1;  ///< extra body of a multi-part boss
+    engine::RefPtr<engine::Armature> partArmature2;  ///< extra body of a multi-part boss
+    engine::RefPtr<engine::Armature> partArmature3;  ///< extra body of a multi-part boss
+    engine::RefPtr<engine::Node> stateSprite;        ///< picture of the special-weapon state (owned)
+    engine::RefPtr<engine::AtlasLabel> damageLabel;  ///< last floating damage number
+    engine::RefPtr<engine::Sprite> critBadge;        ///< badge behind a critical damage number
 
     // Kind, place and size.
     int skillState = 0;   ///< special-weapon state: 0 none; 2 ice, 6 fire, 13 weak, 14, 15 immune
@@ -176,21 +181,21 @@ struct Chopper {
     /// Takes the sprite out of the tree.
     ~Chopper();
 
-    engine::Node* sprite = nullptr;  ///< its picture (tile map, z 3) (owned)
-    int thrower = -1;                ///< kind that threw it; -1 for body parts
-    float x = 0;                     ///< position
-    float y = 0;                     ///< position
-    float vx = 0;                    ///< velocity, points per frame
-    float vy = 0;                    ///< velocity, points per frame (y up)
-    float gravity = 0;               ///< subtracted from vy every frame
-    float width = 0;                 ///< hit box width
-    float height = 0;                ///< hit box height
-    float rotation = 0;              ///< sprite rotation in degrees
-    int power = 0;                   ///< damage to the hero; for body parts the spin per frame
-    int timer = 16;                  ///< > 0 frames to launch (hidden); then counts below 0
-    int endTime = 0;                 ///< frames a grenade explosion lasts
-    int dir = 1;                     ///< -1 or 1
-    uint8_t launched = 0;            ///< launched and visible
-    uint8_t armed = 0;               ///< kind 13: may still hit; kind 6: has exploded
-    uint8_t resting = 0;             ///< kind 6: lies on the ground, fuse burning
+    engine::RefPtr<engine::Node> sprite;  ///< its picture (tile map, z 3) (owned)
+    int thrower = -1;                     ///< kind that threw it; -1 for body parts
+    float x = 0;                          ///< position
+    float y = 0;                          ///< position
+    float vx = 0;                         ///< velocity, points per frame
+    float vy = 0;                         ///< velocity, points per frame (y up)
+    float gravity = 0;                    ///< subtracted from vy every frame
+    float width = 0;                      ///< hit box width
+    float height = 0;                     ///< hit box height
+    float rotation = 0;                   ///< sprite rotation in degrees
+    int power = 0;                        ///< damage to the hero; for body parts the spin per frame
+    int timer = 16;                       ///< > 0 frames to launch (hidden); then counts below 0
+    int endTime = 0;                      ///< frames a grenade explosion lasts
+    int dir = 1;                          ///< -1 or 1
+    uint8_t launched = 0;                 ///< launched and visible
+    uint8_t armed = 0;                    ///< kind 13: may still hit; kind 6: has exploded
+    uint8_t resting = 0;                  ///< kind 6: lies on the ground, fuse burning
 };

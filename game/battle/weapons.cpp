@@ -17,6 +17,7 @@
 #include "engine/nodes/progress_bar.h"
 #include "engine/nodes/sprite.h"
 #include "engine/platform/log.h"
+#include "engine/platform/random.h"
 #include "game/app/game_app.h"
 #include "game/app/pay_service.h"
 #include "game/battle/game_controler.h"
@@ -374,7 +375,7 @@ void CGameControler::CreateAttack() {
     }
 
     // 7. Extra shots.
-    const float r = static_cast<float>(std::rand() % 10);
+    const float r = static_cast<float>(engine::randomMod(10));
     const float back = x - 10 * f * s;
     auto extra = [&](float ex, float ey, float vx, float vy) {
         AttackingObject* e = MakeShot(ex, ey, angle, world);
