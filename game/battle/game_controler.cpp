@@ -340,6 +340,7 @@ void CGameControler::Timer(float) {
     // 5. Shake, HUD refresh, the skill sequence.
     ShakeWindow();
     ShowScore();
+    ShowBulletScore();
     if (m_bSkillPlaying) return;
     if (SkillCheck()) return;
     // 6. Camera pan to the boss arena: nothing else runs.
@@ -537,6 +538,7 @@ void CGameControler::GameOver(float) {
 }
 
 CGameControler::~CGameControler() {
+    m_pFlame = nullptr;
     m_vAttacks.clear();
     m_vSkillTargets.clear();
     m_vMonsters.clear();
@@ -630,7 +632,8 @@ nlohmann::json CGameControler::ToJson() const {
     j["mapSpawns"] = SpawnsToJson();
     j["m_iSpecialWeapon"] = m_iSpecialWeapon;
     j["m_iGunWeapon"] = m_iGunWeapon;
-    j["m_vAttacks"] = m_vAttacks.size();
+    const nlohmann::json weapons = WeaponsToJson();
+    for (auto it = weapons.begin(); it != weapons.end(); ++it) j[it.key()] = it.value();
     j["m_vMonsters"] = MonstersToJson();
     j["m_vChoppers"] = ChoppersToJson();
     j["m_vShells"] = m_vShells.size();

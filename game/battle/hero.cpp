@@ -472,6 +472,11 @@ bool CGameControler::TouchesIgnored() const {
 }
 
 void CGameControler::onTouchesBegan(const std::vector<engine::Touch>& touches) {
+    // The gun-switch panel's buttons take their own touches; any other touch closes it.
+    if (m_pSwitchPanel && !touches.empty()) {
+        CloseWeaponSwitch(true);
+        return;
+    }
     for (const engine::Touch& t : touches) {
         if (TouchesIgnored()) return;
         // Button areas are in design points; the controller is scaled to the window.
@@ -491,10 +496,12 @@ void CGameControler::onTouchesBegan(const std::vector<engine::Touch>& touches) {
             UseHealBox();
         } else if (Inside(kNohurtButton, p)) {
             UseNohurt();
-        } else if (Inside(kGrenadeButton, p) || Inside(kSkillButton, p) || Inside(kSpecialButton, p) ||
-                   Inside(kWeaponDisplay, p)) {
-            // The grenade, the skill item, the special weapon and the weapon switch panel belong to
-            // the weapon and skill stages.
+        } else if (Inside(kGrenadeButton, p)) {
+            if (!(m_iLevelType == 10 && GameApp::s_FirstLogin <= 8)) ThrowGrenade();
+        } else if (Inside(kWeaponDisplay, p)) {
+            if (!(m_iLevelType == 10 && GameApp::s_FirstLogin <= 34)) ShowWeaponSwitch();
+        } else if (Inside(kSkillButton, p) || Inside(kSpecialButton, p)) {
+            // The skill item and the special weapon belong to the skill stages.
         }
     }
 }
