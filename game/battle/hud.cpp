@@ -381,7 +381,8 @@ void CGameControler::ShowTarget() {
     std::string text = icons.text ? icons.text : "";
     if (!icons.text) {
         // The second part of the level's target text ("|"-separated); none outside the table.
-        const Levels* record = m_iLevel >= 0 ? ItemsConfigs::GetInstance()->FindLevels(m_iLevel) : nullptr;
+        const bool inTable = m_iLevel >= 0 && m_iLevel < 30;
+        const Levels* record = inTable ? ItemsConfigs::GetInstance()->FindLevels(m_iLevel) : nullptr;
         if (record) {
             std::vector<std::string> parts;
             util::StringSplit(record->target, '|', parts);
@@ -407,7 +408,7 @@ void CGameControler::ShowTarget() {
         label->setAnchorPoint({0, 0.5f});
         float y = first ? first->position().y : line->contentSize().height / 2;
         label->setPosition(first ? RightEnd(*first) + 4 : 10, y);
-        label->setVisible(!text.empty() || icons.second != nullptr);
+        label->setVisible(!text.empty());
         line->addChild(label, 2, kTargetLabelTag);
         m_pTargetLabel = label.get();
         if (second) second->setPositionX(RightEnd(*label) + 10);
