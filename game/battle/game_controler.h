@@ -161,21 +161,27 @@ class CGameControler : public engine::Layer {
     // bosses.cpp
     bool BossBoxRun();  ///< boss box and clear-all handling; true while it ends the frame
     // hud.cpp
-    void CheckBooldTips();   ///< removes the low-health warning once health is above 25
-    void ShowScore();        ///< every-frame HUD refresh
-    void ShowBlood(int hp);  ///< the health bar at hp / 250
-    void ShowHealthAni();    ///< the looping low-health animation over the heal button (tag 5555)
-    void ShowRedFlash();     ///< the full-screen red flash blinks twice (the hero is hit)
-    void ShowTarget();       ///< the target line's icons and label by mission type, at load
-    void UpdateTarget(int kind, int value);  ///< writes a target's count into the target line
-    void GetMoney(int amount);               ///< gold picked up: gold gained, the gold target, the pulse
-    void SetScheldue(float dt);              ///< ends the last-kill slow motion
-    void LimitUpdata();                      ///< the limit counter of mission types 1 and 3
-    void LimitInit();                        ///< the limit counter's intro count-up
-    void CreateCombo();                      ///< the combo pop-up
-    void NeedKillShow();                     ///< the kill counter of the current area
-    void CreateHudLabels();                  ///< the HUD labels and the health bar at load
-    void SetupTargets();                     ///< the level's targets at load
+    void CheckBooldTips();       ///< removes the low-health warning once health is above 25
+    void ShowScore();            ///< every-frame HUD refresh
+    void ShowBlood(int hp);      ///< the health bar at hp / 250
+    void ShowHealthAni();        ///< the looping low-health animation over the heal button (tag 5555)
+    void ShowRedFlash();         ///< the full-screen red flash blinks twice (the hero is hit)
+    void ShowTarget();           ///< the target line's icons and label by mission type, at load
+    void GetMoney(int amount);   ///< gold picked up: gold gained, the gold target, the pulse
+    void SetScheldue(float dt);  ///< ends the last-kill slow motion
+    void LimitUpdata();          ///< the limit counter of mission types 1 and 3
+    void LimitInit();            ///< the limit counter's intro count-up
+    void CreateCombo();          ///< the combo pop-up
+    void NeedKillShow();         ///< the kill counter of the current area
+    void CreateHudLabels();      ///< the HUD labels and the health bar at load
+    void SetupTargets();         ///< the level's targets at load
+    // hud.cpp, the limit counter
+    /// Builds the limit counter at the start of mission types 1 and 3 (the limit by chapter).
+    void ShowLimit();
+    /// What the intro counts up to: type 1 the time limit, type 3 the metres left to the walk-out.
+    int LimitGoal() const;
+    /// Writes a target's count into the HUD's target line.
+    void UpdateTarget(int kind, int value);
     // hero.cpp
     void ButtonPressCheck();        ///< pressed-button frame counters
     void HeroPhysics();             ///< vertical physics: gravity, jumps, landing
@@ -250,6 +256,11 @@ class CGameControler : public engine::Layer {
     void SwitchMap();
     /// Ends the switch: removes the wipe, the battle runs again.
     void SwitchMapEnd();
+    /// The exit arrow at the map's right end, hidden until the camera nears it (one-section
+    /// distance and countdown missions).
+    void CreateExitArrow();
+    /// The top of the solid ground under x (rectangles and slopes), or 0 where there is none.
+    float GroundTopAt(float x) const;
 
     // ---------------------------------------------------------------------------------------------
     // Fields, grouped by concern. Public: the battle's stages, overlays and tests read them.
@@ -390,6 +401,13 @@ class CGameControler : public engine::Layer {
     int m_iEscortHp = 0;              ///< escort missions: the companion's health (below 1: lost)
     engine::AtlasLabel* m_pTargetLabel = nullptr;  ///< the target line's count
     engine::Node* m_pComboNode = nullptr;          ///< the combo pop-up while it shows
+
+    // Limit counter of mission types 1 (seconds left) and 3 (metres left), hud.cpp.
+    engine::Sprite* m_pLimitSprite = nullptr;     ///< "tu4/limitM.png" on the controller, or null
+    engine::AtlasLabel* m_pLimitLabel = nullptr;  ///< the number on it
+    int m_iLimit = 0;                             ///< type 1: the time limit in seconds (by chapter)
+    int m_iLimitShown = 0;                        ///< the value the counter shows
+    bool m_bIntroDrop = true;                     ///< the hero has not landed since the battle began
 
     // Layers and nodes (non-owning: the scene, the controller or the map layer owns them).
     engine::Scene* m_pScene = nullptr;              ///< the battle scene

@@ -553,7 +553,8 @@ class ccbGameBossMenu : public MenuLayoutLayer {
 };
 }  // namespace
 
-// The victory rules by mission type: walk-out, section switch, win countdown, the boss arena.
+// The victory rules by mission type: walk-out, section switch, win countdown (the limit counter of
+// type 1, the last wave of type 2), the boss arena.
 void CGameControler::WinCheck() {
     if (m_bWinCountdown || m_bBattleEnded) return;
     const float right = m_iMapWidth * 800.0f;
@@ -569,7 +570,8 @@ void CGameControler::WinCheck() {
         return false;
     };
     switch (m_iLevelType) {
-        case 1:  // the limit counter has run down (it comes with the limit counter)
+        case 1:  // the limit counter has counted its seconds down
+            if (m_iLimit > 0 && !m_bLimitIntro && m_iLimitShown < 1) winCountdown(kExitCountdown);
             return;
         case 2:  // the last wave is over
             if (m_iWave > 3) winCountdown(kWaveCountdown);

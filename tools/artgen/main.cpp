@@ -362,9 +362,11 @@ int main(int argc, char** argv) {
             continue;
         }
         jobs.push_back([&s, png, &out](TextPen& pen) {
-            auto [canvas, plist] = packSheet(s, pen);
-            return writeAtomically(out / png, [&](const std::string& p) { return writePng(p, canvas); }) &&
-                   writeText(out / s.plist, plist);
+            // A named pair, not a structured binding: clang 14 lets no lambda capture a binding.
+            std::pair<Canvas, std::string> sheet = packSheet(s, pen);
+            return writeAtomically(out / png,
+                                   [&](const std::string& p) { return writePng(p, sheet.first); }) &&
+                   writeText(out / s.plist, sheet.second);
         });
     }
     for (const auto& p : m.particles) {
