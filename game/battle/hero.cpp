@@ -139,6 +139,7 @@ CHero* CFlashControl::CreateHero(CGameControler* controler, engine::Node* world)
     if (world) world->addChild(hero, 4, -1);
     hero->CreateHero(world);
     m_pHero = hero.get();
+    hero->InitMonster();
     return m_pHero;
 }
 
@@ -262,12 +263,14 @@ void CHero::PauseHero() {
     pauseSchedulerAndActions();
     for (engine::Armature* a : {m_pBody, m_pFire})
         if (a) a->pauseSchedulerAndActions();
+    PauseMonster();
 }
 
 void CHero::ResumeHero() {
     resumeSchedulerAndActions();
     for (engine::Armature* a : {m_pBody, m_pFire})
         if (a) a->resumeSchedulerAndActions();
+    ResumeMonster();
 }
 
 void CHero::PauseAction() {
@@ -458,6 +461,11 @@ bool CGameControler::TouchesIgnored() const {
 }
 
 void CGameControler::onTouchesBegan(const std::vector<engine::Touch>& touches) {
+    // The gun-switch panel's buttons take their own touches; any other touch closes it.
+    if (m_pSwitchPanel && !touches.empty()) {
+        CloseWeaponSwitch(true);
+        return;
+    }
     for (const engine::Touch& t : touches) {
         if (TouchesIgnored()) return;
         // Button areas are in design points; the controller is scaled to the window.
@@ -477,10 +485,12 @@ void CGameControler::onTouchesBegan(const std::vector<engine::Touch>& touches) {
             UseHealBox();
         } else if (Inside(kNohurtButton, p)) {
             UseNohurt();
-        } else if (Inside(kGrenadeButton, p) || Inside(kSkillButton, p) || Inside(kSpecialButton, p) ||
-                   Inside(kWeaponDisplay, p)) {
-            // The grenade, the skill item, the special weapon and the weapon switch panel belong to
-            // the weapon and skill stages.
+        } else if (Inside(kGrenadeButton, p)) {
+            if (!(m_iLevelType == 10 && GameApp::s_FirstLogin <= 8)) ThrowGrenade();
+        } else if (Inside(kWeaponDisplay, p)) {
+            if (!(m_iLevelType == 10 && GameApp::s_FirstLogin <= 34)) ShowWeaponSwitch();
+        } else if (Inside(kSkillButton, p) || Inside(kSpecialButton, p)) {
+            // The skill item and the special weapon belong to the skill stages.
         }
     }
 }

@@ -353,6 +353,7 @@ void CFrontground::ReadSpawns() {
             s->timeMin = std::clamp(o.intForKey("timmin"), 0, kMaxSpawnTime);
         }
         s->area = o.intForKey("z");
+        s->id = static_cast<int>(m_vSpawns.size());
         m_vSpawns.push_back(std::move(s));
     }
 }
@@ -523,6 +524,7 @@ bool CGameControler::SwitchMapStart() {
     cover->runAction(engine::sequence(engine::moveBy(1, {-800 * sx, 0}), engine::delayTime(0.1f),
                                       engine::callFunc([this] { SwitchMap(); })));
     // Every monster of the old section is done with; the records go in SwitchMap.
+    MarkMonstersDead();
     return true;
 }
 
@@ -530,6 +532,9 @@ void CGameControler::SwitchMap() {
     if (!m_pFrontground) return;
     // Every record of the old section goes, and every plain pointer to a node on the old map with
     // them: the map is removed below, and its nodes with it.
+    WeaponsForgetMap();
+    m_vBlood.clear();
+    ++m_iMonsterGeneration;
     m_vSkillTargets.clear();
     m_vMonsters.clear();
     m_vItems.clear();
