@@ -137,6 +137,7 @@ int runHeadless(const HostOptions& options) {
 
     std::multimap<int, std::string> shots(options.screenshots.begin(), options.screenshots.end());
     SoftwareRenderer renderer(options.width, options.height);
+    renderer.setDebugOverlay(options.debugOverlay);
     KeyControls keys;
     size_t next = 0;
     int code = 0;

@@ -78,6 +78,8 @@ std::string usageText() {
            "  --frames N             frames to run (default 600)\n"
            "  --input FILE           input script (docs/formats/input-script.md)\n"
            "  --screenshot F:FILE    write a PNG after frame F (repeatable)\n"
+           "  --debug-overlay        screenshots show every node's box and name and the map's objects\n"
+           "                         (F9 toggles the same overlay in the window)\n"
            "  --dump FILE            write the state as JSON at the end\n"
            " tools:\n"
            "  --check-assets         load every content file and report what is missing or broken\n"
@@ -162,6 +164,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (!frame || colon + 1 >= value.size())
                 return fail("--screenshot: '" + value + "' is not FRAME:FILE.png (FRAME a frame number)");
             o.screenshots.emplace_back(static_cast<int>(*frame), value.substr(colon + 1));
+        } else if (arg == "--debug-overlay") {
+            o.debugOverlay = true;
         } else if (arg == "--dump") {
             if (!takeValue("FILE") || value.empty()) return fail("--dump needs a file");
             o.dumpFile = value;
