@@ -17,7 +17,9 @@ if(OUTBREAK_SANITIZE)
 endif()
 
 find_package(PkgConfig REQUIRED)
-find_package(GTest REQUIRED)
+if(OUTBREAK_TESTS)
+  find_package(GTest REQUIRED)
+endif()
 find_package(Threads REQUIRED)
 
 # Folder where generated content (placeholder art and the like) lands; searched after assets/.
@@ -37,8 +39,8 @@ endfunction()
 
 # outbreak_test(NAME [LIBS lib...] [LABELS label...])
 # One GoogleTest executable from every .cpp in the calling folder, registered with CTest.
-# Tests run with the source folder's assets and the shared fixtures reachable through
-# OUTBREAK_SOURCE_DIR / OUTBREAK_FIXTURES_DIR.
+# Tests run with the source folder's assets and the fixtures several suites share (tests/fixtures)
+# reachable through OUTBREAK_SOURCE_DIR / OUTBREAK_FIXTURES_DIR.
 function(outbreak_test name)
   cmake_parse_arguments(A "" "" "LIBS;LABELS" ${ARGN})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -49,7 +51,7 @@ function(outbreak_test name)
     OUTBREAK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     OUTBREAK_BINARY_DIR="${CMAKE_BINARY_DIR}"
     OUTBREAK_GENERATED_ASSETS="${OUTBREAK_GENERATED_ASSETS}"
-    OUTBREAK_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/../shared/fixtures")
+    OUTBREAK_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   include(GoogleTest)
   if(A_LABELS)

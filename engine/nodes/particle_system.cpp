@@ -27,14 +27,15 @@ ParticleSystem::ParticleSystem() {
 RefPtr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
     std::optional<ParticleDescription> d = loadParticleDescription(plistFile);
     if (!d) {
-        log("particle system: cannot read %s", plistFile.c_str());
+        logWarning("particle system: cannot read %s", plistFile.c_str());
         return nullptr;
     }
     RefPtr<Texture> tex;
     if (!d->textureFileName.empty()) {
         tex = textures().addImage(resolveSiblingAsset(plistFile, d->textureFileName));
         if (!tex)
-            log("particle system %s: no particle image %s", plistFile.c_str(), d->textureFileName.c_str());
+            logWarning("particle system %s: no particle image %s", plistFile.c_str(),
+                       d->textureFileName.c_str());
     }
     return createWithDescription(*d, plistFile, tex);
 }

@@ -281,17 +281,21 @@ void CGameControler::GameStart() {
     }
 
     // 3. The limit intro (types 1 and 3; no start mark, so no pause) or the story step.
-    if (m_iLevelType == 1 || m_iLevelType == 3)
-        m_bLimitIntro = true;  // the limit display itself comes with the HUD's limit counter
-    else
+    if (m_iLevelType == 1 || m_iLevelType == 3) {
+        ShowLimit();
+        m_bLimitIntro = true;
+    } else {
         StartTalk();
+    }
 
     // 4. Main loop on, HUD buttons shown.
     m_bPaused = false;
     engine::director().scheduler().scheduleUpdate(this, "Timer", [this](float dt) { Timer(dt); });
     if (m_pControlMenu) m_pControlMenu->Appear();
 
-    // 5. The exit arrow of one-section missions comes with the results.
+    // 5. The exit arrow of the one-section distance and countdown missions.
+    if (m_iLevel == 3 || m_iLevel == 9 || m_iLevel == 21 || m_iLevel == 25 || m_iLevel == 27)
+        CreateExitArrow();
     // 6. The hero's buttons and the joystick (weapon and skill buttons come with their work); the
     // red flash and touches.
     CreateHeroButtons();
@@ -610,6 +614,9 @@ nlohmann::json CGameControler::ToJson() const {
     j["m_bBattleEnded"] = m_bBattleEnded;
     j["m_bClockStopped"] = m_bClockStopped;
     j["m_bLimitIntro"] = m_bLimitIntro;
+    j["m_iLimit"] = m_iLimit;
+    j["m_iLimitShown"] = m_iLimitShown;
+    j["exitArrow"] = m_pExitArrow ? (m_pExitArrow->isVisible() ? "shown" : "hidden") : "none";
     j["m_bWinCountdown"] = m_bWinCountdown;
     j["m_bWalkOut"] = m_bWalkOut;
     j["m_iMapWidth"] = m_iMapWidth;

@@ -165,6 +165,13 @@ class CGameControler : public engine::Layer {
     void NeedKillShow();     ///< the kill counter of the current area
     void CreateHudLabels();  ///< the HUD labels and the health bar at load
     void SetupTargets();     ///< the level's targets at load
+    // hud.cpp, the limit counter
+    /// Builds the limit counter at the start of mission types 1 and 3 (the limit by chapter).
+    void ShowLimit();
+    /// What the intro counts up to: type 1 the time limit, type 3 the metres left to the walk-out.
+    int LimitGoal() const;
+    /// Writes a target's count into the HUD's target line.
+    void UpdateTarget(int kind, int value);
     // hero.cpp
     void ButtonPressCheck();        ///< pressed-button frame counters
     void HeroPhysics();             ///< vertical physics: gravity, jumps, landing
@@ -225,6 +232,11 @@ class CGameControler : public engine::Layer {
     void SwitchMap();
     /// Ends the switch: removes the wipe, the battle runs again.
     void SwitchMapEnd();
+    /// The exit arrow at the map's right end, hidden until the camera nears it (one-section
+    /// distance and countdown missions).
+    void CreateExitArrow();
+    /// The top of the solid ground under x (rectangles and slopes), or 0 where there is none.
+    float GroundTopAt(float x) const;
 
     // ---------------------------------------------------------------------------------------------
     // Fields, grouped by concern. Public: the battle's stages, overlays and tests read them.
@@ -337,6 +349,13 @@ class CGameControler : public engine::Layer {
     engine::Node* m_pSwitchCover = nullptr;    ///< the black wipe of a map switch (on the scene)
     engine::Node* m_pSwitchPicture = nullptr;  ///< the picture "Tile/xingde.png" sliding with it
     engine::Node* m_pExitArrow = nullptr;      ///< the exit arrow at the map's right end, if any
+
+    // Limit counter of mission types 1 (seconds left) and 3 (metres left), hud.cpp.
+    engine::Sprite* m_pLimitSprite = nullptr;     ///< "tu4/limitM.png" on the controller, or null
+    engine::AtlasLabel* m_pLimitLabel = nullptr;  ///< the number on it
+    int m_iLimit = 0;                             ///< type 1: the time limit in seconds (by chapter)
+    int m_iLimitShown = 0;                        ///< the value the counter shows
+    bool m_bIntroDrop = true;                     ///< the hero has not landed since the battle began
 
     // Layers and nodes (non-owning: the scene, the controller or the map layer owns them).
     engine::Scene* m_pScene = nullptr;              ///< the battle scene

@@ -32,7 +32,8 @@ constexpr float kGravity = 0.8f;
 constexpr float kMaxFall = -24;
 constexpr float kJumpSpeed = 14;
 constexpr int kPressedFrames = 20;
-constexpr float kEdge = 20;  // the hero keeps this far from each screen edge
+constexpr float kEdge = 20;          // the hero keeps this far from each screen edge
+constexpr int kIntroDropShake = 10;  // frames of shake when the hero lands from the start drop
 
 // The on-screen buttons (design points): centre and half size; the fire button is a circle.
 struct ButtonArea {
@@ -523,6 +524,11 @@ void CGameControler::HeroPhysics() {
     if (v <= 0 && ground) {
         if (!m_bInAir && v == 0) m_GroundPos = {m_fHeroX, m_fHeroY};
         if (v < 0) m_bJustLanded = true;
+        // The drop at the start of the battle ends with a short shake of the screen.
+        if (m_bIntroDrop) {
+            m_bIntroDrop = false;
+            m_iShake = kIntroDropShake;
+        }
         if (m_iJumps != 0) {
             engine::Node* world = m_pFrontground ? m_pFrontground->GetWorld() : nullptr;
             PlayEffect(world, "Animation/JumpOver/", 5, {m_fHeroX, m_fHeroY}, {0.56f, 0.1f}, m_fFacing, 4,
@@ -598,6 +604,10 @@ void CGameControler::HorizontalMove() {
     // The followers face the way the hero does.
     for (engine::Node* n : m_pFollowers)
         if (n) n->setScaleX(m_fFacing);
+    // The head was tested against the ceiling at the old x; the sideways step may have put a low
+    // ledge over it. Rising into one, he stops below it this frame and falls back from there,
+    // as he does when the ceiling is over him before the step.
+    if (m_fVy > 0 && CheckInWall(m_fHeroX, m_fHeroY + m_fVy, 0, kHeroHeight)) m_fVy = 0;
     m_fHeroY += m_fVy;
 }
 

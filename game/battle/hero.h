@@ -9,6 +9,7 @@
 #include "engine/core/layer.h"
 #include "engine/core/node.h"
 #include "engine/core/ref.h"
+#include "game/data/resource_catalogue.h"
 
 namespace engine {
 class Armature;
@@ -30,11 +31,8 @@ enum HeroActionId {
     kActSkillItem = 36,  ///< skill item cast
 };
 
-/// The bones of the muzzle-fire armature, each turned by minus the aim angle.
-inline constexpr const char* kFireBones[16] = {"qhuohua11",   "qhuohua110", "qhuohua130",  "qhuohua131",
-                                               "qhuohua13",   "sdhuo 1",    "qhuohua14",   "qhuohua1402",
-                                               "qhuohua9",    "qhuohua8",   "qhuohua82",   "qhuohua148",
-                                               "qhuohua1408", "qhuohua",    "qhuoguang15", "qhuoguang150"};
+/// The bones of the muzzle-fire armature, each turned by minus the aim angle (the catalogue's table).
+using catalogue::kFireBones;
 
 /// The process-wide hero factory (g_pHero): mirrors the controller's weapon slot and knows the
 /// current CHero, which clears itself from here when it dies (so nothing reaches a dead hero

@@ -1,8 +1,10 @@
 // The HUD's layout layers and the controller's HUD stages: labels, targets, limit, combo.
 #include "game/battle/hud.h"
 
+#include <algorithm>
 #include <string>
 
+#include "engine/core/actions.h"
 #include "engine/nodes/atlas_label.h"
 #include "engine/nodes/menu.h"
 #include "engine/nodes/progress_bar.h"
@@ -224,11 +226,109 @@ void CGameControler::CheckBooldTips() {}
 // Refreshes the HUD labels, the invincibility indicator and the ammunition display every frame.
 void CGameControler::ShowScore() {}
 
-// Redraws the limit counter (seconds left, or metres left) and the target label.
-void CGameControler::LimitUpdata() {}
+// --- controller: the limit counter of mission types 1 and 3 ---------------------------------------
 
-// Counts the limit counter up during the intro, then ends the intro.
-void CGameControler::LimitInit() {}
+namespace {
+// The counter's digits: large while it counts up at the start, small once it sits in its corner.
+constexpr const char* kLimitIntroDigits = "tu4/limitN2.png";
+constexpr const char* kLimitDigits = "tu4/limitN1.png";
+constexpr int kLimitGlyphW = 20;
+constexpr int kLimitGlyphH = 28;
+constexpr int kLimitLabelTag = 1;
+constexpr float kLimitLabelY = 20;  // the middle of the 40-point panel
+// The intro counts up this much per frame.
+constexpr int kLimitIntroStep = 2;
+// Seconds of the time limit by chapter.
+constexpr int kLimitSeconds[5] = {40, 105, 50, 105, 50};
+// Metres are 20 points; the walk-out starts 100 points before the map's end.
+constexpr float kPointsPerMetre = 20;
+constexpr float kWalkOutPoints = 100;
+
+// x of the number on the panel by its digit count (1, 2, 3 or more).
+float LimitLabelX(int value, bool intro) {
+    const int digits = value >= 100 ? 3 : value >= 10 ? 2 : 1;
+    static constexpr float kIntroX[3] = {105, 65, 25};
+    static constexpr float kCornerX[3] = {63, 45, 25};
+    return (intro ? kIntroX : kCornerX)[digits - 1];
+}
+}  // namespace
+
+void CGameControler::ShowLimit() {
+    if (m_iLevelType != 1 && m_iLevelType != 3) return;
+    const int chapter = std::clamp(m_iLevel / 6, 0, 4);
+    m_iLimit = m_iLevelType == 1 ? kLimitSeconds[chapter] : 0;
+    m_iLimitShown = 0;
+    if (m_pLimitSprite) m_pLimitSprite->removeFromParent(true);
+    m_pLimitSprite = nullptr;
+    m_pLimitLabel = nullptr;
+    // Without its picture the counter still counts (and the intro still ends): only nothing shows.
+    engine::RefPtr<engine::Sprite> panel = engine::Sprite::create("tu4/limitM.png");
+    if (!panel) return;
+    panel->setPosition(400, 240);
+    addChild(panel, 5, -1);
+    m_pLimitSprite = panel.get();
+    if (engine::RefPtr<engine::Sprite> unit =
+            engine::Sprite::create(m_iLevelType == 1 ? "tu4/img_miao.png" : "tu4/img_mi.png")) {
+        unit->setPosition(115, 19);
+        panel->addChild(unit, 1, -1);
+    }
+    if (engine::RefPtr<engine::AtlasLabel> number =
+            engine::AtlasLabel::create("0", kLimitIntroDigits, kLimitGlyphW, kLimitGlyphH, '0')) {
+        number->setAnchorPoint({0, 0.5f});
+        number->setPosition(LimitLabelX(0, true), kLimitLabelY);
+        panel->addChild(number, 2, kLimitLabelTag);
+        m_pLimitLabel = number.get();
+    }
+}
+
+int CGameControler::LimitGoal() const {
+    if (m_iLevelType == 1) return m_iLimit;
+    const float left = (m_iMapWidth * 800.0f - m_fHeroX - kWalkOutPoints) / kPointsPerMetre;
+    return std::max(0, static_cast<int>(left));
+}
+
+// Counts the limit counter up during the intro (the clock stands meanwhile); once it shows the
+// goal the intro ends and the counter moves to its corner.
+void CGameControler::LimitInit() {
+    const int goal = LimitGoal();
+    m_iLimitShown = std::min(goal, m_iLimitShown + kLimitIntroStep);
+    if (m_pLimitLabel) {
+        m_pLimitLabel->setText(std::to_string(m_iLimitShown));
+        m_pLimitLabel->setPositionX(LimitLabelX(m_iLimitShown, true));
+    }
+    if (m_iLimitShown < goal) return;
+    m_bLimitIntro = false;
+    if (!m_pLimitSprite) return;
+    // The running counter draws with the small digits.
+    if (m_pLimitLabel) m_pLimitLabel->removeFromParent(true);
+    m_pLimitLabel = nullptr;
+    if (engine::RefPtr<engine::AtlasLabel> number = engine::AtlasLabel::create(
+            std::to_string(m_iLimitShown), kLimitDigits, kLimitGlyphW, kLimitGlyphH, '0')) {
+        number->setAnchorPoint({0, 0.5f});
+        number->setPosition(LimitLabelX(m_iLimitShown, false), kLimitLabelY);
+        m_pLimitSprite->addChild(number, 2, kLimitLabelTag);
+        m_pLimitLabel = number.get();
+    }
+    m_pLimitSprite->stopAllActions();
+    m_pLimitSprite->runAction(
+        engine::sequence(engine::scaleTo(0.1f, 1.5f),
+                         engine::spawn(engine::moveTo(0.3f, {210, 405}), engine::scaleTo(0.3f, 0.65f))));
+}
+
+// Every running frame: seconds left (type 1) or metres left (type 3), never below 0.
+void CGameControler::LimitUpdata() {
+    int shown = m_iLevelType == 1 ? m_iLimit - (m_iMinutes * 60 + m_iFrames / 60) : LimitGoal();
+    m_iLimitShown = std::max(0, shown);
+    if (m_pLimitLabel) {
+        m_pLimitLabel->setText(std::to_string(m_iLimitShown));
+        m_pLimitLabel->setPositionX(LimitLabelX(m_iLimitShown, false));
+    }
+    UpdateTarget(m_iLevelType, m_iLimitShown);
+}
+
+// Writes a count into the target line's label (comes with the HUD's target line; until then the
+// counters above are what the player sees).
+void CGameControler::UpdateTarget(int, int) {}
 
 // Shows the combo pop-up for runs of two or more and lets the combo lapse.
 void CGameControler::CreateCombo() {}

@@ -466,6 +466,38 @@ void CGameControler::ScrollCamera() {
     if (m_pExitArrow) m_pExitArrow->setVisible(m_fHeroX - m_fScreenX >= (m_iMapWidth - 1) * 800.0f - 200);
 }
 
+namespace {
+// The exit arrow: its picture, how far before the map's end and how high over the ground it floats.
+constexpr const char* kExitArrowImage = "tu4/img_exit.png";
+constexpr float kExitArrowInset = 70;
+constexpr float kExitArrowHeight = 130;
+constexpr int kExitArrowZ = 6;  // over the fourth tile layer (z 5)
+}  // namespace
+
+float CGameControler::GroundTopAt(float x) const {
+    if (!m_pFrontground) return 0;
+    float top = 0;
+    for (const CrashBox& r : m_pFrontground->CrashRects())
+        if (x >= r.x && x <= r.x + r.width) top = std::max(top, r.y + r.height);
+    for (const CrashBox& t : m_pFrontground->CrashTrias())
+        if (x >= t.x && x <= t.x + t.width) top = std::max(top, t.y + t.SurfaceAt(x));
+    return top;
+}
+
+void CGameControler::CreateExitArrow() {
+    if (m_pExitArrow || !m_pFrontground) return;
+    engine::RefPtr<engine::Sprite> arrow = engine::Sprite::create(kExitArrowImage);
+    if (!arrow) return;  // the sprite reader has said which file
+    const float x = m_iMapWidth * 800.0f - kExitArrowInset;
+    arrow->setPosition(x, GroundTopAt(x) + kExitArrowHeight);
+    arrow->setVisible(false);
+    // It nudges toward the way out.
+    arrow->runAction(engine::repeatForever(
+        engine::sequence(engine::moveBy(0.4f, {12, 0}), engine::moveBy(0.4f, {-12, 0}))));
+    m_pFrontground->GetWorld()->addChild(arrow, kExitArrowZ, -1);
+    m_pExitArrow = arrow.get();
+}
+
 bool CGameControler::SwitchMapStart() {
     if (m_bSwitching) return true;  // a switch runs (or the level is finished): nothing to do
     m_bSwitching = true;

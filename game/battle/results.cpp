@@ -72,8 +72,8 @@ constexpr float kWalkOutDistance = 100;
 constexpr int kExitCountdown = 5;
 }  // namespace
 
-// The victory rules by mission type: walk-out, section switch, win countdown. The limit counter of
-// type 1, the waves of type 2 and the boss entrance of the last boss section come with their
+// The victory rules by mission type: walk-out, section switch, win countdown, the limit counter of
+// type 1. The waves of type 2 and the boss entrance of the last boss section come with their
 // stages; until then those missions end only through them.
 void CGameControler::WinCheck() {
     if (m_bWinCountdown || m_bBattleEnded) return;
@@ -90,7 +90,9 @@ void CGameControler::WinCheck() {
         return false;
     };
     switch (m_iLevelType) {
-        case 1:  // the limit counter
+        case 1:  // the limit counter: won once it has counted its seconds down
+            if (m_iLimit > 0 && !m_bLimitIntro && m_iLimitShown < 1) winCountdown();
+            return;
         case 2:  // the waves
             return;
         case 0:

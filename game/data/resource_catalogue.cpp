@@ -8,11 +8,6 @@ namespace catalogue {
 
 namespace {
 
-constexpr const char* kFireBones[kFireBoneCount] = {
-    "qhuohua11",   "qhuohua110",  "qhuohua130",  "qhuohua131",  "qhuohua13", "sdhuo 1",
-    "qhuohua14",   "qhuohua1402", "qhuohua9",    "qhuohua8",    "qhuohua82", "qhuohua148",
-    "qhuohua1408", "qhuohua",     "qhuoguang15", "qhuoguang150"};
-
 // Backdrop numbers ("Tile/beijing<n>.png") of levels 30..60, which no level of the game reaches.
 constexpr int kExtraBackdrop[kLevelBackgroundCount - 30] = {1, 1, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 1, 2, 3, 3,
                                                             3, 3, 3, 1, 2, 3, 3, 3, 3, 1, 2, 3, 4, 3, 1};

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/log.h"
 #include "hosts/desktop/desktop_host.h"
 #include "hosts/headless/headless_runner.h"
 #include "hosts/headless/options.h"
@@ -28,6 +29,14 @@ int main(int argc, char** argv) {
         std::fputs(hosts::usageText().c_str(), stdout);
         return 0;
     }
+    // The window is quiet (warnings and errors); the tools and the headless runner say what
+    // they do; --verbose shows everything. The headless dump keeps every line whatever is shown.
+    const bool window = !options.headless && !options.dumpConfig && !options.checkAssets;
+    engine::setLogSettings({.echo = true,
+                            .capture = false,
+                            .echoLevel = options.verbose ? engine::LogLevel::Debug
+                                         : window        ? engine::LogLevel::Warning
+                                                         : engine::LogLevel::Info});
     if (options.dumpConfig) return hosts::dumpConfig(options);
     if (options.checkAssets) return hosts::runAssetCheck(options);
     if (options.headless) return hosts::runHeadless(options);

@@ -659,7 +659,7 @@ engine::Texture* SoftwareRenderer::tilesetTexture(const std::string& mapDir, con
         std::string name = image;
         if (!found(name)) name = joinAssetPath(mapDir, image);
         if (!found(name)) name.clear();
-        if (name.empty()) engine::log("tile map: the tileset image %s cannot be found", image.c_str());
+        if (name.empty()) engine::logWarning("tile map: the tileset image %s cannot be found", image.c_str());
         it = resolvedTilesets_.emplace(key, name).first;
     }
     if (it->second.empty()) return nullptr;

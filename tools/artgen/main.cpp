@@ -296,9 +296,11 @@ int main(int argc, char** argv) {
             continue;
         }
         jobs.push_back([&s, png, &out, &m](TextPen& pen) {
-            auto [canvas, plist] = packSheet(s, m.styles, pen);
-            return writeAtomically(out / png, [&](const std::string& p) { return writePng(p, canvas); }) &&
-                   writeText(out / s.plist, plist);
+            // A named pair, not a structured binding: clang 14 lets no lambda capture a binding.
+            std::pair<Canvas, std::string> sheet = packSheet(s, m.styles, pen);
+            return writeAtomically(out / png,
+                                   [&](const std::string& p) { return writePng(p, sheet.first); }) &&
+                   writeText(out / s.plist, sheet.second);
         });
     }
     for (const auto& p : m.particles) {

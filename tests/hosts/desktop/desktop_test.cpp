@@ -119,10 +119,12 @@ TEST_F(WindowTest, MouseTapsTheDemoButtonAndF12SavesTheFrame) {
     ASSERT_NE(taps, nullptr);
     EXPECT_EQ(taps->text(), "taps: 1");
 
-    const fs::path cwd = fs::current_path();
-    fs::current_path(dir);
+    // F12 saves into the screenshots folder next to the profile, never over an earlier shot.
     const std::string shot = host.saveScreenshot();
-    fs::current_path(cwd);
+    EXPECT_EQ(fs::path(shot).parent_path(), dir / "profile" / "screenshots");
+    const std::string again = host.saveScreenshot();
+    EXPECT_NE(again, shot);
+    EXPECT_TRUE(fs::exists(shot) && fs::exists(again));
     hosts::Image image;
     ASSERT_TRUE(hosts::readPng(shot, image)) << shot;
     EXPECT_EQ(image.rgba, host.renderer().framebuffer().rgba);

@@ -502,17 +502,29 @@ TEST_F(MapTest, TheWalkOutAtTheRightEndLeadsIntoTheNextSection) {
 }
 
 TEST_F(MapTest, LevelsThatEndAtTheRightEnd) {
-    // A distance mission of one section: its walk-out wins after the five-frame countdown.
+    // A distance mission of one section: once the limit counter's intro has ended, the hero walks
+    // the last stretch with the joystick and the walk-out wins after the five-frame countdown.
     {
         CGameControler* c = Start(3);
         ASSERT_EQ(c->m_iLevelType, 3);
         ASSERT_EQ(c->m_iSections, 1);
-        c->m_fHeroX = c->m_iMapWidth * 800.0f - 50;
-        c->WinCheck();
-        EXPECT_TRUE(c->m_bWalkOut);
-        for (int i = 0; i < 60 && !c->m_bBattleEnded; ++i) h.step();
+        for (int i = 0; i < 600 && c->m_bLimitIntro; ++i) h.step();
+        ASSERT_FALSE(c->m_bLimitIntro) << "the intro ends";
+        const float right = c->m_iMapWidth * 800.0f;
+        c->m_fHeroX = right - 300;  // on the flat the map ends with, the camera at the map's end
+        c->m_fScreenX = 500;
+        c->m_fHeroY = 300;
+        h.step(60);
+        ASSERT_FALSE(c->m_bInAir);
+        ASSERT_FALSE(c->m_bWalkOut);
+        h.touchDown({90, 80}, 9);
+        h.touchMove({150, 81}, 9);
+        for (int i = 0; i < 300 && !c->m_bBattleEnded; ++i) h.step();
+        EXPECT_TRUE(c->m_bWalkOut) << "hero at x " << c->m_fHeroX;
         EXPECT_EQ(c->m_iWinCalls, 1);
         EXPECT_EQ(c->m_iMapIndex, 0);
+        EXPECT_EQ(c->m_iLimitShown, 0) << "no metres left";
+        h.touchUp({150, 81}, 9);
     }
     // Climb levels win by height at the right end; level 21 when it has no section left; time
     // limit and escort missions never by place.
