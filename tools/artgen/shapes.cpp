@@ -1211,7 +1211,7 @@ void glow(Ctx& x) {
 }
 
 void arrowGo(Ctx& x) {
-    const float w = x.w, h = x.h * 0.6f;
+    const float w = x.w, h = x.h * 0.6f;  // the upper part: a platform record lies below it
     paint(x.c,
           polygon({{4, h * 0.3f},
                    {w * 0.65f, h * 0.3f},
@@ -1363,6 +1363,7 @@ const std::vector<std::pair<const char*, const char*>>& builtInRules() {
         {"Tile/xun*", "crate"},
         {"Tile/tishi/*", "arrow-go"},
         {"tu4/img_go*", "arrow-go"},
+        {"tu4/img_exit*", "arrow-go"},
         {"Tile/*", "plate"},
         // Shots, throws, casings.
         {"bullet/*/sprite*", "spark"},
