@@ -143,6 +143,7 @@ int runHeadless(const HostOptions& options) {
 
     std::multimap<int, std::string> shots(options.screenshots.begin(), options.screenshots.end());
     SoftwareRenderer renderer(options.width, options.height);
+    renderer.setDebugOverlay(options.debugOverlay);
     KeyControls keys;
     ScriptCursor cursor(script.events);
     int code = 0;
