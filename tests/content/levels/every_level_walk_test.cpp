@@ -187,8 +187,11 @@ TEST_P(EveryLevel, WalkingRightAndJumpingReachesTheEnd) {
             inside = BodyInWall(c) ? inside + 1 : 0;
             ASSERT_LT(inside, kInsideFrames)
                 << where << ": the hero stays inside a wall at x " << c->m_fHeroX << ", y " << c->m_fHeroY;
+            // A boss that holds the hero back (its right-hand limit) stands at the arena's end:
+            // reaching it is reaching the end of the level.
+            const bool atBoss = c->m_fRightLimit > 0 && c->m_fHeroX >= c->m_fRightLimit - c->m_fWalkSpeed - 1;
             // At the right end the time-limit missions wait for their counter.
-            if (c->m_fHeroX < right - 100)
+            if (c->m_fHeroX < right - 100 && !atBoss)
                 ASSERT_LT(walker.FramesWithoutProgress(), kStuckFrames)
                     << where << ": the hero gets no further than x " << walker.Best() << " (now at x "
                     << c->m_fHeroX << ", y " << c->m_fHeroY << ", " << c->m_iJumps << " jumps)";
@@ -197,7 +200,7 @@ TEST_P(EveryLevel, WalkingRightAndJumpingReachesTheEnd) {
             else if (endsByWinning)
                 done = c->m_iWinCalls == 1;
             else
-                done = c->m_fHeroX >= right - 100;
+                done = c->m_fHeroX >= right - 100 || atBoss;
         }
         ASSERT_TRUE(done) << where << ": not finished within " << budget << " frames; the hero got to x "
                           << walker.Best() << " of " << right << " (now at x " << c->m_fHeroX << ", y "

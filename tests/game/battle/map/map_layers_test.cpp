@@ -530,7 +530,7 @@ TEST_F(MapTest, SwitchingToTheNextSection) {
     EXPECT_GT(c->m_fHeroX, 49.0f);  // placed at 50, then the battle ran on
     nlohmann::json j = c->ToJson();
     EXPECT_EQ(j["m_iMapIndex"], 1);
-    EXPECT_EQ(j["mapSpawns"], c->m_pFrontground->GetSpawnList().size());
+    EXPECT_EQ(j["mapSpawns"].size(), c->m_pFrontground->GetSpawnList().size());
     EXPECT_EQ(j["mapObjects"], c->m_pFrontground->GetObjectNum());
 
     // The last section: the level is finished, nothing slides, and it stays that way.
