@@ -69,8 +69,7 @@ Bone::Bone(Armature& armature, const BoneData& data, int index, Bone* parent)
       rest_(data.rest),
       pose_(data.rest),
       displays_(data.displays),
-      displayIndex_(data.display),
-      z_(data.z) {}
+      displayIndex_(data.display) {}
 
 AffineTransform Bone::boneToNodeTransform() const {
     AffineTransform t = poseTransform(pose_, rotation_);

@@ -98,8 +98,7 @@ class Bone {
     int displayIndex_ = -1;
     Color3B color_;
     uint8_t opacity_ = 255;
-    // Drawing: the z, and the resolved picture of the shown display (see drawnFrame).
-    int z_ = 0;
+    // Drawing: the resolved picture of the shown display (see drawnFrame).
     mutable RefPtr<SpriteFrame> drawnFrame_;
     mutable int drawnFor_ = -2;             // display index drawnFrame_ belongs to, -2: none resolved
     mutable uint64_t drawnGeneration_ = 0;  // sprite-frame cache generation it was resolved in
