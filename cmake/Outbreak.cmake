@@ -7,8 +7,9 @@ endif()
 
 if(OUTBREAK_FUZZ)
   # Coverage instrumentation for every library, so libFuzzer sees the code under test, not only
-  # the fuzz target's own source.
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  # the fuzz target's own source. -O1 as libFuzzer advises: unoptimised, every inline string and
+  # container operation is a traced call, and the targets ran several times slower.
+  add_compile_options(-fsanitize=fuzzer-no-link -O1)
 endif()
 
 if(OUTBREAK_SANITIZE)
@@ -17,7 +18,9 @@ if(OUTBREAK_SANITIZE)
 endif()
 
 find_package(PkgConfig REQUIRED)
-find_package(GTest REQUIRED)
+if(OUTBREAK_TESTS)
+  find_package(GTest REQUIRED)
+endif()
 find_package(Threads REQUIRED)
 
 # Folder where generated content (placeholder art and the like) lands; searched after assets/.
@@ -37,8 +40,8 @@ endfunction()
 
 # outbreak_test(NAME [LIBS lib...] [LABELS label...])
 # One GoogleTest executable from every .cpp in the calling folder, registered with CTest.
-# Tests run with the source folder's assets and the shared fixtures reachable through
-# OUTBREAK_SOURCE_DIR / OUTBREAK_FIXTURES_DIR.
+# Tests run with the source folder's assets and the fixtures several suites share (tests/fixtures)
+# reachable through OUTBREAK_SOURCE_DIR / OUTBREAK_FIXTURES_DIR.
 function(outbreak_test name)
   cmake_parse_arguments(A "" "" "LIBS;LABELS" ${ARGN})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -49,7 +52,7 @@ function(outbreak_test name)
     OUTBREAK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     OUTBREAK_BINARY_DIR="${CMAKE_BINARY_DIR}"
     OUTBREAK_GENERATED_ASSETS="${OUTBREAK_GENERATED_ASSETS}"
-    OUTBREAK_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/../shared/fixtures")
+    OUTBREAK_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   include(GoogleTest)
   if(A_LABELS)
@@ -76,5 +79,10 @@ function(outbreak_fuzz name)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE ${A_LIBS})
+    # `fuzz_targets` builds every libFuzzer binary and nothing else (./test builds it).
+    if(NOT TARGET fuzz_targets)
+      add_custom_target(fuzz_targets)
+    endif()
+    add_dependencies(fuzz_targets ${name})
   endif()
 endfunction()

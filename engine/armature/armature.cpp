@@ -9,6 +9,7 @@
 
 #include "engine/armature/armature_data_manager.h"
 #include "engine/assets/sprite_frame_cache.h"
+#include "engine/assets/texture_cache.h"
 #include "engine/core/director.h"
 #include "engine/platform/log.h"
 
@@ -119,6 +120,7 @@ bool Bone::addDisplay(int index, DisplayData display) {
         displays_.push_back(std::move(display));
     else
         displays_[static_cast<size_t>(index)] = std::move(display);
+    ++displaysVersion_;
     return true;
 }
 
@@ -144,6 +146,24 @@ RefPtr<SpriteFrame> Bone::shownFrame() const {
     const DisplayData* d = shownDisplay();
     if (!d || d->kind != DisplayData::Kind::Frame) return nullptr;
     return spriteFrames().spriteFrameByName(d->name);
+}
+
+SpriteFrame* Bone::drawnFrame() const {
+    const uint64_t generation = spriteFrames().generation();
+    if (drawnFor_ == displayIndex_ && drawnVersion_ == displaysVersion_ && drawnGeneration_ == generation)
+        return drawnFrame_.get();
+    drawnFor_ = displayIndex_;
+    drawnVersion_ = displaysVersion_;
+    drawnGeneration_ = generation;
+    drawnFrame_ = nullptr;
+    const DisplayData* d = shownDisplay();
+    if (!d) return nullptr;
+    if (d->kind == DisplayData::Kind::Frame) {
+        drawnFrame_ = spriteFrames().spriteFrameByName(d->name);
+    } else if (RefPtr<Texture> tex = textures().addImage(d->name)) {
+        drawnFrame_ = SpriteFrame::fromTexture(tex);
+    }
+    return drawnFrame_.get();
 }
 
 // --- ArmatureAnimation -------------------------------------------------------------------------
@@ -350,6 +370,10 @@ Armature::Armature(std::shared_ptr<const ArmatureData> data) : data_(std::move(d
         bones_.push_back(std::make_unique<Bone>(*this, b, static_cast<int>(i), parent));
         indexBoneName(static_cast<int>(i));
     }
+    drawOrder_.reserve(bones_.size());
+    for (auto& b : bones_) drawOrder_.push_back(b.get());
+    std::stable_sort(drawOrder_.begin(), drawOrder_.end(),
+                     [](const Bone* a, const Bone* b) { return a->drawZ() < b->drawZ(); });
 }
 
 void Armature::indexBoneName(int index) {
@@ -410,6 +434,9 @@ Bone* Armature::addBone(const std::string& name, std::string_view parentName) {
     added->color_ = color();
     added->opacity_ = opacity();
     indexBoneName(index);
+    auto at = std::upper_bound(drawOrder_.begin(), drawOrder_.end(), added,
+                               [](const Bone* a, const Bone* b) { return a->drawZ() < b->drawZ(); });
+    drawOrder_.insert(at, added);
     return added;
 }
 

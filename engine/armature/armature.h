@@ -70,6 +70,12 @@ class Bone {
     /// frame names, so a sheet loaded after the display was added is found); null when none is
     /// shown, the display is an image file, or the frame is not loaded.
     RefPtr<SpriteFrame> shownFrame() const;
+    /// The picture of the shown display for drawing: a sheet frame, or an image file wrapped as a
+    /// frame. Resolved once and kept until the display changes or the sprite-frame cache changes,
+    /// so drawing a bone every frame looks nothing up by name. Null when nothing can be shown.
+    SpriteFrame* drawnFrame() const;
+    /// The z the bone is drawn at (from the data; bones of equal z keep their list order).
+    int drawZ() const { return z_; }
 
     /// The colour every display of the bone is drawn with (the armature's colour).
     Color3B color() const { return color_; }
@@ -92,6 +98,12 @@ class Bone {
     int displayIndex_ = -1;
     Color3B color_;
     uint8_t opacity_ = 255;
+    // Drawing: the resolved picture of the shown display (see drawnFrame).
+    mutable RefPtr<SpriteFrame> drawnFrame_;
+    mutable int drawnFor_ = -2;             // display index drawnFrame_ belongs to, -2: none resolved
+    mutable uint64_t drawnGeneration_ = 0;  // sprite-frame cache generation it was resolved in
+    uint64_t displaysVersion_ = 0;          // bumped whenever a display is replaced or added
+    mutable uint64_t drawnVersion_ = 0;
 };
 
 /// Loop setting of a play call.
@@ -238,6 +250,8 @@ class Armature : public Node {
     /// root bone), to hang a display on the skeleton from code. Refused (null, logged) when the
     /// name is empty or taken, the parent is unknown, or the armature has kMaxBones bones.
     Bone* addBone(const std::string& name, std::string_view parentName = {});
+    /// Every bone in drawing order: ascending z, equal z in list order (computed once).
+    const std::vector<Bone*>& bonesInDrawOrder() const { return drawOrder_; }
 
     /// Sets the node colour and passes it to every bone's displays (tint actions go through here).
     void setColor(Color3B c) override;
@@ -266,6 +280,7 @@ class Armature : public Node {
     std::shared_ptr<const ArmatureData> data_;
     std::vector<std::unique_ptr<Bone>> bones_;
     std::vector<NameSlot> boneNames_;
+    std::vector<Bone*> drawOrder_;  // bones sorted by z for drawing
     ArmatureAnimation animation_;
 };
 

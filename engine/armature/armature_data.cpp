@@ -293,19 +293,20 @@ class Reader {
 std::shared_ptr<const ArmatureFileData> parseArmatureFile(std::string_view text,
                                                           const std::string& fileName) {
     if (text.size() > ArmatureLimits::kMaxFileBytes) {
-        log("armature file %s: larger than %zu bytes", fileName.c_str(), ArmatureLimits::kMaxFileBytes);
+        logWarning("armature file %s: larger than %zu bytes", fileName.c_str(),
+                   ArmatureLimits::kMaxFileBytes);
         return nullptr;
     }
     // Non-throwing parse: a syntax error yields a "discarded" value.
     json root = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (root.is_discarded()) {
-        log("armature file %s: not valid JSON", fileName.c_str());
+        logWarning("armature file %s: not valid JSON", fileName.c_str());
         return nullptr;
     }
     auto file = std::make_shared<ArmatureFileData>();
     Reader reader;
     if (!reader.document(root, *file)) {
-        log("armature file %s: %s", fileName.c_str(), reader.error.c_str());
+        logWarning("armature file %s: %s", fileName.c_str(), reader.error.c_str());
         return nullptr;
     }
     return file;

@@ -42,7 +42,7 @@ std::optional<std::vector<uint8_t>> FileSystem::readFile(const std::string& path
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
         if (bytes.size() + n > kMaxFileBytes) {
             std::fclose(f);
-            log("file %s: larger than %zu bytes, refused", path.c_str(), kMaxFileBytes);
+            logWarning("file %s: larger than %zu bytes, refused", path.c_str(), kMaxFileBytes);
             return std::nullopt;
         }
         bytes.insert(bytes.end(), buffer, buffer + n);
@@ -56,11 +56,11 @@ std::optional<std::vector<uint8_t>> FileSystem::readFile(const std::string& path
 std::optional<std::vector<uint8_t>> FileSystem::readAll(const std::string& name) const {
     std::string path = fullPath(name);
     if (path.empty()) {
-        log("file %s: not found in the search paths", name.c_str());
+        logWarning("file %s: not found in the search paths", name.c_str());
         return std::nullopt;
     }
     auto bytes = readFile(path);
-    if (!bytes) log("file %s: cannot read %s", name.c_str(), path.c_str());
+    if (!bytes) logWarning("file %s: cannot read %s", name.c_str(), path.c_str());
     return bytes;
 }
 

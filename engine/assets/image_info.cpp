@@ -1,6 +1,7 @@
 #include "engine/assets/image_info.h"
 
-#include <array>
+#include <zlib.h>
+
 #include <cstdio>
 
 #include "engine/assets/file_system.h"
@@ -15,21 +16,6 @@ constexpr size_t kHeaderBytes = 8 + 4 + 4 + 13 + 4;  // signature, IHDR length, 
 
 uint32_t be32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
-uint32_t crc32(const uint8_t* p, size_t n) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
 }
 
 bool validDepth(int colorType, int depth) {
@@ -64,7 +50,7 @@ std::optional<ImageSize> readPngSize(const uint8_t* data, size_t size, const std
         return std::nullopt;
     }
     const uint8_t* ihdr = chunk + 8;
-    if (crc32(chunk + 4, 4 + 13) != be32(ihdr + 13)) {
+    if (::crc32(0, chunk + 4, 4 + 13) != be32(ihdr + 13)) {
         log("image %s: PNG header checksum mismatch", what.c_str());
         return std::nullopt;
     }

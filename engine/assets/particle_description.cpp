@@ -67,7 +67,7 @@ std::optional<ParticleDescription> parseParticleDescription(std::string_view xml
 
 std::optional<ParticleDescription> parseParticleDescription(const PlistValue& root, const std::string& what) {
     if (!root.isDict()) {
-        log("particles %s: the top value is not a dictionary", what.c_str());
+        logWarning("particles %s: the top value is not a dictionary", what.c_str());
         return std::nullopt;
     }
     Fields f{root, what, {}};
@@ -76,15 +76,15 @@ std::optional<ParticleDescription> parseParticleDescription(const PlistValue& ro
     const PlistValue* maxValue = root.find("maxParticles");
     auto max = maxValue ? maxValue->asNumber() : std::nullopt;
     if (!max || !std::isfinite(*max)) {
-        log("particles %s: missing or malformed 'maxParticles'", what.c_str());
+        logWarning("particles %s: missing or malformed 'maxParticles'", what.c_str());
         return std::nullopt;
     }
     if (*max < 0) {
-        log("particles %s: negative 'maxParticles' %g", what.c_str(), *max);
+        logWarning("particles %s: negative 'maxParticles' %g", what.c_str(), *max);
         return std::nullopt;
     }
     if (*max > kMaxParticles) {
-        log("particles %s: 'maxParticles' %g capped at %d", what.c_str(), *max, kMaxParticles);
+        logWarning("particles %s: 'maxParticles' %g capped at %d", what.c_str(), *max, kMaxParticles);
         d.maxParticles = kMaxParticles;
     } else {
         d.maxParticles = int(*max);
@@ -132,11 +132,11 @@ std::optional<ParticleDescription> parseParticleDescription(const PlistValue& ro
     d.yCoordFlipped = f.number("yCoordFlipped", 0) == 1;
     float rate = f.number("emissionRate", -1);
     if (!f.error.empty()) {
-        log("particles %s: %s", what.c_str(), f.error.c_str());
+        logWarning("particles %s: %s", what.c_str(), f.error.c_str());
         return std::nullopt;
     }
     if (emitter != 0 && emitter != 1) {
-        log("particles %s: unknown emitter type %g, gravity used", what.c_str(), emitter);
+        logWarning("particles %s: unknown emitter type %g, gravity used", what.c_str(), emitter);
         emitter = 0;
     }
     d.emitterType = emitter == 1 ? EmitterType::Radius : EmitterType::Gravity;
@@ -148,7 +148,7 @@ std::optional<ParticleDescription> parseParticleDescription(const PlistValue& ro
     // Values no emitter can honour are clamped so the particle node never sees them.
     if (d.lifespan < 0 || d.lifespanVariance < 0 || d.startSize < 0 || d.startSizeVariance < 0 ||
         d.finishSizeVariance < 0 || d.speedVariance < 0 || d.maxRadius < 0) {
-        log("particles %s: negative lifespan, size, variance or radius clamped to 0", what.c_str());
+        logWarning("particles %s: negative lifespan, size, variance or radius clamped to 0", what.c_str());
         d.lifespan = std::max(d.lifespan, 0.0f);
         d.lifespanVariance = std::max(d.lifespanVariance, 0.0f);
         d.startSize = std::max(d.startSize, 0.0f);
@@ -214,7 +214,7 @@ std::shared_ptr<const ParticleFile> ParticleDescriptionCache::find(const std::st
     std::optional<std::vector<uint8_t>> bytes;
     if (!e.path.empty() && stampOf(e.path, e.bytes, e.modifiedNs)) bytes = FileSystem::readFile(e.path);
     if (!bytes) {
-        if (!logged) log("particle system: cannot read %s", name.c_str());
+        if (!logged) logWarning("particle system: cannot read %s", name.c_str());
         e.path.clear();
     } else {
         std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());

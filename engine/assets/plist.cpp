@@ -140,8 +140,9 @@ struct Reader {
         if (tag == "true") return PlistValue::makeBoolean(true);
         if (tag == "false") return PlistValue::makeBoolean(false);
         if (tag == "data") {
-            auto bytes = decodeBase64(textOf(e));
-            if (!bytes) return fail("bad base64 in <data>");
+            std::string why;
+            auto bytes = decodeBase64(textOf(e), &why);
+            if (!bytes) return fail("bad base64 in <data>: " + why);
             return PlistValue::makeData(std::move(*bytes));
         }
         return fail("unknown element <" + std::string(tag) + ">");
@@ -210,69 +211,29 @@ std::optional<std::string> PlistValue::asString() const {
 std::optional<PlistValue> parsePlist(std::string_view xml, const std::string& what) {
     tinyxml2::XMLDocument doc;
     if (doc.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) {
-        log("plist %s: not valid XML (%s)", what.c_str(), doc.ErrorName());
+        logWarning("plist %s: not valid XML (%s)", what.c_str(), doc.ErrorName());
         return std::nullopt;
     }
     const tinyxml2::XMLElement* root = doc.RootElement();
     if (!root) {
-        log("plist %s: no root element", what.c_str());
+        logWarning("plist %s: no root element", what.c_str());
         return std::nullopt;
     }
     const tinyxml2::XMLElement* top = root;
     if (std::string_view(root->Name()) == "plist") {
         top = root->FirstChildElement();
         if (!top || top->NextSiblingElement()) {
-            log("plist %s: <plist> must hold exactly one value", what.c_str());
+            logWarning("plist %s: <plist> must hold exactly one value", what.c_str());
             return std::nullopt;
         }
     } else if (std::string_view(root->Name()) != "dict" && std::string_view(root->Name()) != "array") {
-        log("plist %s: root element <%s> is not a property list", what.c_str(), root->Name());
+        logWarning("plist %s: root element <%s> is not a property list", what.c_str(), root->Name());
         return std::nullopt;
     }
     Reader reader{what, {}};
     auto value = reader.value(top, 1);
-    if (!value) log("plist %s: %s", what.c_str(), reader.error.c_str());
+    if (!value) logWarning("plist %s: %s", what.c_str(), reader.error.c_str());
     return value;
-}
-
-std::optional<std::vector<uint8_t>> decodeBase64(std::string_view text) {
-    auto sextet = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
-    std::vector<uint8_t> out;
-    out.reserve(text.size() * 3 / 4);
-    uint32_t bits = 0;
-    int count = 0, padding = 0;
-    for (char c : text) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-        if (c == '=') {
-            ++padding;
-            continue;
-        }
-        int v = sextet(c);
-        if (v < 0 || padding > 0) return std::nullopt;  // a character after padding is invalid too
-        bits = bits << 6 | uint32_t(v);
-        if (++count == 4) {
-            out.push_back(uint8_t(bits >> 16));
-            out.push_back(uint8_t(bits >> 8));
-            out.push_back(uint8_t(bits));
-            bits = 0;
-            count = 0;
-        }
-    }
-    if (count == 1 || padding > 2) return std::nullopt;
-    if (padding > 0 && (count + padding) != 4) return std::nullopt;
-    if (count == 2) out.push_back(uint8_t(bits >> 4));
-    if (count == 3) {
-        out.push_back(uint8_t(bits >> 10));
-        out.push_back(uint8_t(bits >> 2));
-    }
-    return out;
 }
 
 }  // namespace engine

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/assets/base64.h"
+
 namespace engine {
 
 /// One value of a property list.
@@ -89,8 +91,5 @@ inline constexpr int kMaxPlistDepth = 64;
 /// Parses an XML property list; the top value (the single child of <plist>, or a bare top-level
 /// dict/array). nullopt with one log line naming `what` when the text is not a valid plist.
 std::optional<PlistValue> parsePlist(std::string_view xml, const std::string& what);
-
-/// Decodes base64 text (whitespace ignored); nullopt for invalid characters or padding.
-std::optional<std::vector<uint8_t>> decodeBase64(std::string_view text);
 
 }  // namespace engine

@@ -169,7 +169,7 @@ std::optional<SheetInfo> parseSpriteSheet(std::string_view xml, const std::strin
 std::optional<SheetInfo> parseSpriteSheet(const PlistValue& root, const std::string& what) {
     const PlistValue* frames = root.find("frames");
     if (!frames || !frames->isDict()) {
-        log("sprite sheet %s: no 'frames' dictionary", what.c_str());
+        logWarning("sprite sheet %s: no 'frames' dictionary", what.c_str());
         return std::nullopt;
     }
     SheetInfo sheet;
@@ -177,7 +177,7 @@ std::optional<SheetInfo> parseSpriteSheet(const PlistValue& root, const std::str
         if (const PlistValue* f = meta->find("format")) {
             auto n = f->asInteger();
             if (!n || *n < 0 || *n > 3) {
-                log("sprite sheet %s: unknown format", what.c_str());
+                logWarning("sprite sheet %s: unknown format", what.c_str());
                 return std::nullopt;
             }
             sheet.format = int(*n);
@@ -193,17 +193,19 @@ std::optional<SheetInfo> parseSpriteSheet(const PlistValue& root, const std::str
     }
     for (const auto& [name, dict] : frames->entries()) {
         if (sheet.frames.size() >= kMaxFramesPerSheet) {
-            log("sprite sheet %s: more than %zu frames, the rest skipped", what.c_str(), kMaxFramesPerSheet);
+            logWarning("sprite sheet %s: more than %zu frames, the rest skipped", what.c_str(),
+                       kMaxFramesPerSheet);
             break;
         }
         if (name.empty() || !dict.isDict()) {
-            log("sprite sheet %s: frame '%s' is not a dictionary, skipped", what.c_str(), name.c_str());
+            logWarning("sprite sheet %s: frame '%s' is not a dictionary, skipped", what.c_str(),
+                       name.c_str());
             continue;
         }
         std::string why;
         auto frame = readFrame(name, dict, sheet.format, why);
         if (!frame) {
-            log("sprite sheet %s: frame '%s' skipped (%s)", what.c_str(), name.c_str(), why.c_str());
+            logWarning("sprite sheet %s: frame '%s' skipped (%s)", what.c_str(), name.c_str(), why.c_str());
             continue;
         }
         sheet.frames.push_back(std::move(*frame));
@@ -232,7 +234,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
                                   : resolveSiblingAsset(plist, sheet->textureFileName);
     auto texture = textures().addImage(textureName);
     if (!texture) {
-        log("sprite sheet %s: texture %s cannot be loaded", plist.c_str(), textureName.c_str());
+        logWarning("sprite sheet %s: texture %s cannot be loaded", plist.c_str(), textureName.c_str());
         return false;
     }
     addSheet(plist, *sheet, texture);
@@ -243,7 +245,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
     if (isSheetLoaded(plist)) return true;
     auto texture = textures().addImage(textureName);
     if (!texture) {
-        log("sprite sheet %s: texture %s cannot be loaded", plist.c_str(), textureName.c_str());
+        logWarning("sprite sheet %s: texture %s cannot be loaded", plist.c_str(), textureName.c_str());
         return false;
     }
     auto text = files().readText(plist);
@@ -254,7 +256,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
 bool SpriteFrameCache::addSpriteFrames(const std::string& sheetName, std::string_view xml,
                                        const RefPtr<Texture>& texture) {
     if (!texture) {
-        log("sprite sheet %s: no texture", sheetName.c_str());
+        logWarning("sprite sheet %s: no texture", sheetName.c_str());
         return false;
     }
     auto sheet = parseSpriteSheet(xml, sheetName);
@@ -271,11 +273,12 @@ void SpriteFrameCache::addSheet(const std::string& sheetName, const SheetInfo& s
         SpriteFrame probe(f.name, nullptr, f.rect, f.rotated);
         PixelRect area = probe.textureArea();
         if (area.x + area.width > texture->width() || area.y + area.height > texture->height()) {
-            log("sprite sheet %s: frame '%s' lies outside the %dx%d texture, skipped", sheetName.c_str(),
-                f.name.c_str(), texture->width(), texture->height());
+            logWarning("sprite sheet %s: frame '%s' lies outside the %dx%d texture, skipped",
+                       sheetName.c_str(), f.name.c_str(), texture->width(), texture->height());
             continue;
         }
         auto frame = makeRef<SpriteFrame>(f.name, texture, f.rect, f.rotated, f.offset, f.originalSize);
+        ++generation_;
         frames_[f.name] = Entry{frame, sheetName};
         names.push_back(f.name);
         for (const auto& alias : f.aliases) {
@@ -287,6 +290,7 @@ void SpriteFrameCache::addSheet(const std::string& sheetName, const SheetInfo& s
 
 void SpriteFrameCache::addSpriteFrame(const std::string& name, RefPtr<SpriteFrame> frame) {
     if (!frame) return;
+    ++generation_;
     frames_[name] = Entry{std::move(frame), ""};
 }
 
@@ -298,6 +302,7 @@ RefPtr<SpriteFrame> SpriteFrameCache::spriteFrameByName(const std::string& name)
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
     auto sheet = sheets_.find(plist);
     if (sheet == sheets_.end()) return;
+    ++generation_;
     for (const auto& name : sheet->second) {
         auto it = frames_.find(name);
         if (it != frames_.end() && it->second.sheet == plist) frames_.erase(it);
@@ -306,10 +311,11 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
 }
 
 void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
-    frames_.erase(name);
+    if (frames_.erase(name)) ++generation_;
 }
 
 void SpriteFrameCache::removeSpriteFrames() {
+    ++generation_;
     frames_.clear();
     sheets_.clear();
 }

@@ -16,8 +16,8 @@ Texture::Texture(std::string name, ImageSize size, std::vector<uint8_t> rgba)
     : name_(std::move(name)), size_(size) {
     size_t expected = size_t(size.width > 0 ? size.width : 0) * size_t(size.height > 0 ? size.height : 0) * 4;
     if (rgba.size() != expected) {
-        log("texture %s: %zu pixel bytes given for %dx%d, dropped", name_.c_str(), rgba.size(), size.width,
-            size.height);
+        logWarning("texture %s: %zu pixel bytes given for %dx%d, dropped", name_.c_str(), rgba.size(),
+                   size.width, size.height);
         failed_ = true;
         return;
     }
@@ -38,15 +38,15 @@ const std::vector<uint8_t>* Texture::pixels() const {
     ImageSize decodedSize;
     std::vector<uint8_t> rgba;
     if (!bytes) {
-        log("texture %s: cannot read %s", name_.c_str(), path_.c_str());
+        logWarning("texture %s: cannot read %s", name_.c_str(), path_.c_str());
     } else if (decodePng(bytes->data(), bytes->size(), path_, decodedSize, rgba)) {
         if (decodedSize == size_) {
             rgba_ = std::move(rgba);
             decoded_ = true;
             return &rgba_;
         }
-        log("texture %s: decoded %dx%d but its header said %dx%d", name_.c_str(), decodedSize.width,
-            decodedSize.height, size_.width, size_.height);
+        logWarning("texture %s: decoded %dx%d but its header said %dx%d", name_.c_str(), decodedSize.width,
+                   decodedSize.height, size_.width, size_.height);
     }
     failed_ = true;
     return nullptr;
@@ -64,18 +64,25 @@ bool decodePng(const uint8_t* data, size_t length, const std::string& what, Imag
     // The header is checked first so that the size limits hold before libpng allocates anything.
     auto header = readPngSize(data, length, what);
     if (!header) return false;
+    const int64_t count = int64_t(header->width) * header->height;
+    if (count > kMaxImagePixels) {
+        log("image %s: PNG size %dx%d is %lld pixels, more than the %lld an image may decode to",
+            what.c_str(), header->width, header->height, static_cast<long long>(count),
+            static_cast<long long>(kMaxImagePixels));
+        return false;
+    }
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data, length)) {
-        log("image %s: cannot decode PNG (%s)", what.c_str(), image.message);
+        logWarning("image %s: cannot decode PNG (%s)", what.c_str(), image.message);
         png_image_free(&image);
         return false;
     }
     image.format = PNG_FORMAT_RGBA;
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-        log("image %s: cannot decode PNG (%s)", what.c_str(), image.message);
+        logWarning("image %s: cannot decode PNG (%s)", what.c_str(), image.message);
         png_image_free(&image);
         return false;
     }

@@ -10,13 +10,13 @@ RefPtr<Texture> TextureCache::addImage(const std::string& name) {
     if (it != textures_.end()) return it->second;
     std::string path = files().fullPath(name);
     if (path.empty()) {
-        if (missingLogged_.insert(name).second) log("texture %s: image not found", name.c_str());
+        if (missingLogged_.insert(name).second) logWarning("texture %s: image not found", name.c_str());
         return nullptr;
     }
     auto size = imageSizeOfFile(path);
     if (!size) {
         if (missingLogged_.insert(name).second)
-            log("texture %s: %s is not a usable PNG", name.c_str(), path.c_str());
+            logWarning("texture %s: %s is not a usable PNG", name.c_str(), path.c_str());
         return nullptr;
     }
     auto texture = makeRef<Texture>(name, path, *size);

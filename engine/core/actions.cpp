@@ -161,7 +161,7 @@ void Animate::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
     shown_ = -1;
     if (animation_ && !animation_->frames.empty() && !dynamic_cast<AnimationFrameTarget*>(target))
-        log("animate: node kind %s cannot show animation frames", target->kind());
+        logWarning("animate: node kind %s cannot show animation frames", target->kind());
 }
 
 void Animate::step(Ticks dt) {
@@ -264,7 +264,7 @@ RefPtr<Action> Sequence::reverse() const {
     for (auto it = actions_.rbegin(); it != actions_.rend(); ++it) {
         RefPtr<Action> r = (*it)->reverse();
         if (!r) {
-            log("sequence: a part has no reverse");
+            logWarning("sequence: a part has no reverse");
             return nullptr;
         }
         back.push_back(r);

@@ -105,7 +105,7 @@ void Director::end() {
 bool Director::stepFrame() {
     if (!animating_) return false;
     if (inFrame_) {
-        log("director: stepFrame called from inside a frame; ignored");
+        logWarning("director: stepFrame called from inside a frame; ignored");
         return false;
     }
     inFrame_ = true;
@@ -208,7 +208,7 @@ void Director::deliverInput() {
                 if (textReceiver_)
                     textReceiver_->insertText(e.text);
                 else
-                    log("director: text typed with no text receiver attached; dropped");
+                    logWarning("director: text typed with no text receiver attached; dropped");
                 break;
             case InputEvent::DeleteBackward:
                 if (textReceiver_) textReceiver_->deleteBackward();

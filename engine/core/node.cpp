@@ -173,11 +173,11 @@ void Node::insertChild(const RefPtr<Node>& child) {
 
 void Node::addChild(const RefPtr<Node>& child, int z, int tag) {
     if (!child) {
-        log("node: addChild with no child");
+        logWarning("node: addChild with no child");
         return;
     }
     if (child->parent_) {
-        log("node: addChild of a node that already has a parent (tag %d)", child->tag_);
+        logWarning("node: addChild of a node that already has a parent (tag %d)", child->tag_);
         return;
     }
     if (child.get() == this) return;
@@ -329,7 +329,7 @@ void Node::cleanup() {
 Action* Node::runAction(const RefPtr<Action>& action) {
     if (!action) return nullptr;
     if (action->target()) {
-        log("node: an action already running on a node was run again (tag %d); ignored", tag_);
+        logWarning("node: an action already running on a node was run again (tag %d); ignored", tag_);
         return nullptr;
     }
     action->addedInFrame_ = director().actionManager().frameStamp();

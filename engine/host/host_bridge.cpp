@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/log.h"
+
 namespace engine {
 
 namespace {
@@ -68,15 +70,26 @@ void setHostBridge(HostBridge* bridge) {
 
 void HostMessageQueue::post(std::string message) {
     std::lock_guard<std::mutex> lock(mutex_);
-    pending_.push_back(std::move(message));
+    if (pending_.size() < capacity_) {
+        pending_.push_back(std::move(message));
+        return;
+    }
+    ++droppedTotal_;
+    if (droppedSinceDelivery_++ == 0)
+        log("host messages: the queue is full (%zu waiting); messages are dropped until the next frame",
+            pending_.size());
 }
 
 int HostMessageQueue::deliverPending(const std::function<void(const std::string&)>& handler) {
     std::vector<std::string> batch;
+    size_t dropped = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         batch.swap(pending_);
+        dropped = droppedSinceDelivery_;
+        droppedSinceDelivery_ = 0;
     }
+    if (dropped) log("host messages: %zu dropped while the queue was full", dropped);
     // The handler runs without the lock, so it may post (or another thread may) without deadlock;
     // those messages land in the next batch.
     if (handler)
@@ -92,6 +105,12 @@ size_t HostMessageQueue::pendingCount() const {
 void HostMessageQueue::clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     pending_.clear();
+    droppedSinceDelivery_ = 0;
+}
+
+size_t HostMessageQueue::droppedCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return droppedTotal_;
 }
 
 HostMessageQueue& hostMessages() {

@@ -86,9 +86,17 @@ HostBridge& hostBridge();
 void setHostBridge(HostBridge* bridge);
 
 /// Incoming host messages: posted from any thread, delivered in posting order on the game thread.
+/// The queue is bounded: a host that posts faster than the game takes messages loses the excess
+/// (logged once per burst), instead of growing the queue without end.
 class HostMessageQueue {
   public:
-    /// Queues one message; safe from any thread.
+    /// Messages that may wait at once; far more than a host sends between two frames.
+    static constexpr size_t kDefaultCapacity = 256;
+
+    /// A queue holding at most `capacity` waiting messages.
+    explicit HostMessageQueue(size_t capacity = kDefaultCapacity) : capacity_(capacity) {}
+    /// Queues one message; safe from any thread. A message that finds the queue full is dropped;
+    /// the first drop of a burst is logged at once, and the next delivery logs how many went.
     void post(std::string message);
     /// Hands every message queued so far to handler, oldest first, on the calling thread; messages
     /// posted meanwhile (even by the handler) wait for the next delivery. Returns how many it handed.
@@ -97,10 +105,15 @@ class HostMessageQueue {
     size_t pendingCount() const;
     /// Drops every waiting message.
     void clear();
+    /// Messages dropped because the queue was full, since the queue was made.
+    size_t droppedCount() const;
 
   private:
     mutable std::mutex mutex_;
     std::vector<std::string> pending_;
+    size_t capacity_;
+    size_t droppedSinceDelivery_ = 0;
+    size_t droppedTotal_ = 0;
 };
 
 /// The process-wide queue of incoming host messages (the director delivers it between frames).

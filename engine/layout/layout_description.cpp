@@ -141,9 +141,9 @@ class Parser {
     }
     void report() const {
         if (line_ > 0)
-            log("layout %s: line %d: %s", name_.c_str(), line_, error_.c_str());
+            logWarning("layout %s: line %d: %s", name_.c_str(), line_, error_.c_str());
         else
-            log("layout %s: %s", name_.c_str(), error_.c_str());
+            logWarning("layout %s: %s", name_.c_str(), error_.c_str());
     }
 
     std::optional<LayoutDescription> parse(std::string_view text);

@@ -35,7 +35,8 @@ struct Builder {
         if (d.selector.empty()) return nullptr;
         MenuItem::Handler handler = owner ? owner->resolveSelector(d.selector) : nullptr;
         if (!handler)
-            log("layout %s: line %d: selector '%s' is not handled by the root class '%s'; the item does "
+            logWarning(
+                "layout %s: line %d: selector '%s' is not handled by the root class '%s'; the item does "
                 "nothing",
                 file.c_str(), d.line, d.selector.c_str(), rootClass.c_str());
         return handler;
@@ -196,14 +197,14 @@ LayoutResult LayoutReader::build(const LayoutDescription& layout, const std::str
     if (!layout.rootClass.empty()) {
         auto it = registry().find(layout.rootClass);
         if (it == registry().end()) {
-            log("layout %s: root class '%s' is not registered; a plain layer stands in", name.c_str(),
-                layout.rootClass.c_str());
+            logWarning("layout %s: root class '%s' is not registered; a plain layer stands in", name.c_str(),
+                       layout.rootClass.c_str());
             root = Layer::create();
         } else {
             root = it->second ? it->second() : nullptr;
             if (!root) {
-                log("layout %s: the loader of '%s' made no root; a plain layer stands in", name.c_str(),
-                    layout.rootClass.c_str());
+                logWarning("layout %s: the loader of '%s' made no root; a plain layer stands in",
+                           name.c_str(), layout.rootClass.c_str());
                 root = Layer::create();
             }
         }
@@ -222,7 +223,8 @@ LayoutResult LayoutReader::build(const LayoutDescription& layout, const std::str
         if (fn)
             player->setCallback(callback, std::move(fn));
         else
-            log("layout %s: callback '%s' is not handled by the root class '%s'; the keyframe does nothing",
+            logWarning(
+                "layout %s: callback '%s' is not handled by the root class '%s'; the keyframe does nothing",
                 name.c_str(), callback.c_str(), layout.rootClass.c_str());
     }
     // The root keeps its player alive; the hook lets go of it when the root goes.

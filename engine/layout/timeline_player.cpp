@@ -81,7 +81,7 @@ bool TimelinePlayer::hasCallback(const std::string& name) const {
 bool TimelinePlayer::run(const std::string& name) {
     int i = index(name);
     if (i < 0) {
-        log("layout %s: no timeline named '%s'", file_.c_str(), name.c_str());
+        logWarning("layout %s: no timeline named '%s'", file_.c_str(), name.c_str());
         return false;
     }
     ++generation_;  // a callback of the replaced timeline that is firing now fires no further ones

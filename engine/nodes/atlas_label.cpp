@@ -15,12 +15,12 @@ RefPtr<AtlasLabel> AtlasLabel::create(const std::string& text, const std::string
                                       int glyphHeight, char firstChar) {
     RefPtr<Texture> tex = textures().addImage(atlasFile);
     if (!tex) {
-        log("atlas label: cannot load image %s", atlasFile.c_str());
+        logWarning("atlas label: cannot load image %s", atlasFile.c_str());
         return nullptr;
     }
     if (glyphWidth <= 0 || glyphHeight <= 0 || glyphWidth > tex->width() || glyphHeight > tex->height()) {
-        log("atlas label %s: glyph size %d x %d does not fit the %d x %d image", atlasFile.c_str(),
-            glyphWidth, glyphHeight, tex->width(), tex->height());
+        logWarning("atlas label %s: glyph size %d x %d does not fit the %d x %d image", atlasFile.c_str(),
+                   glyphWidth, glyphHeight, tex->width(), tex->height());
         return nullptr;
     }
     auto label = makeRef<AtlasLabel>();

@@ -76,14 +76,14 @@ bool isWide(char32_t c) {
 FontMetrics::FontMetrics(std::string fontPath) : path_(std::move(fontPath)) {
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0) {
-        log("font %s: FreeType cannot start; text is measured by the fixed formula", path_.c_str());
+        logWarning("font %s: FreeType cannot start; text is measured by the fixed formula", path_.c_str());
         return;
     }
     FT_Face face = nullptr;
     if (FT_New_Face(lib, path_.c_str(), 0, &face) != 0 || !FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
         if (face) FT_Done_Face(face);
         FT_Done_FreeType(lib);
-        log("font %s: cannot open the font; text is measured by the fixed formula", path_.c_str());
+        logWarning("font %s: cannot open the font; text is measured by the fixed formula", path_.c_str());
         return;
     }
     library_ = lib;

@@ -155,7 +155,7 @@ RefPtr<ImageItem> ImageItem::create(const std::string& normalFile, const std::st
                                     const std::string& disabledFile, Handler handler) {
     RefPtr<Node> normal = Sprite::create(normalFile);
     if (!normal) {
-        log("menu item: no normal image %s", normalFile.c_str());
+        logWarning("menu item: no normal image %s", normalFile.c_str());
         return nullptr;
     }
     RefPtr<Node> pressed = pressedFile.empty() ? nullptr : RefPtr<Node>(Sprite::create(pressedFile));

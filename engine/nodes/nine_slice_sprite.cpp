@@ -17,7 +17,7 @@ NineSliceSprite::NineSliceSprite() {
 RefPtr<NineSliceSprite> NineSliceSprite::create(const std::string& file) {
     RefPtr<Texture> tex = textures().addImage(file);
     if (!tex) {
-        log("nine-slice sprite: cannot load image %s", file.c_str());
+        logWarning("nine-slice sprite: cannot load image %s", file.c_str());
         return nullptr;
     }
     float w = static_cast<float>(tex->width()), h = static_cast<float>(tex->height());
@@ -28,7 +28,7 @@ RefPtr<NineSliceSprite> NineSliceSprite::create(const std::string& file, float l
                                                 float bottom) {
     RefPtr<Texture> tex = textures().addImage(file);
     if (!tex) {
-        log("nine-slice sprite: cannot load image %s", file.c_str());
+        logWarning("nine-slice sprite: cannot load image %s", file.c_str());
         return nullptr;
     }
     auto s = makeRef<NineSliceSprite>();

@@ -33,8 +33,8 @@ RefPtr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
         tex = textures().addImage(file->textureName);
         if (!tex && !file->imageMissingLogged) {
             file->imageMissingLogged = true;
-            log("particle system %s: no particle image %s", plistFile.c_str(),
-                file->description.textureFileName.c_str());
+            logWarning("particle system %s: no particle image %s", plistFile.c_str(),
+                       file->description.textureFileName.c_str());
         }
     }
     return createWithDescription(file->description, plistFile, tex);

@@ -24,7 +24,7 @@ bool isZero(const Rect& r) {
 RefPtr<SpriteFrame> frameOfFile(const std::string& file, const Rect& rect) {
     RefPtr<Texture> tex = textures().addImage(file);
     if (!tex) {
-        log("sprite: cannot load image %s", file.c_str());
+        logWarning("sprite: cannot load image %s", file.c_str());
         return nullptr;
     }
     return SpriteFrame::fromTexture(tex, isZero(rect) ? PixelRect{} : toPixels(rect));
@@ -60,7 +60,7 @@ RefPtr<Sprite> Sprite::createWithTexture(const RefPtr<Texture>& texture, const R
 RefPtr<Sprite> Sprite::createWithFrameName(const std::string& frameName) {
     RefPtr<SpriteFrame> frame = spriteFrames().spriteFrameByName(frameName);
     if (!frame) {
-        log("sprite: no sprite frame named %s", frameName.c_str());
+        logWarning("sprite: no sprite frame named %s", frameName.c_str());
         return nullptr;
     }
     return createWithFrame(frame);
@@ -95,7 +95,7 @@ void Sprite::setTexture(const RefPtr<Texture>& texture, const Rect& rect) {
 bool Sprite::setFrameName(const std::string& frameName) {
     RefPtr<SpriteFrame> frame = spriteFrames().spriteFrameByName(frameName);
     if (!frame) {
-        log("sprite: no sprite frame named %s", frameName.c_str());
+        logWarning("sprite: no sprite frame named %s", frameName.c_str());
         return false;
     }
     setFrame(frame);
@@ -184,7 +184,7 @@ RefPtr<Animation> fromNumberedFiles(const std::string& pattern, int first, int l
     for (int n : numbers(first, last)) {
         std::string name = formatNumbered(pattern, n);
         if (name.empty()) {
-            log("animation: bad numbered file pattern %s", pattern.c_str());
+            logWarning("animation: bad numbered file pattern %s", pattern.c_str());
             return nullptr;
         }
         files.push_back(name);
@@ -218,7 +218,7 @@ RefPtr<Animation> fromFrameNames(const std::vector<std::string>& names, float de
         if (RefPtr<SpriteFrame> f = spriteFrames().spriteFrameByName(n))
             frames.push_back(f);
         else
-            log("animation: no sprite frame named %s", n.c_str());
+            logWarning("animation: no sprite frame named %s", n.c_str());
     }
     if (frames.empty()) return nullptr;
     return makeRef<Animation>(std::move(frames), delay, loops);
@@ -230,7 +230,7 @@ RefPtr<Animation> fromNumberedFrameNames(const std::string& pattern, int first, 
     for (int n : numbers(first, last)) {
         std::string name = formatNumbered(pattern, n);
         if (name.empty()) {
-            log("animation: bad numbered frame pattern %s", pattern.c_str());
+            logWarning("animation: bad numbered frame pattern %s", pattern.c_str());
             return nullptr;
         }
         RefPtr<SpriteFrame> f = spriteFrames().spriteFrameByName(name);

@@ -25,9 +25,13 @@ int64_t SystemClock::nowMs() const {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-LocalDate SystemClock::localDate() const { return localDateOf(nowMs()); }
+LocalDate SystemClock::localDate() const {
+    return localDateOf(nowMs());
+}
 
-LocalDate ManualClock::localDate() const { return localDateOf(ms_); }
+LocalDate ManualClock::localDate() const {
+    return localDateOf(ms_);
+}
 
 namespace {
 Clock* g_clock = nullptr;
@@ -38,6 +42,8 @@ Clock& clock() {
     return g_clock ? *g_clock : system;
 }
 
-void setClock(Clock* c) { g_clock = c; }
+void setClock(Clock* c) {
+    g_clock = c;
+}
 
 }  // namespace engine

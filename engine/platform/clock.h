@@ -9,16 +9,16 @@ namespace engine {
 
 /// A calendar date in local time.
 struct LocalDate {
-    int year = 1970;       ///< four digits
-    int month = 1;         ///< 1..12
-    int day = 1;           ///< 1..31
-    int dayOfYear = 0;     ///< 0-based, as the C library's tm_yday
+    int year = 1970;    ///< four digits
+    int month = 1;      ///< 1..12
+    int day = 1;        ///< 1..31
+    int dayOfYear = 0;  ///< 0-based, as the C library's tm_yday
     int hour = 0, minute = 0, second = 0;
 };
 
 /// Wall-clock time and the local date.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     /// Milliseconds since the epoch.
     virtual int64_t nowMs() const = 0;
@@ -30,7 +30,7 @@ public:
 
 /// The system clock in the process's time zone.
 class SystemClock : public Clock {
-public:
+  public:
     int64_t nowMs() const override;
     LocalDate localDate() const override;
 };
@@ -38,14 +38,14 @@ public:
 /// A clock that moves only when told to: tests and the headless runner. Its local date is
 /// computed in the process's time zone from the current virtual milliseconds.
 class ManualClock : public Clock {
-public:
+  public:
     explicit ManualClock(int64_t startMs = 0) : ms_(startMs) {}
     int64_t nowMs() const override { return ms_; }
     LocalDate localDate() const override;
     void setMs(int64_t ms) { ms_ = ms; }
     void advanceMs(int64_t ms) { ms_ += ms; }
 
-private:
+  private:
     int64_t ms_;
 };
 

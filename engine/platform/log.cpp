@@ -21,7 +21,21 @@ std::vector<std::string>& lines() {
 
 }  // namespace
 
-void logv(const char* format, va_list args) {
+const char* logLevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
+    }
+    return "info";
+}
+
+void logAtv(LogLevel level, const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
     int n = std::vsnprintf(nullptr, 0, format, copy);
@@ -31,14 +45,53 @@ void logv(const char* format, va_list args) {
     while (!text.empty() && text.back() == '\n') text.pop_back();
 
     std::lock_guard<std::mutex> lock(logMutex());
-    if (settingsRef().echo) std::fprintf(stderr, "%s\n", text.c_str());
-    if (settingsRef().capture) lines().push_back(std::move(text));
+    const LogSettings& settings = settingsRef();
+    if (settings.echo && level >= settings.echoLevel) {
+        // Warnings and errors say so; information and debug lines read as they were written.
+        if (level >= LogLevel::Warning)
+            std::fprintf(stderr, "%s: %s\n", logLevelName(level), text.c_str());
+        else
+            std::fprintf(stderr, "%s\n", text.c_str());
+    }
+    if (settings.capture) lines().push_back(std::move(text));
+}
+
+void logv(const char* format, va_list args) {
+    logAtv(LogLevel::Info, format, args);
 }
 
 void log(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    logv(format, args);
+    logAtv(LogLevel::Info, format, args);
+    va_end(args);
+}
+
+void logAt(LogLevel level, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    logAtv(level, format, args);
+    va_end(args);
+}
+
+void logDebug(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    logAtv(LogLevel::Debug, format, args);
+    va_end(args);
+}
+
+void logWarning(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    logAtv(LogLevel::Warning, format, args);
+    va_end(args);
+}
+
+void logError(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    logAtv(LogLevel::Error, format, args);
     va_end(args);
 }
 
@@ -71,7 +124,7 @@ bool logContains(const std::string& text) {
 
 LogCapture::LogCapture(bool echo) : previous_(logSettings()) {
     clearCapturedLogLines();
-    setLogSettings({echo, true});
+    setLogSettings({echo, true, previous_.echoLevel});
 }
 
 LogCapture::~LogCapture() {

@@ -2,10 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "engine/platform/clock.h"
 #include "engine/platform/log.h"
@@ -53,6 +56,32 @@ int runPragma(sqlite3* db, const char* sql, std::string* firstRow) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// A sound database can still hold a table kv that some other program (or an older build) made
+// with other columns; the store's statements would then fail on every read and write. The table
+// must have exactly the columns key (the primary key) and value.
+bool hasOurShape(sqlite3* db, std::string* why) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA table_info(kv)", -1, &statement, nullptr) != SQLITE_OK) {
+        *why = std::string("cannot read the shape of the table kv: ") + sqlite3_errmsg(db);
+        return false;
+    }
+    std::string columns;
+    bool key = false, value = false;
+    int count = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(statement, 1);
+        std::string name = text ? reinterpret_cast<const char*>(text) : "";
+        int primary = sqlite3_column_int(statement, 5);
+        key |= name == "key" && primary == 1;
+        value |= name == "value" && primary == 0;
+        columns += (count++ ? ", " : "") + name;
+    }
+    sqlite3_finalize(statement);
+    if (count == 2 && key && value) return true;
+    *why = "the table kv has the wrong shape (columns: " + columns + ")";
+    return false;
+}
+
 // Opens the file and proves that it is a sound store: readable as a database, in WAL mode,
 // passing the integrity check, with the table in place.
 OpenOutcome tryOpen(const std::string& path, sqlite3** out, std::string* why) {
@@ -83,7 +112,18 @@ OpenOutcome tryOpen(const std::string& path, sqlite3** out, std::string* why) {
                       "CREATE TABLE IF NOT EXISTS kv(key BLOB PRIMARY KEY NOT NULL, value BLOB NOT NULL) "
                       "WITHOUT ROWID",
                       nullptr, nullptr, nullptr);
+    // A plain error here means the name is taken by something that is not our table (a view, an
+    // index); that is a file of the wrong shape, not a failing disk.
+    if ((rc & 0xff) == SQLITE_ERROR) {
+        *why = std::string("the name kv is taken: ") + sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return OpenOutcome::Damaged;
+    }
     if (rc != SQLITE_OK) return give_up(rc);
+    if (!hasOurShape(db, why)) {
+        sqlite3_close(db);
+        return OpenOutcome::Damaged;
+    }
     *out = db;
     return OpenOutcome::Opened;
 }
@@ -123,9 +163,86 @@ bool setAside(const std::string& path, const std::string& target) {
     return true;
 }
 
+// A file cut short still says in its header how many pages it had, and SQLite then refuses every
+// read. The working copy is cut to whole pages and its header told how many there are now.
+void fitHeaderToLength(const std::string& path) {
+    std::error_code error;
+    const uintmax_t length = fs::file_size(path, error);
+    if (error || length < 100) return;
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    if (!f) return;
+    unsigned char header[100];
+    const bool read = std::fread(header, 1, sizeof header, f) == sizeof header;
+    const bool ours =
+        read && std::equal(header, header + 16, reinterpret_cast<const unsigned char*>("SQLite format 3"));
+    unsigned pageSize = (header[16] << 8) | header[17];
+    if (pageSize == 1) pageSize = 65536;
+    const bool sane = ours && pageSize >= 512 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0;
+    const uint32_t pages = sane ? static_cast<uint32_t>(length / pageSize) : 0;
+    const uint32_t said = (uint32_t(header[28]) << 24) | (header[29] << 16) | (header[30] << 8) | header[31];
+    if (pages > 0 && said > pages) {
+        const unsigned char count[4] = {
+            static_cast<unsigned char>(pages >> 24), static_cast<unsigned char>(pages >> 16),
+            static_cast<unsigned char>(pages >> 8), static_cast<unsigned char>(pages)};
+        std::fseek(f, 28, SEEK_SET);
+        std::fwrite(count, 1, sizeof count, f);
+    }
+    std::fclose(f);
+    if (pages > 0 && length % pageSize) fs::resize_file(path, uintmax_t(pages) * pageSize, error);
+}
+
+// Reads what still reads from a damaged store, one row at a time: a scan from the first key up
+// and one from the last key down, each until it meets damage, then a lookup of every key the caller
+// knows by name, each of which only needs the pages on its own path through the tree. A truncated
+// file or one bad page so loses only the rows on the pages that went. The reading works on a copy,
+// so the damaged file is kept exactly as it was found.
+std::map<std::string, std::string> readWhatReads(const std::string& path,
+                                                 const std::vector<std::string>& keys) {
+    std::map<std::string, std::string> rows;
+    const std::string work = path + ".reading";
+    std::error_code error;
+    fs::copy_file(path, work, fs::copy_options::overwrite_existing, error);
+    if (error) return rows;
+    if (fs::exists(path + "-wal", error))
+        fs::copy_file(path + "-wal", work + "-wal", fs::copy_options::overwrite_existing, error);
+    fitHeaderToLength(work);
+
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(work.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        for (const char* sql :
+             {"SELECT key, value FROM kv ORDER BY key", "SELECT key, value FROM kv ORDER BY key DESC"}) {
+            sqlite3_stmt* scan = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &scan, nullptr) != SQLITE_OK) break;
+            while (sqlite3_step(scan) == SQLITE_ROW) rows.emplace(bytesOf(scan, 0), bytesOf(scan, 1));
+            sqlite3_finalize(scan);
+        }
+        sqlite3_stmt* lookup = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM kv WHERE key = ?1", -1, &lookup, nullptr) ==
+            SQLITE_OK) {
+            for (const std::string& key : keys) {
+                if (rows.count(key)) continue;
+                bindBytes(lookup, 1, key);
+                if (sqlite3_step(lookup) == SQLITE_ROW) rows.emplace(key, bytesOf(lookup, 0));
+                sqlite3_reset(lookup);
+                sqlite3_clear_bindings(lookup);
+            }
+        }
+        sqlite3_finalize(lookup);
+    }
+    sqlite3_close(db);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(work + suffix, error);
+    return rows;
+}
+
 }  // namespace
 
 std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::open(const std::string& path) {
+    return open(path, {});
+}
+
+std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::open(const std::string& path,
+                                                               const std::vector<std::string>& knownKeys) {
     std::error_code error;
     fs::path folder = fs::path(path).parent_path();
     if (!folder.empty() && !fs::is_directory(folder, error)) {
@@ -140,12 +257,17 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::open(const std::string
     sqlite3* db = nullptr;
     std::string why;
     std::string damaged;
+    std::string damage;
+    std::map<std::string, std::string> salvaged;
     OpenOutcome outcome = tryOpen(path, &db, &why);
     if (outcome == OpenOutcome::Damaged) {
         damaged = damagedName(path);
+        damage = why;
         if (!setAside(path, damaged)) return nullptr;
-        log("key/value store %s: the file is damaged (%s); it was moved to %s and a fresh store was created",
-            path.c_str(), why.c_str(), damaged.c_str());
+        salvaged = readWhatReads(damaged, knownKeys);
+        log("key/value store %s: the file is damaged (%s); it was moved to %s and a fresh store was created; "
+            "%zu entries could still be read from it",
+            path.c_str(), why.c_str(), damaged.c_str(), salvaged.size());
         outcome = tryOpen(path, &db, &why);
     }
     if (outcome != OpenOutcome::Opened) {
@@ -154,6 +276,8 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::open(const std::string
     }
     std::unique_ptr<SqliteKeyValueStore> store(new SqliteKeyValueStore(path, db));
     store->damagedPath_ = damaged;
+    store->damage_ = damage;
+    store->salvaged_ = std::move(salvaged);
     if (!store->prepare()) return nullptr;
     return store;
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/store/key_value_store.h"
 
@@ -21,10 +22,16 @@ namespace engine {
 class SqliteKeyValueStore : public KeyValueStore {
   public:
     /// Opens (or creates) the store at path, creating its folder if needed. A file that is not a
-    /// database or fails the integrity check is moved aside to "<path>.damaged-<timestamp>", logged,
-    /// and replaced by a fresh store (see recoveredFromDamage()). Returns null, with a log line,
-    /// when the file cannot be opened at all (no permission, a folder in the way, ...).
+    /// database, fails the integrity check or holds a table kv of another shape is moved aside to
+    /// "<path>.damaged-<timestamp>", logged, and replaced by a fresh, empty store (see
+    /// recoveredFromDamage()); whatever rows still read from the damaged copy are handed back in
+    /// salvagedRows(), for the caller to judge and write back. Returns null, with a log line, when
+    /// the file cannot be opened at all (no permission, a folder in the way, ...).
     static std::unique_ptr<SqliteKeyValueStore> open(const std::string& path);
+    /// The same; `knownKeys` are looked up one by one in a damaged file, so that a row whose page
+    /// survived is found even when a scan past a bad page cannot reach it.
+    static std::unique_ptr<SqliteKeyValueStore> open(const std::string& path,
+                                                     const std::vector<std::string>& knownKeys);
     /// Commits pending implicit writes and closes. An explicit transaction still open is rolled back.
     ~SqliteKeyValueStore() override;
     SqliteKeyValueStore(const SqliteKeyValueStore&) = delete;
@@ -44,6 +51,11 @@ class SqliteKeyValueStore : public KeyValueStore {
     bool recoveredFromDamage() const { return !damagedPath_.empty(); }
     /// Where the damaged file was moved ("" when there was none).
     const std::string& damagedPath() const { return damagedPath_; }
+    /// What was wrong with the damaged file ("" when there was none).
+    const std::string& damage() const { return damage_; }
+    /// The rows that could still be read from the damaged file, unjudged (empty when there was none).
+    /// The fresh store does not hold them.
+    const std::map<std::string, std::string>& salvagedRows() const { return salvaged_; }
     /// How deep the open transactions nest (0 outside any).
     int transactionDepth() const { return depth_; }
     /// The last SQLite error this store met ("" when none); each error is also logged.
@@ -58,6 +70,8 @@ class SqliteKeyValueStore : public KeyValueStore {
 
     std::string path_;
     std::string damagedPath_;
+    std::string damage_;
+    std::map<std::string, std::string> salvaged_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* get_ = nullptr;
     sqlite3_stmt* set_ = nullptr;

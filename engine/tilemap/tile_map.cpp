@@ -64,12 +64,12 @@ const PropertyMap* ObjectGroup::objectNamed(const std::string& name) const {
 RefPtr<TileMap> TileMap::create(const std::string& fileName) {
     std::string path = files().fullPath(fileName);
     if (path.empty()) {
-        log("tile map %s: not found in the search paths", fileName.c_str());
+        logWarning("tile map %s: not found in the search paths", fileName.c_str());
         return nullptr;
     }
     auto bytes = FileSystem::readFile(path);
     if (!bytes) {
-        log("tile map %s: cannot read %s", fileName.c_str(), path.c_str());
+        logWarning("tile map %s: cannot read %s", fileName.c_str(), path.c_str());
         return nullptr;
     }
     // External tilesets and templates are asset names too ("Tile/sets/a.tsx" for "sets/a.tsx" in

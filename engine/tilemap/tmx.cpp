@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 
+#include "engine/assets/base64.h"
 #include "engine/assets/file_system.h"
 #include "engine/platform/log.h"
 
@@ -168,49 +169,6 @@ const char* textOf(const XMLElement* e) {
 // ---------------------------------------------------------------------------------------------
 // Layer data decoding
 
-int8_t base64Value(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return static_cast<int8_t>(c - 'A');
-    if (c >= 'a' && c <= 'z') return static_cast<int8_t>(c - 'a' + 26);
-    if (c >= '0' && c <= '9') return static_cast<int8_t>(c - '0' + 52);
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
-
-bool decodeBase64(std::string_view text, std::vector<uint8_t>& out, std::string& why) {
-    out.clear();
-    out.reserve(text.size() / 4 * 3 + 3);
-    uint32_t acc = 0;
-    int bits = 0, quad = 0;
-    bool padding = false;
-    for (char ch : text) {
-        if (isSpace(ch)) continue;
-        if (ch == '=') {
-            padding = true;
-            continue;
-        }
-        int8_t v = base64Value(static_cast<unsigned char>(ch));
-        if (v < 0 || padding) {
-            why = v < 0 ? "base64 data holds a character outside the alphabet"
-                        : "base64 data goes on after its padding";
-            return false;
-        }
-        acc = (acc << 6) | static_cast<uint32_t>(v);
-        bits += 6;
-        quad = (quad + 1) % 4;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<uint8_t>(acc >> bits));
-            acc &= (1u << bits) - 1;
-        }
-    }
-    if (quad == 1) {
-        why = "base64 data is cut short";
-        return false;
-    }
-    return true;
-}
-
 // Inflates zlib or gzip data (the header decides) into at most `limit` bytes.
 bool inflateBounded(const std::vector<uint8_t>& in, size_t limit, std::vector<uint8_t>& out,
                     std::string& why) {
@@ -362,7 +320,8 @@ class Reader {
         map_ = map.get();
         bool ok = readAll(text);
         if (!ok) {
-            log("tile map %s: %s", fileName_.c_str(), error_.empty() ? "cannot be read" : error_.c_str());
+            logWarning("tile map %s: %s", fileName_.c_str(),
+                       error_.empty() ? "cannot be read" : error_.c_str());
             return nullptr;
         }
         return map;
@@ -654,8 +613,9 @@ class Reader {
             why = "unknown encoding \"" + encoding + "\"";
             return false;
         }
-        std::vector<uint8_t> bytes;
-        if (!decodeBase64(textOf(data), bytes, why)) return false;
+        auto decoded = decodeBase64(textOf(data), &why);
+        if (!decoded) return false;
+        std::vector<uint8_t> bytes = std::move(*decoded);
         size_t limit = tiles * 4;
         if (compression == "zlib" || compression == "gzip") {
             std::vector<uint8_t> inflated;
@@ -913,7 +873,7 @@ std::unique_ptr<Map> parseMap(std::string_view text, const std::string& fileName
 std::unique_ptr<Map> loadMap(const std::string& path) {
     auto bytes = FileSystem::readFile(path);
     if (!bytes) {
-        log("tile map %s: cannot read the file", path.c_str());
+        logWarning("tile map %s: cannot read the file", path.c_str());
         return nullptr;
     }
     return parseMap(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), path,

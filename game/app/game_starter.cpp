@@ -10,6 +10,7 @@
 #include "game/app/menu_scene.h"
 #include "game/app/pay_service.h"
 #include "game/data/items_configs.h"
+#include "game/ui/profile_notice.h"
 
 namespace {
 GameApp* TheApp() {
@@ -47,4 +48,5 @@ void StartOutbreakInLevel(int level, int difficulty) {
     if (GameApp::s_VoiceOpen == 0) GameApp::AudioSetVoice();
     GameApp::levels_state = difficulty >= 1 ? 1 : 0;
     engine::director().runWithScene(CMainMenu::StartGame(level, difficulty));
+    ShowPendingProfileNotice(engine::director().runningScene());
 }

@@ -23,6 +23,19 @@ std::optional<int> StrictDecimal(const std::string& field) {
     if (errno != 0 || value < INT_MIN || value > INT_MAX) return std::nullopt;
     return static_cast<int>(value);
 }
+// While the pump delivers a batch, sound-switch messages only change the switches; the pump then
+// saves them once. A host that flips the switch a thousand times between two frames so costs one
+// save, and the last word wins.
+bool g_batching = false;
+bool g_voiceChanged = false;
+
+void SaveVoiceNowOrAfterTheBatch() {
+    if (g_batching)
+        g_voiceChanged = true;
+    else
+        GameApp::SaveVoice();
+}
+
 }  // namespace
 
 void GameApp::GetPayContent(const std::string& text) {
@@ -43,11 +56,11 @@ void GameApp::GetPayContent(const std::string& text) {
                 // Switching on does not restart music that was stopped.
                 s_VoiceOpen = 1;
                 s_EffectOpen = 1;
-                SaveVoice();
+                SaveVoiceNowOrAfterTheBatch();
             } else {
                 s_VoiceOpen = 0;
                 s_EffectOpen = 0;
-                SaveVoice();
+                SaveVoiceNowOrAfterTheBatch();
                 AudioStopBgm();
             }
             return;
@@ -60,5 +73,13 @@ void GameApp::GetPayContent(const std::string& text) {
 }
 
 int GameApp::InstallHostMessagePump() {
-    return engine::director().addInputPump([] { engine::hostMessages().deliverPending(GetPayContent); });
+    return engine::director().addInputPump([] {
+        g_batching = true;
+        engine::hostMessages().deliverPending(GetPayContent);
+        g_batching = false;
+        if (g_voiceChanged) {
+            g_voiceChanged = false;
+            SaveVoice();
+        }
+    });
 }

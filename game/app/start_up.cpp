@@ -7,6 +7,7 @@
 #include "game/app/loading_screens.h"
 #include "game/app/pay_service.h"
 #include "game/story/comic.h"
+#include "game/ui/profile_notice.h"
 
 GameApp* GameApp::s_sharedApp = nullptr;
 
@@ -35,6 +36,8 @@ bool GameApp::applicationDidFinishLaunching() {
     // 5, 6: the host hears of the start before the first scene runs.
     PayService::getInstance()->Faspay(PayService::StartUpCommand(), true);
     engine::director().runWithScene(ComicLayer::CreateScene(true));
+    // A damaged or unsavable profile is told on the first screen, over the comic.
+    ShowPendingProfileNotice(engine::director().runningScene());
     return true;
 }
 

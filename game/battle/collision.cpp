@@ -26,6 +26,12 @@ bool BlocksLikeAWall(const MapObject& o) {
     return o.solid || o.id == 19;
 }
 
+// Does the body's width reach over the box? The box spans [x, x + width): ground runs meet edge to
+// edge, and a body standing exactly on the seam must stand on one of them, not fall between.
+bool Across(float x, float halfWidth, const CrashBox& b) {
+    return x + halfWidth >= b.x && x - halfWidth < b.x + b.width;
+}
+
 }  // namespace
 
 bool CGameControler::RectInRect(float a, float la, float b, float lb) {
@@ -53,11 +59,10 @@ bool CGameControler::CheckInWall(float x, float y, float halfWidth, float height
         }
     }
     for (const CrashBox& r : m_pFrontground->CrashRects()) {
-        if (x + halfWidth > r.x && x - halfWidth < r.x + r.width && RectInRect(y, height, r.y, r.height))
-            return true;
+        if (Across(x, halfWidth, r) && RectInRect(y, height, r.y, r.height)) return true;
     }
     for (const CrashBox& t : m_pFrontground->CrashTrias()) {
-        if (!(x + halfWidth > t.x && x - halfWidth < t.x + t.width)) continue;
+        if (!Across(x, halfWidth, t)) continue;
         if (RectInRect(y - t.y, height, 0, t.SurfaceAt(x))) return true;
     }
     return false;
@@ -81,7 +86,7 @@ bool CGameControler::CheckCrash(float x, float& y, float halfWidth, float height
     if (top < 0) {
         m_iSlopeMark = 0;
         for (const CrashBox& t : m_pFrontground->CrashTrias()) {
-            if (!(x + halfWidth > t.x && x - halfWidth < t.x + t.width)) continue;
+            if (!Across(x, halfWidth, t)) continue;
             const float base = t.y - kSlopeSink;
             const float surface = t.SurfaceAt(x);
             if (RectInRect(y - base, height, 0, surface)) {
@@ -96,8 +101,7 @@ bool CGameControler::CheckCrash(float x, float& y, float halfWidth, float height
     // 3. Else the first rectangle it would stand in.
     if (top < 0) {
         for (const CrashBox& r : m_pFrontground->CrashRects()) {
-            if (x + halfWidth > r.x && x - halfWidth < r.x + r.width &&
-                RectInRect(y, height, r.y, r.height)) {
+            if (Across(x, halfWidth, r) && RectInRect(y, height, r.y, r.height)) {
                 top = std::max(top, r.y + r.height + lift + kStandGap);
                 break;
             }

@@ -32,7 +32,8 @@ constexpr float kGravity = 0.8f;
 constexpr float kMaxFall = -24;
 constexpr float kJumpSpeed = 14;
 constexpr int kPressedFrames = 20;
-constexpr float kEdge = 20;  // the hero keeps this far from each screen edge
+constexpr float kEdge = 20;          // the hero keeps this far from each screen edge
+constexpr int kIntroDropShake = 10;  // frames of shake when the hero lands from the start drop
 
 // The on-screen buttons (design points): centre and half size; the fire button is a circle.
 struct ButtonArea {
@@ -138,6 +139,7 @@ CHero* CFlashControl::CreateHero(CGameControler* controler, engine::Node* world)
     if (world) world->addChild(hero, 4, -1);
     hero->CreateHero(world);
     m_pHero = hero.get();
+    hero->InitMonster();
     return m_pHero;
 }
 
@@ -272,12 +274,14 @@ void CHero::PauseHero() {
     pauseSchedulerAndActions();
     for (engine::Armature* a : {m_pBody, m_pFire})
         if (a) a->pauseSchedulerAndActions();
+    PauseMonster();
 }
 
 void CHero::ResumeHero() {
     resumeSchedulerAndActions();
     for (engine::Armature* a : {m_pBody, m_pFire})
         if (a) a->resumeSchedulerAndActions();
+    ResumeMonster();
 }
 
 void CHero::PauseAction() {
@@ -468,6 +472,11 @@ bool CGameControler::TouchesIgnored() const {
 }
 
 void CGameControler::onTouchesBegan(const std::vector<engine::Touch>& touches) {
+    // The gun-switch panel's buttons take their own touches; any other touch closes it.
+    if (m_pSwitchPanel && !touches.empty()) {
+        CloseWeaponSwitch(true);
+        return;
+    }
     for (const engine::Touch& t : touches) {
         if (TouchesIgnored()) return;
         // Button areas are in design points; the controller is scaled to the window.
@@ -487,10 +496,12 @@ void CGameControler::onTouchesBegan(const std::vector<engine::Touch>& touches) {
             UseHealBox();
         } else if (Inside(kNohurtButton, p)) {
             UseNohurt();
-        } else if (Inside(kGrenadeButton, p) || Inside(kSkillButton, p) || Inside(kSpecialButton, p) ||
-                   Inside(kWeaponDisplay, p)) {
-            // The grenade, the skill item, the special weapon and the weapon switch panel belong to
-            // the weapon and skill stages.
+        } else if (Inside(kGrenadeButton, p)) {
+            if (!(m_iLevelType == 10 && GameApp::s_FirstLogin <= 8)) ThrowGrenade();
+        } else if (Inside(kWeaponDisplay, p)) {
+            if (!(m_iLevelType == 10 && GameApp::s_FirstLogin <= 34)) ShowWeaponSwitch();
+        } else if (Inside(kSkillButton, p) || Inside(kSpecialButton, p)) {
+            // The skill item and the special weapon belong to the skill stages.
         }
     }
 }
@@ -534,6 +545,11 @@ void CGameControler::HeroPhysics() {
     if (v <= 0 && ground) {
         if (!m_bInAir && v == 0) m_GroundPos = {m_fHeroX, m_fHeroY};
         if (v < 0) m_bJustLanded = true;
+        // The drop at the start of the battle ends with a short shake of the screen.
+        if (m_bIntroDrop) {
+            m_bIntroDrop = false;
+            m_iShake = kIntroDropShake;
+        }
         if (m_iJumps != 0) {
             engine::Node* world = m_pFrontground ? m_pFrontground->GetWorld() : nullptr;
             PlayEffect(world, "Animation/JumpOver/", 5, {m_fHeroX, m_fHeroY}, {0.56f, 0.1f}, m_fFacing, 4,
@@ -609,6 +625,10 @@ void CGameControler::HorizontalMove() {
     // The followers face the way the hero does.
     for (engine::Node* n : m_pFollowers)
         if (n) n->setScaleX(m_fFacing);
+    // The head was tested against the ceiling at the old x; the sideways step may have put a low
+    // ledge over it. Rising into one, he stops below it this frame and falls back from there,
+    // as he does when the ceiling is over him before the step.
+    if (m_fVy > 0 && CheckInWall(m_fHeroX, m_fHeroY + m_fVy, 0, kHeroHeight)) m_fVy = 0;
     m_fHeroY += m_fVy;
 }
 

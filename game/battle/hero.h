@@ -8,9 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/armature/armature.h"
 #include "engine/core/layer.h"
 #include "engine/core/node.h"
 #include "engine/core/ref.h"
+#include "game/data/resource_catalogue.h"
 
 namespace engine {
 class Armature;
@@ -33,11 +35,8 @@ enum HeroActionId {
     kActSkillItem = 36,  ///< skill item cast
 };
 
-/// The bones of the muzzle-fire armature, each turned by minus the aim angle.
-inline constexpr const char* kFireBones[16] = {"qhuohua11",   "qhuohua110", "qhuohua130",  "qhuohua131",
-                                               "qhuohua13",   "sdhuo 1",    "qhuohua14",   "qhuohua1402",
-                                               "qhuohua9",    "qhuohua8",   "qhuohua82",   "qhuohua148",
-                                               "qhuohua1408", "qhuohua",    "qhuoguang15", "qhuoguang150"};
+/// The bones of the muzzle-fire armature, each turned by minus the aim angle (the catalogue's table).
+using catalogue::kFireBones;
 
 /// The process-wide hero factory (g_pHero): mirrors the controller's weapon slot and knows the
 /// current CHero, which clears itself from here when it dies (so nothing reaches a dead hero
@@ -58,6 +57,9 @@ class CFlashControl {
     /// Plays movement `index` of the muzzle fire with x scale `scaleX`; a negative index or no
     /// hero does nothing.
     void Fire(int index, float scaleX);
+    /// The body of a monster of `kind` (its catalogue armature) at (x, y) on `world` at z 3, joined
+    /// to the current hero's monster set; null (logged) when the armature is not registered.
+    engine::RefPtr<engine::Armature> CreateMonster(int kind, float x, float y, engine::Node* world);
     /// Plays hero movement `type` - 1 at once (blend 30 for types 26 and 36, else 40) and records
     /// `type` as the current action; nothing without a hero.
     void Combat(int type);
@@ -120,7 +122,25 @@ class CHero : public engine::Node {
     /// Lets it run again.
     void ResumeAction();
 
+    // --- the monster set (monster_set.cpp) --------------------------------------------------------
+    /// Registers the armature files of every monster kind the current map's spawn records (and
+    /// the kinds those summon) use, each kind once per process.
+    void InitMonster();
+    /// Adds a monster armature to the set (paused and resumed with the hero).
+    void SetMonster(engine::Armature* armature);
+    /// Takes a monster armature out of the set.
+    void RemoveMonster(engine::Armature* armature);
+    /// Empties the set; with `remove` the armatures are also taken off the map.
+    void ClearMonster(bool remove);
+    /// Number of armatures in the set.
+    int MonsterCount() const { return static_cast<int>(m_vMonsterSet.size()); }
+    /// Freezes every monster armature of the set.
+    void PauseMonster();
+    /// Lets them run again.
+    void ResumeMonster();
+
   private:
+    engine::RefArray<engine::Armature> m_vMonsterSet;  // the monster set (held while in it)
     CGameControler* m_pOwner;
     int m_iAction = 0;
     float m_fAim = 0;

@@ -15,6 +15,7 @@
 #include "engine/store/key_value_store.h"
 #include "game/app/game_app.h"
 #include "game/data/items_configs.h"
+#include "game/data/profile_recovery.h"
 #include "game/data/profile_store.h"
 
 // ---- Fields and their values before anything is read ---------------------------------------------
@@ -675,6 +676,13 @@ void GameApp::SaveInit() {
 
 void GameApp::DataInit() {
     if (s_FirstLogin != 0) return;
+    // A profile rebuilt from a damaged store may have lost only its tutorial step: the store
+    // already holds a whole profile then (the initial one with what was salvaged over it), and
+    // writing the initial profile would throw the salvage away.
+    if (profile::SalvagedThisRun()) {
+        LoadAll();
+        return;
+    }
     engine::StoreTransaction tx(Kv());
     SaveInit();
     Kv().set("name", profile::DefaultPlayerName());

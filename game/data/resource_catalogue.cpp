@@ -8,11 +8,6 @@ namespace catalogue {
 
 namespace {
 
-constexpr const char* kFireBones[kFireBoneCount] = {
-    "qhuohua11",   "qhuohua110",  "qhuohua130",  "qhuohua131",  "qhuohua13", "sdhuo 1",
-    "qhuohua14",   "qhuohua1402", "qhuohua9",    "qhuohua8",    "qhuohua82", "qhuohua148",
-    "qhuohua1408", "qhuohua",     "qhuoguang15", "qhuoguang150"};
-
 // Backdrop numbers ("Tile/beijing<n>.png") of levels 30..60, which no level of the game reaches.
 constexpr int kExtraBackdrop[kLevelBackgroundCount - 30] = {1, 1, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 1, 2, 3, 3,
                                                             3, 3, 3, 1, 2, 3, 3, 3, 3, 1, 2, 3, 4, 3, 1};
@@ -79,15 +74,15 @@ constexpr MonsterKindFiles kNoMonster = {"", "", "", ""};
 template <int N>
 const char* Entry(const char* const (&table)[N], int i, const char* what) {
     if (i >= 0 && i < N) return table[i];
-    engine::log("resource catalogue: %s index %d outside 0..%d, no image", what, i, N - 1);
+    engine::logWarning("resource catalogue: %s index %d outside 0..%d, no image", what, i, N - 1);
     return "";
 }
 
 const char* LevelEntry(const std::string* table, int level, const char* what, const char* tutorial) {
     if (level < 0) return tutorial;
     if (level < kLevelBackgroundCount) return table[level].c_str();
-    engine::log("resource catalogue: %s of level %d outside 0..%d, no image", what, level,
-                kLevelBackgroundCount - 1);
+    engine::logWarning("resource catalogue: %s of level %d outside 0..%d, no image", what, level,
+                       kLevelBackgroundCount - 1);
     return "";
 }
 
@@ -127,7 +122,8 @@ bool IsMonsterKind(int kind) {
 
 const MonsterKindFiles& MonsterFiles(int kind) {
     if (IsMonsterKind(kind)) return kMonsters[kind];
-    engine::log("resource catalogue: monster kind %d outside 0..%d, no files", kind, kMonsterKindCount - 1);
+    engine::logWarning("resource catalogue: monster kind %d outside 0..%d, no files", kind,
+                       kMonsterKindCount - 1);
     return kNoMonster;
 }
 

@@ -18,6 +18,11 @@ constexpr int kMapObjectImageCount = 9;
 /// Entries of the monster kind tables (kind 0..17).
 constexpr int kMonsterKindCount = 18;
 
+/// The bones of the hero's muzzle-fire armature that turn with the aim, in the armature's order.
+inline constexpr const char* kFireBones[kFireBoneCount] = {
+    "qhuohua11",   "qhuohua110",  "qhuohua130",  "qhuohua131",  "qhuohua13", "sdhuo 1",
+    "qhuohua14",   "qhuohua1402", "qhuohua9",    "qhuohua8",    "qhuohua82", "qhuohua148",
+    "qhuohua1408", "qhuohua",     "qhuoguang15", "qhuoguang150"};
 /// Name of bone i (0..15) of the hero's muzzle-fire armature that turns with the aim.
 const char* FireBoneName(int i);
 

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/log.h"
 #include "hosts/desktop/desktop_host.h"
 #include "hosts/headless/headless_runner.h"
 #include "hosts/headless/options.h"
 #if OUTBREAK_HAVE_GAME_APP
 #include "game/app/game_starter.h"
+#include "hosts/app/asset_references.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -28,8 +30,20 @@ int main(int argc, char** argv) {
         std::fputs(hosts::usageText().c_str(), stdout);
         return 0;
     }
+    // The window is quiet (warnings and errors); the tools and the headless runner say what
+    // they do; --verbose shows everything. The headless dump keeps every line whatever is shown.
+    const bool window = !options.headless && !options.dumpConfig && !options.checkAssets;
+    engine::setLogSettings({.echo = true,
+                            .capture = false,
+                            .echoLevel = options.verbose ? engine::LogLevel::Debug
+                                         : window        ? engine::LogLevel::Warning
+                                                         : engine::LogLevel::Info});
     if (options.dumpConfig) return hosts::dumpConfig(options);
-    if (options.checkAssets) return hosts::runAssetCheck(options);
+#if OUTBREAK_HAVE_GAME_APP
+    if (options.checkAssets) return hosts::runAssetCheck(options, hosts::GameAssetReferences());
+#else
+    if (options.checkAssets) return hosts::runAssetCheck(options, {});
+#endif
     if (options.headless) return hosts::runHeadless(options);
     return hosts::runDesktop(options);
 }

@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 
@@ -10,9 +13,11 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/core/director.h"
 #include "engine/host/host_bridge.h"
+#include "engine/platform/clock.h"
 #include "engine/platform/log.h"
 #include "engine/platform/random.h"
 #include "engine/store/sqlite_key_value_store.h"
+#include "game/data/profile_recovery.h"
 #include "hosts/demo/demo_scene.h"
 #include "hosts/headless/asset_paths.h"
 
@@ -69,9 +74,25 @@ DesktopHost::~DesktopHost() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+std::string screenshotFolder(const std::string& profileDir) {
+    const std::string store = profileDir.empty()
+                                  ? engine::defaultStorePath()
+                                  : (std::filesystem::path(profileDir) / "profile.db").string();
+    return (std::filesystem::path(store).parent_path() / "screenshots").string();
+}
+
 bool DesktopHost::open(const HostOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "outbreak: cannot open a window (%s); try --headless\n", SDL_GetError());
+        std::fprintf(stderr, "outbreak: no display; use --headless (%s)\n", SDL_GetError());
+        return false;
+    }
+    // Without a display SDL falls back on a driver that draws nowhere, and the window would run
+    // unseen until killed. Only a driver the user chose on purpose (SDL_VIDEODRIVER) is kept.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(chosen && *chosen)) {
+        std::fprintf(stderr, "outbreak: no display; use --headless\n");
         return false;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
@@ -88,6 +109,7 @@ bool DesktopHost::open(const HostOptions& options) {
         return false;
     }
     renderer_ = std::make_unique<SoftwareRenderer>(options.width, options.height);
+    renderer_->setDebugOverlay(options.debugOverlay);
     resizeFramebuffer();
 
     installSearchPaths(options.assetDirs);
@@ -95,15 +117,17 @@ bool DesktopHost::open(const HostOptions& options) {
     const std::string storePath = options.profileDir.empty()
                                       ? engine::defaultStorePath()
                                       : (std::filesystem::path(options.profileDir) / "profile.db").string();
-    store_ = engine::SqliteKeyValueStore::open(storePath);
+    store_ = profile::OpenStore(storePath);
     if (!store_) {
         std::fprintf(stderr, "outbreak: cannot open the profile store %s\n", storePath.c_str());
         return false;
     }
     engine::setStore(store_.get());
+    screenshots_ = screenshotFolder(options.profileDir);
     if (audio_.open()) engine::setAudio(&audio_);  // else the null back end stays
     engine::setHostBridge(&bridge_);
-    engine::seedRandom(options.seed);
+    engine::setRunSeed(options.seed);
+    engine::seedRandom(static_cast<unsigned>(engine::clock().nowMs()));
 
     engine::GameOptions game;
     game.level = options.level;
@@ -204,7 +228,12 @@ void DesktopHost::handleEvent(const SDL_Event& e) {
             const SDL_Keycode key = e.key.keysym.sym;
             if (key == SDLK_F12) {
                 const std::string path = saveScreenshot();
-                if (!path.empty()) std::printf("screenshot: %s\n", path.c_str());
+                if (path.empty())
+                    std::fprintf(stderr, "outbreak: the screenshot could not be saved in %s\n",
+                                 screenshots_.c_str());
+                else
+                    std::printf("screenshot: %s\n", path.c_str());
+                std::fflush(stdout);  // at once, also when standard output is a pipe
                 break;
             }
             if (key == SDLK_p && !d.textReceiver()) {
@@ -214,6 +243,11 @@ void DesktopHost::handleEvent(const SDL_Event& e) {
             }
             if (key == SDLK_n && stepping_ && !d.textReceiver()) {
                 stepOnce();
+                break;
+            }
+            if (key == SDLK_F9) {
+                // The debug overlay: every node's box and name, the map's collision boxes.
+                renderer_->setDebugOverlay(!renderer_->debugOverlay());
                 break;
             }
             if (key == SDLK_F10) {
@@ -317,12 +351,20 @@ void DesktopHost::present() {
 }
 
 std::string DesktopHost::saveScreenshot() {
-    char name[64];
-    std::snprintf(name, sizeof name, "outbreak-%06lld.png",
-                  static_cast<long long>(engine::director().frameCount()));
     std::error_code ec;
-    const std::string path = (std::filesystem::current_path(ec) / name).string();
-    return renderer_->savePng(path) ? path : std::string();
+    std::filesystem::create_directories(screenshots_, ec);
+    // The wall-clock time keeps the shots of earlier sessions; the frame number those of one second.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = std::string("outbreak-") + stamp + "-" +
+                             std::to_string(static_cast<long long>(engine::director().frameCount()));
+    std::filesystem::path path = std::filesystem::path(screenshots_) / (base + ".png");
+    for (int i = 2; std::filesystem::exists(path, ec); ++i)
+        path = std::filesystem::path(screenshots_) / (base + "-" + std::to_string(i) + ".png");
+    return renderer_->savePng(path.string()) ? path.string() : std::string();
 }
 
 int DesktopHost::run() {

@@ -2,9 +2,10 @@
 // The desktop window: 800 × 480 (resizable), the software renderer's frame uploaded to a
 // streaming texture and stretched to fill the window exactly. The mouse is touch 0; the keyboard
 // drives the on-screen controls (key_controls.h) and types into an open text field; Esc is the back
-// key. F12 saves a screenshot, P toggles frame stepping and N steps one frame, F10 shows the frame
-// time in the title bar. Losing focus or minimising runs the background hook, coming back the
-// foreground hook. Frames are paced at 60 a second on the real clock (catch-up capped).
+// key. F12 saves a screenshot (into the screenshots folder next to the profile), P toggles frame stepping and
+// N steps one frame, F10 shows the frame time in the title bar. Losing focus or minimising runs the
+// background hook, coming back the foreground hook. Frames are paced at 60 a second on the real clock
+// (catch-up capped).
 
 #include <memory>
 #include <string>
@@ -47,8 +48,11 @@ class DesktopHost {
     void stepOnce();
     /// Runs until the window closes; the exit code.
     int run();
-    /// Saves the current frame as a PNG named after the frame number; the path, "" on failure.
+    /// Saves the current frame as a PNG in the screenshots folder, named after the time and the
+    /// frame number (never over an earlier shot); the path, "" on failure.
     std::string saveScreenshot();
+    /// Where F12 saves screenshots (see screenshotFolder).
+    const std::string& screenshotsFolder() const { return screenshots_; }
 
     /// Reads back what the window shows (the framebuffer after the stretch) at the next present;
     /// call stepOnce() after it, then windowCapture() holds the pixels.
@@ -87,7 +91,12 @@ class DesktopHost {
     double lastFrameMs_ = 0;
     bool captureNext_ = false;
     Image windowCapture_;
+    std::string screenshots_;
 };
+
+/// The folder F12 saves screenshots in: "screenshots" next to the player profile, that is in the
+/// user's data folder ($XDG_DATA_HOME/outbreak, else ~/.local/share/outbreak) or in --profile DIR.
+std::string screenshotFolder(const std::string& profileDir);
 
 /// Runs the desktop session the options describe; the exit code.
 int runDesktop(const HostOptions& options);

@@ -42,12 +42,12 @@ void SdlAudioEngine::close() {
 bool SdlAudioEngine::open() {
     if (open_) return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        engine::log("audio: no audio device (%s); playing silently", SDL_GetError());
+        engine::logWarning("audio: no audio device (%s); playing silently", SDL_GetError());
         return false;
     }
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        engine::log("audio: cannot open the audio device (%s); playing silently", Mix_GetError());
+        engine::logWarning("audio: cannot open the audio device (%s); playing silently", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -62,7 +62,7 @@ bool SdlAudioEngine::resolvable(const std::string& file, std::string& path) {
     path = engine::files().fullPath(file);
     if (path.empty()) {
         bad_.insert(file);
-        engine::log("audio: %s not found; it stays silent", file.c_str());
+        engine::logWarning("audio: %s not found; it stays silent", file.c_str());
         return false;
     }
     return true;
@@ -73,10 +73,13 @@ Mix_Music* SdlAudioEngine::music(const std::string& file) {
     if (it != musics_.end()) return it->second;
     std::string path;
     if (!open_ || !resolvable(file, path)) return nullptr;
-    Mix_Music* m = Mix_LoadMUS(path.c_str());
+    // Decoded by content, not by the name's extension: the generated sounds are WAV files under
+    // the ".mp3" names the game uses.
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    Mix_Music* m = rw ? Mix_LoadMUSType_RW(rw, MUS_NONE, 1) : nullptr;
     if (!m) {
         bad_.insert(file);
-        engine::log("audio: %s cannot be decoded (%s); it stays silent", file.c_str(), Mix_GetError());
+        engine::logWarning("audio: %s cannot be decoded (%s); it stays silent", file.c_str(), Mix_GetError());
         return nullptr;
     }
     musics_[file] = m;
@@ -91,7 +94,7 @@ Mix_Chunk* SdlAudioEngine::chunk(const std::string& file) {
     Mix_Chunk* c = Mix_LoadWAV(path.c_str());
     if (!c) {
         bad_.insert(file);
-        engine::log("audio: %s cannot be decoded (%s); it stays silent", file.c_str(), Mix_GetError());
+        engine::logWarning("audio: %s cannot be decoded (%s); it stays silent", file.c_str(), Mix_GetError());
         return nullptr;
     }
     chunks_[file] = c;

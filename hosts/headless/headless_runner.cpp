@@ -18,6 +18,7 @@
 #include "engine/store/sqlite_key_value_store.h"
 #include "game/data/items_configs.h"
 #include "game/data/items_configs_json.h"
+#include "game/data/profile_recovery.h"
 #include "hosts/demo/demo_scene.h"
 #include "hosts/headless/asset_paths.h"
 #include "hosts/headless/check_assets.h"
@@ -80,6 +81,8 @@ struct Services {
         engine::setAudio(nullptr);
         engine::setStore(nullptr);
         engine::setClock(nullptr);
+        engine::setRunSeed(0);
+        profile::ResetRecoveryState();
     }
 };
 
@@ -111,13 +114,16 @@ int runHeadless(const HostOptions& options) {
     engine::setAudio(&services.audio);
     engine::setHostBridge(&services.host);
     const std::string storePath = storePathFor(options);
-    services.store = engine::SqliteKeyValueStore::open(storePath);
+    services.store = profile::OpenStore(storePath);
     if (!services.store) {
         std::fprintf(stderr, "outbreak: cannot open the profile store %s\n", storePath.c_str());
         return 1;
     }
     engine::setStore(services.store.get());
-    engine::seedRandom(options.seed);
+    // The seed reaches every draw: each reseed from the clock (the first one here, from the
+    // start time) is mixed with it.
+    engine::setRunSeed(options.seed);
+    engine::seedRandom(static_cast<unsigned>(startMs));
     engine::director().setWindowPixelSize(static_cast<float>(options.width),
                                           static_cast<float>(options.height));
 
@@ -137,6 +143,7 @@ int runHeadless(const HostOptions& options) {
 
     std::multimap<int, std::string> shots(options.screenshots.begin(), options.screenshots.end());
     SoftwareRenderer renderer(options.width, options.height);
+    renderer.setDebugOverlay(options.debugOverlay);
     KeyControls keys;
     ScriptCursor cursor(script.events);
     int code = 0;
@@ -233,9 +240,9 @@ int dumpConfig(const HostOptions& options) {
     return 0;
 }
 
-int runAssetCheck(const HostOptions& options) {
+int runAssetCheck(const HostOptions& options, const std::vector<AssetReference>& references) {
     installSearchPaths(options.assetDirs);
-    const AssetReport report = checkAssets(contentFolders(options.assetDirs));
+    const AssetReport report = checkAssets(contentFolders(options.assetDirs), references);
     printAssetReport(report, std::cout);
     std::cout.flush();
     return report.ok() ? 0 : 1;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 namespace hosts {
 namespace {
@@ -64,25 +65,34 @@ std::optional<int64_t> parseStartTime(const std::string& text) {
 
 std::string usageText() {
     return "usage: outbreak [options]\n"
-           "  (no option)            play in a window (800 x 480, resizable)\n"
+           "  (no option)            play in a window (800 x 480, resizable); needs a display\n"
            "  --headless             run without a window: virtual clock, recorded audio\n"
            "  --demo                 the engine demo scene instead of the game\n"
-           "  --assets DIR           search DIR for content before the built-in folders (repeatable)\n"
-           "  --profile DIR          keep the player profile in DIR (default: $XDG_DATA_HOME/outbreak)\n"
-           "  --seed N               seed of the game's random numbers (default 1)\n"
+           "  --assets DIR           search DIR (an existing folder) for content before the built-in\n"
+           "                         folders (repeatable)\n"
+           "  --profile DIR          keep the player profile in DIR (default: $XDG_DATA_HOME/outbreak,\n"
+           "                         else ~/.local/share/outbreak); F12 screenshots go to DIR/screenshots\n"
+           "  --seed N               0 to 4294967295, mixed into every reseed of the game's random\n"
+           "                         numbers from the clock (default 0: the clock alone)\n"
            "  --start-time T         clock start: epoch ms or local 2026-12-23T10:00:00 (default: now)\n"
-           "  --level L              start straight in level L ...\n"
-           "  --difficulty D         ... at difficulty D (0 normal, 1 hell)\n"
-           "  --size WxH             window / framebuffer pixels (default 800x480)\n"
+           "                         (headless; the window runs on the real clock)\n"
+           "  --level L              start straight in level L, 0 to 29 ...\n"
+           "  --difficulty D         ... at difficulty D: 0 normal (default), 1 hell\n"
+           "  --size WxH             window / framebuffer pixels, 16 to 8192 a side (default 800x480)\n"
+           "  --verbose              every log line (the window shows warnings and errors only)\n"
            " headless only:\n"
-           "  --frames N             frames to run (default 600)\n"
+           "  --frames N             frames to run, 0 to 100000000 (default 600)\n"
            "  --input FILE           input script (docs/formats/input-script.md)\n"
            "  --screenshot F:FILE    write a PNG after frame F (repeatable)\n"
+           "  --debug-overlay        screenshots show every node's box and name and the map's objects\n"
+           "                         (F9 toggles the same overlay in the window)\n"
            "  --dump FILE            write the state as JSON at the end\n"
            " tools:\n"
-           "  --check-assets         load every content file and report what is missing or broken\n"
+           "  --check-assets         check every file the code and the content name; lists what is\n"
+           "                         missing or broken and who needs it (exit code 1 when anything is)\n"
            "  --dump-config          print the configuration tables as JSON\n"
-           "  --help                 this text\n";
+           "  --help                 this text\n"
+           "exit codes: 0 done, 1 a failure while running, 2 a bad command line or input script\n";
 }
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
@@ -127,8 +137,14 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (!flag(o.dumpConfig)) return fail("--dump-config takes no value");
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
+        } else if (arg == "--verbose" || arg == "-v") {
+            if (!flag(o.verbose)) return fail("--verbose takes no value");
         } else if (arg == "--assets") {
             if (!takeValue("DIR") || value.empty()) return fail("--assets needs a folder");
+            std::error_code ec;
+            if (!std::filesystem::is_directory(value, ec))
+                return fail("--assets: '" + value + "' is not a folder" +
+                            (std::filesystem::exists(value, ec) ? "" : " (it does not exist)"));
             o.assetDirs.push_back(value);
         } else if (arg == "--profile") {
             if (!takeValue("DIR") || value.empty()) return fail("--profile needs a folder");
@@ -162,13 +178,17 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (!frame || colon + 1 >= value.size())
                 return fail("--screenshot: '" + value + "' is not FRAME:FILE.png (FRAME a frame number)");
             o.screenshots.emplace_back(static_cast<int>(*frame), value.substr(colon + 1));
+        } else if (arg == "--debug-overlay") {
+            o.debugOverlay = true;
         } else if (arg == "--dump") {
             if (!takeValue("FILE") || value.empty()) return fail("--dump needs a file");
             o.dumpFile = value;
         } else if (arg == "--level") {
             if (!takeValue("L")) return fail("--level needs a number");
-            auto v = parseInteger(value, -999, 999);
-            if (!v) return fail("--level: '" + value + "' is not a level number");
+            auto v = parseInteger(value, kFirstLevel, kLastLevel);
+            if (!v)
+                return fail("--level: '" + value + "' is not a level from " + std::to_string(kFirstLevel) +
+                            " to " + std::to_string(kLastLevel));
             o.level = static_cast<int>(*v);
         } else if (arg == "--difficulty") {
             if (!takeValue("D")) return fail("--difficulty needs a number");
@@ -199,6 +219,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         if (!o.screenshots.empty())
             return fail("--screenshot needs --headless (in the window, F12 saves one)");
         if (!o.dumpFile.empty()) return fail("--dump needs --headless");
+        if (o.startTimeMs) return fail("--start-time needs --headless (the window runs on the real clock)");
     }
     if (o.checkAssets && o.dumpConfig) return fail("--check-assets and --dump-config cannot be combined");
     out.ok = true;

@@ -18,16 +18,22 @@ struct HostOptions {
     bool help = false;                   ///< --help
     std::vector<std::string> assetDirs;  ///< --assets DIR (repeatable), searched before the built-in folders
     std::string profileDir;              ///< --profile DIR ("" = the default store location)
-    unsigned seed = 1;                   ///< --seed N
+    unsigned seed = 0;                   ///< --seed N, mixed into every reseed from the clock (0: none)
     std::optional<int64_t> startTimeMs;  ///< --start-time (epoch ms); unset = now
     int frames = 600;                    ///< --frames N (headless)
     std::string inputScript;             ///< --input FILE (headless)
     std::vector<std::pair<int, std::string>> screenshots;  ///< --screenshot FRAME:FILE.png
     std::string dumpFile;           ///< --dump FILE.json (headless, written at the end)
+    bool debugOverlay = false;      ///< --debug-overlay: screenshots show node boxes, names, map objects
     int level = -1000;              ///< --level L (-1000: none)
     int difficulty = 0;             ///< --difficulty D
     int width = 800, height = 480;  ///< --size WxH: framebuffer / window pixels
+    bool verbose = false;           ///< --verbose: every log line on standard error
 };
+
+/// The levels --level accepts (the battles of the level map, in both difficulties).
+constexpr int kFirstLevel = 0;
+constexpr int kLastLevel = 29;
 
 /// The outcome of parsing: the options, or the message for a bad command line (exit code 2).
 struct ParsedOptions {
@@ -36,7 +42,7 @@ struct ParsedOptions {
     HostOptions options;
 };
 
-/// Parses the arguments after the program name.
+/// Parses the arguments after the program name. Folders given with --assets must exist.
 ParsedOptions parseOptions(const std::vector<std::string>& args);
 /// The --help text.
 std::string usageText();

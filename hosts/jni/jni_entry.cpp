@@ -27,6 +27,7 @@
 #include "engine/store/sqlite_key_value_store.h"
 #include "game/app/game_app.h"
 #include "game/app/pay_service.h"
+#include "game/data/profile_recovery.h"
 #include "hosts/jni/jni_host_bridge.h"
 
 namespace {
@@ -95,11 +96,14 @@ void InstallServices(JNIEnv* env) {
 
     std::string profileDir = Setting(env, "outbreak.profile", "OUTBREAK_PROFILE_DIR", std::string());
     std::string path = profileDir.empty() ? engine::defaultStorePath() : profileDir + "/profile.db";
-    if (auto store = engine::SqliteKeyValueStore::open(path)) {
+    // A damaged store is set aside and salvaged, and the first screen says so; a store that
+    // cannot be opened at all leaves the run in memory, and the first screen says that too.
+    if (auto store = profile::OpenStore(path)) {
         r.store = std::move(store);
         engine::setStore(r.store.get());
     } else {
         engine::log("jni: cannot open the profile at %s; this run keeps it in memory", path.c_str());
+        profile::NoteProfileNotSaved(path);
     }
 
     r.bridge = std::make_unique<hosts::JniHostBridge>(g_vm);

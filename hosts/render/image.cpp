@@ -37,7 +37,7 @@ engine::Color4B Image::at(int x, int y) const {
 
 bool writePng(const std::string& path, const Image& image) {
     if (image.empty() || image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4) {
-        engine::log("png %s: nothing to write (empty image)", path.c_str());
+        engine::logWarning("png %s: nothing to write (empty image)", path.c_str());
         return false;
     }
     std::error_code ec;
@@ -45,14 +45,14 @@ bool writePng(const std::string& path, const Image& image) {
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
     if (!file) {
-        engine::log("png %s: cannot open the file for writing", path.c_str());
+        engine::logWarning("png %s: cannot open the file for writing", path.c_str());
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, &info);
-        engine::log("png %s: out of memory", path.c_str());
+        engine::logWarning("png %s: out of memory", path.c_str());
         return false;
     }
     std::vector<png_bytep> rows(static_cast<size_t>(image.height));
@@ -61,7 +61,7 @@ bool writePng(const std::string& path, const Image& image) {
             const_cast<png_bytep>(&image.rgba[static_cast<size_t>(y) * static_cast<size_t>(image.width) * 4]);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        engine::log("png %s: writing failed", path.c_str());
+        engine::logWarning("png %s: writing failed", path.c_str());
         return false;
     }
     png_init_io(png, file.get());
@@ -73,7 +73,7 @@ bool writePng(const std::string& path, const Image& image) {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     if (std::fflush(file.get()) != 0) {
-        engine::log("png %s: writing failed", path.c_str());
+        engine::logWarning("png %s: writing failed", path.c_str());
         return false;
     }
     return true;
@@ -82,7 +82,7 @@ bool writePng(const std::string& path, const Image& image) {
 bool readPng(const std::string& path, Image& image) {
     auto bytes = engine::FileSystem::readFile(path);
     if (!bytes) {
-        engine::log("png %s: cannot read the file", path.c_str());
+        engine::logWarning("png %s: cannot read the file", path.c_str());
         return false;
     }
     engine::ImageSize size;

@@ -13,13 +13,13 @@ namespace hosts {
 TextRasterizer::TextRasterizer(std::string fontPath) {
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0) {
-        engine::log("text: FreeType cannot start; text is drawn as boxes");
+        engine::logWarning("text: FreeType cannot start; text is drawn as boxes");
         return;
     }
     library_ = lib;
     FT_Face face = nullptr;
     if (FT_New_Face(lib, fontPath.c_str(), 0, &face) != 0) {
-        engine::log("text: cannot open the font %s; text is drawn as boxes", fontPath.c_str());
+        engine::logWarning("text: cannot open the font %s; text is drawn as boxes", fontPath.c_str());
         return;
     }
     face_ = face;

@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
         }
         for (auto& f : files) {
             std::ifstream in(f, std::ios::binary);
-            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
             LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
             ++passed;  // a crash or sanitizer report ends the process, so reaching here is a pass
         }

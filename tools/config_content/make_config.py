@@ -233,6 +233,8 @@ LANGUAGE = {
     1044: "Weapon pack purchased",
     1045: "Newcomer gift received",
     1046: "Hell mode opens once you clear level 2-6",
+    1090: "Your saved game was damaged. Everything that could still be read has been kept, and the damaged save was put aside.",
+    1091: "Your progress cannot be saved on this device. What you do in this session is lost when the game closes.",
 }
 FORMATS = {1010: 1, 1028: 1, 1029: 1, 1030: 2, 1031: 1}
 

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "engine/platform/log.h"
+
 namespace engine {
 namespace {
 
@@ -59,8 +61,8 @@ TEST(HostBridgeService, DefaultHasNoMethodsAndTakesAnInstalledBridge) {
 }
 
 TEST(HostMessageQueue, DeliversMessagesFromOtherThreadsInPostingOrderOnTheCallingThread) {
-    HostMessageQueue queue;
     constexpr int kThreads = 4, kEach = 500;
+    HostMessageQueue queue(kThreads * kEach);  // room for all: this test is about order
     std::vector<std::thread> posters;
     for (int t = 0; t < kThreads; ++t) {
         posters.emplace_back([&queue, t] {
@@ -111,6 +113,21 @@ TEST(HostMessageQueue, MessagesPostedDuringDeliveryWaitForTheNextOne) {
     EXPECT_EQ(hostMessages().pendingCount(), 1u);
     hostMessages().clear();
     EXPECT_EQ(hostMessages().pendingCount(), 0u);
+}
+
+TEST(HostMessageQueue, AFullQueueDropsTheExcessAndSaysSoOncePerBurst) {
+    HostMessageQueue queue(3);
+    LogCapture log;
+    for (int i = 0; i < 10; ++i) queue.post(std::to_string(i));
+    EXPECT_EQ(queue.pendingCount(), 3u);
+    EXPECT_EQ(queue.droppedCount(), 7u);
+    EXPECT_EQ(log.lines().size(), 1u) << "one line when the burst starts, not one per message";
+    std::vector<std::string> seen;
+    queue.deliverPending([&](const std::string& m) { seen.push_back(m); });
+    EXPECT_EQ(seen, (std::vector<std::string>{"0", "1", "2"})) << "the oldest are kept";
+    EXPECT_TRUE(log.contains("7 dropped while the queue was full"));
+    queue.post("next");
+    EXPECT_EQ(queue.pendingCount(), 1u) << "room again after a delivery";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The host command channel: outgoing texts, undelivered commands, vibration, incoming messages.
 
 #include "engine/core/director.h"
+#include "engine/host/host_bridge.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/store_and_gifts.h"
 #include "tests/game/app/app_fixture.h"
@@ -88,6 +89,25 @@ TEST_F(AppTest, IncomingMessagesAreHandledBetweenFramesOnTheGameThread) {
     EXPECT_EQ(GameApp::s_EffectOpen, 1);
     EXPECT_EQ(h.store().get("d"), "1");
     EXPECT_TRUE(h.audio().calls().empty()) << "switching on starts nothing";
+}
+
+TEST_F(AppTest, ABurstOfSoundSwitchesCostsOneSaveAndTheExcessIsDropped) {
+    GameApp::InstallHostMessagePump();
+    h.run(engine::Scene::create());
+    const int before = h.store().flushCount();
+    // More than the queue holds, alternating; the last one that fits says "off".
+    const size_t burst = engine::HostMessageQueue::kDefaultCapacity + 500;
+    for (size_t i = 0; i < burst; ++i) h.hostMessage(i % 2 == 0 ? "101;1" : "101;0");
+    h.step();
+    EXPECT_EQ(GameApp::s_VoiceOpen, 0);
+    EXPECT_EQ(h.store().get("d"), "0");
+    EXPECT_EQ(h.store().flushCount() - before, 2) << "one save of the two switches for the whole frame";
+    EXPECT_TRUE(h.logContains("500 dropped while the queue was full"));
+
+    h.hostMessage("101;1");
+    h.step();
+    EXPECT_EQ(h.store().get("d"), "1") << "the next frame's message is handled as usual";
+    EXPECT_EQ(h.store().flushCount() - before, 4);
 }
 
 TEST_F(AppTest, IncomingMessagesThatChangeNothing) {

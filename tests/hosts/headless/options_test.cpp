@@ -15,8 +15,8 @@ TEST(Options, ReadsTheHeadlessRun) {
     auto p = parse({"--headless",
                     "--demo",
                     "--assets",
-                    "a",
-                    "--assets=b",
+                    OUTBREAK_SOURCE_DIR "/assets",
+                    "--assets=" OUTBREAK_SOURCE_DIR "/tests",
                     "--profile",
                     "/tmp/p",
                     "--seed",
@@ -37,11 +37,13 @@ TEST(Options, ReadsTheHeadlessRun) {
                     "--difficulty",
                     "1",
                     "--size",
-                    "400x240"});
+                    "400x240",
+                    "--verbose"});
     ASSERT_TRUE(p.ok) << p.error;
     const auto& o = p.options;
     EXPECT_TRUE(o.headless && o.demo);
-    EXPECT_EQ(o.assetDirs, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(o.assetDirs,
+              (std::vector<std::string>{OUTBREAK_SOURCE_DIR "/assets", OUTBREAK_SOURCE_DIR "/tests"}));
     EXPECT_EQ(o.profileDir, "/tmp/p");
     EXPECT_EQ(o.seed, 7u);
     EXPECT_EQ(o.startTimeMs, 1700000000000);
@@ -54,6 +56,7 @@ TEST(Options, ReadsTheHeadlessRun) {
     EXPECT_EQ(o.difficulty, 1);
     EXPECT_EQ(o.width, 400);
     EXPECT_EQ(o.height, 240);
+    EXPECT_TRUE(o.verbose);
 }
 
 TEST(Options, RefusesWhatItCannotUse) {
@@ -78,6 +81,12 @@ TEST(Options, RefusesWhatItCannotUse) {
         {{"--size", "10x10"}, "--size: '10x10' is not WxH"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--check-assets", "--dump-config"}, "--check-assets and --dump-config cannot be combined"},
+        {{"--level", "30"}, "--level: '30' is not a level from 0 to 29"},
+        {{"--assets", "/nonexistent"}, "--assets: '/nonexistent' is not a folder (it does not exist)"},
+        {{"--assets", OUTBREAK_SOURCE_DIR "/README.md"},
+         "--assets: '" OUTBREAK_SOURCE_DIR "/README.md' is not a folder"},
+        {{"--verbose=yes"}, "--verbose takes no value"},
+        {{"--start-time", "0"}, "--start-time needs --headless"},
     };
     for (const Case& c : cases) {
         auto p = parse(c.args);

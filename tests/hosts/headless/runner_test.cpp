@@ -116,6 +116,28 @@ TEST_F(RunnerTest, WalkKeysMoveTheHeroInABattle) {
     EXPECT_EQ(atLeft["m_fFacing"], -1);
 }
 
+TEST_F(RunnerTest, TheSeedChangesTheRunAndTheSameSeedRepeatsIt) {
+    // Level 0 through its loading screen, whose tip is drawn from the generator after the
+    // start-up reseed from the clock.
+    auto dumpOf = [&](unsigned seed, const std::string& name) {
+        const fs::path dump = dir / (name + ".json");
+        const std::string command =
+            std::string(OUTBREAK_PROGRAM) +
+            " --headless --level 0 --frames 200 --start-time 2026-12-23T10:00:00 --seed " +
+            std::to_string(seed) + " --profile " + (dir / (name + "-profile")).string() + " --dump " +
+            dump.string() + " 2>/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return readFile(dump);
+    };
+    const std::string one = dumpOf(1, "one"), ninetyNine = dumpOf(99, "ninety-nine"),
+                      big = dumpOf(12345, "big");
+    ASSERT_FALSE(one.empty());
+    EXPECT_NE(one, ninetyNine);
+    EXPECT_NE(one, big);
+    EXPECT_NE(ninetyNine, big);
+    EXPECT_EQ(dumpOf(99, "ninety-nine-again"), ninetyNine);
+}
+
 TEST_F(RunnerTest, BackgroundStopsTheFramesAndScreenshotsStillWork) {
     const fs::path script = dir / "bg.script";
     std::ofstream(script) << "10 background\n20 screenshot " << (dir / "paused.png").string() << "\n20 dump "
@@ -157,8 +179,8 @@ TEST_F(RunnerTest, ProgramExitCodes) {
     const fs::path bad = dir / "bad.script";
     std::ofstream(bad) << "0 back\n1 fly away\n";
     const std::string err = (dir / "err.txt").string();
-    auto run = [&](const std::string& args) {
-        const int status = std::system((program + " " + args + " >/dev/null 2>" + err).c_str());
+    auto run = [&](const std::string& args, const std::string& env = "") {
+        const int status = std::system((env + program + " " + args + " >/dev/null 2>" + err).c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
     EXPECT_EQ(run("--bogus"), 2);
@@ -169,6 +191,28 @@ TEST_F(RunnerTest, ProgramExitCodes) {
     EXPECT_NE(readFile(err).find("bad.script:2: unknown verb 'fly'"), std::string::npos);
     EXPECT_EQ(run("--help"), 0);
     EXPECT_EQ(run("--headless --demo --frames 3 --profile " + (dir / "p").string()), 0);
+
+    // Bad input is refused with the reason and exit code 2, before anything starts.
+    struct Refused {
+        const char* args;
+        const char* message;
+    };
+    for (const auto& c : {Refused{"--level 999", "--level: '999' is not a level from 0 to 29"},
+                          Refused{"--headless --level -1", "--level: '-1' is not a level from 0 to 29"},
+                          Refused{"--assets /nonexistent", "--assets: '/nonexistent' is not a folder"}}) {
+        EXPECT_EQ(run(c.args), 2) << c.args;
+        EXPECT_NE(readFile(err).find(c.message), std::string::npos) << c.args << ": " << readFile(err);
+    }
+    // --help names the ranges.
+    std::system((program + " --help >" + err).c_str());
+    EXPECT_NE(readFile(err).find("level L, 0 to 29"), std::string::npos);
+    EXPECT_NE(readFile(err).find("0 normal (default), 1 hell"), std::string::npos);
+
+    // The window without a display says so and ends, instead of running unseen.
+    EXPECT_EQ(run("--profile " + (dir / "p").string(),
+                  "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 30 "),
+              1);
+    EXPECT_NE(readFile(err).find("no display; use --headless"), std::string::npos) << readFile(err);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The hero and the controls on a small fixture map ("Tile/4_0.tmx": a floor 40 high over two
-// screens, a 24-point step at x 600..700 and a 25-point step at x 1000..1400), driven through the
-// real battle's touch routing: the joystick, the jump, heal and invincibility buttons.
+// The hero and the controls on small fixture maps ("Tile/4_0.tmx": a floor 40 high over two
+// screens, a 24-point step at x 600..700 and a 25-point step at x 1000..1400; "Tile/6_0.tmx": the
+// floor and a low ledge), driven through the real battle's touch routing: the joystick, the jump,
+// heal and invincibility buttons.
 #include <cmath>
 #include <string>
 
@@ -202,7 +203,7 @@ TEST_F(HeroTest, TwoJumpsNeverAThird) {
     h.tap(jump, 2);
     h.step();
     EXPECT_EQ(c->m_iJumps, 1);
-    EXPECT_TRUE(c->m_bInAir == false || c->m_fHeroY > kStand);
+    EXPECT_NEAR(c->m_fHeroY, kStand + 14 - 0.8f, 0.01) << "risen by the first frame's speed";
     EXPECT_EQ(c->m_pMoveKeys[3], 20 - 1) << "drawn pressed for 20 frames, counting down";
     EXPECT_EQ(EffectCount("MS/Sound/EfJump.mp3"), 1);
     h.step(5);
@@ -267,6 +268,42 @@ TEST_F(HeroTest, StepsBelow25PointsAreClimbedHigherOnesStopTheHero) {
     EXPECT_GT(c->m_fHeroX, 1000);
     EXPECT_NEAR(c->m_fHeroY, kFloor + 25 + 0.8f, 0.01);
     Release();
+}
+
+TEST_F(HeroTest, AJumpUnderALowLedgeStopsBelowItAndFallsBack) {
+    // "Tile/6_0.tmx": the floor and a ledge over x 400..560 whose underside (140) is 11.2 over the
+    // head of a hero standing on the floor. Jumping just before it, the first frame's step takes
+    // him under it while he rises: he must stop below it, not rise into it.
+    constexpr float kLedgeLeft = 400, kLedgeRight = 560, kUnderside = 140;
+    CGameControler* c = Start(6);
+    h.step(60);
+    c->m_fHeroX = c->m_fScreenX = 393;
+    Hold({150, 81});  // one step: x 397.3, the ledge 2.7 ahead
+    ASSERT_LT(c->m_fHeroX, kLedgeLeft);
+    h.tap({757, 155}, 2);
+    bool landed = false;
+    for (int i = 0; i < 60; ++i) {
+        h.step();
+        const bool under = c->m_fHeroX >= kLedgeLeft && c->m_fHeroX < kLedgeRight;
+        if (under) {
+            ASSERT_LE(c->m_fHeroY + 88, kUnderside)
+                << "head in the ledge at x " << c->m_fHeroX << " frame " << i;
+        }
+        if (i > 0 && c->m_iJumps == 0) landed = true;
+    }
+    EXPECT_TRUE(landed) << "he falls back onto the floor";
+    EXPECT_GT(c->m_fHeroX, kLedgeRight) << "and walks on under the ledge";
+    EXPECT_NEAR(c->m_fHeroY, kStand, 0.01);
+
+    // Jumping from under the ledge: the head hits at once and he stays on the floor.
+    Release();
+    c->m_fHeroX = c->m_fScreenX = 450;
+    h.step(5);
+    h.tap({757, 155}, 2);
+    h.step();
+    EXPECT_NEAR(c->m_fHeroY, kStand, 0.01);
+    EXPECT_EQ(c->m_fVy, 0);
+    EXPECT_EQ(c->m_iJumps, 0);
 }
 
 TEST_F(HeroTest, SlowedWalkingAndItsTint) {

@@ -29,10 +29,42 @@ public final class JniBridgeTest {
         }
     }
 
+    // A damaged profile is set aside and salvaged; one that cannot be opened at all leaves the run
+    // in memory. Either way the game goes on and the player is told on the first screen.
+    private static void checkProfileTrouble(String mode, Path folder) throws Exception {
+        Path where = folder;
+        if (mode.equals("damaged")) {
+            Files.write(folder.resolve("profile.db"), new byte[8192]);
+        } else {
+            where = folder.resolve("blocked");
+            Files.createDirectories(where.resolve("profile.db"));  // a folder where the file should be
+        }
+        System.setProperty("outbreak.profile", where.toString());
+        GameRenderer.nativeInit(1280, 720);
+        GameRenderer.nativeStepFrames(5);
+        if (mode.equals("damaged")) {
+            check(GameRenderer.nativeLogContains("the damaged copy was kept at " + where.resolve("profile.db")),
+                  "the log says where the damaged copy is");
+            check(GameRenderer.nativeLogContains("the player is told: Your saved game was damaged"),
+                  "the first screen tells the player");
+            GameRenderer.nativeStepFrames(600);
+            check(!GameRenderer.nativeProfileValue("b").isEmpty(), "the fresh profile is saved to the file");
+        } else {
+            check(GameRenderer.nativeLogContains("kept in memory only"), "the log says nothing is saved");
+            check(GameRenderer.nativeLogContains("the player is told: Your progress cannot be saved"),
+                  "the first screen tells the player");
+        }
+    }
+
     public static void main(String[] args) throws Exception {
         String mode = args.length > 0 ? args[0] : "present";
         System.loadLibrary("outbreak_jni");
         Path profile = Files.createTempDirectory("outbreak-jni-");
+        if (mode.equals("damaged") || mode.equals("unsavable")) {
+            checkProfileTrouble(mode, profile);
+            System.out.println(passed + " passed, " + failed + " failed");
+            System.exit(failed == 0 ? 0 : 1);
+        }
         System.setProperty("outbreak.profile", profile.toString());
 
         GameRenderer.nativeInit(1280, 720);
@@ -74,8 +106,11 @@ public final class JniBridgeTest {
                   "command 101 logged as not delivered");
             GameRenderer.nativeShake();
             check(GameRenderer.nativeLogContains("ShakeMobile not found!"), "missing vibration logged");
-            GameRenderer.nativeStepFrames(10);
-            check(true, "frames run on without the host's methods");
+            // Without the host's methods the game still runs on: the comic, the first login, the
+            // tutorial battle, whose level report is logged as not delivered.
+            GameRenderer.nativeStepFrames(600);
+            check(GameRenderer.nativeLogContains("CommandID=300;Level=31,0,购买失败"),
+                  "frames run on without the host's methods into the tutorial battle");
         }
         System.out.println(passed + " passed, " + failed + " failed");
         System.exit(failed == 0 ? 0 : 1);

@@ -1,0 +1,214 @@
+// Every shipped battle (the tutorial and levels 0..29, normal and hell) played headless with a
+// plain input: the joystick held to the right, a jump when the hero stops moving on the ground or
+// is about to walk under a ledge he could jump into, and the second jump at the top of the first.
+// Per level, the hero must reach the right end of every section (the walk-out switches to the
+// next one) and, where walking reaches it, the level's own end: the distance and countdown
+// missions win at their exit, the time-limit missions once the counter has run down, the boss
+// levels end at their arena. He must never stay inside a wall.
+//
+// The hero is kept alive by KeepTheTestHeroAlive (full health, invulnerable) so that the test goes
+// on meaning "the level can be walked" once monsters and damage fill the battle.
+//
+// No shipped level needs more than this input today; a level whose layout does (a pillar that
+// takes the second jump at a set moment) gets its own input here, next to the reason.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/assets/file_system.h"
+#include "engine/core/director.h"
+#include "engine/core/scene.h"
+#include "engine/testing/harness.h"
+#include "game/app/game_app.h"
+#include "game/battle/game_controler.h"
+#include "game/battle/map_layers.h"
+
+namespace {
+
+const engine::Vec2 kJoystick{90, 80};
+const engine::Vec2 kJumpButton{757, 155};
+constexpr int kJoystickFinger = 9;
+constexpr int kJumpFinger = 2;
+// Frames the hero may spend without getting further right before the section counts as failed.
+constexpr int kStuckFrames = 900;
+// Consecutive frames with his body in a wall that count as staying there (a landing may sink the
+// feet for one frame, never the body).
+constexpr int kInsideFrames = 3;
+
+struct LevelRun {
+    int level;  // -2 the tutorial, 0..29
+    bool hell;
+};
+
+std::string RunName(const ::testing::TestParamInfo<LevelRun>& info) {
+    char name[32];
+    if (info.param.level < 0)
+        std::snprintf(name, sizeof name, "Tutorial");
+    else
+        std::snprintf(name, sizeof name, "Level%02d%s", info.param.level,
+                      info.param.hell ? "Hell" : "Normal");
+    return name;
+}
+
+std::vector<LevelRun> AllRuns() {
+    std::vector<LevelRun> runs = {{-2, false}};
+    for (bool hell : {false, true})
+        for (int level = 0; level < 30; ++level) runs.push_back({level, hell});
+    return runs;
+}
+
+/// The test hook that keeps the hero in the battle whatever hits him: full health, invulnerable.
+void KeepTheTestHeroAlive(CGameControler* c) {
+    c->m_iHp = CGameControler::kMaxHp;
+    c->m_bNohurt = true;
+}
+
+/// True when the hero's body (above the part a landing may sink into the ground) is inside
+/// something solid: a rectangle, a slope or a solid map object. Reads the map only.
+bool BodyInWall(CGameControler* c) {
+    const float x = c->m_fHeroX;
+    const float low = c->m_fHeroY + 25;
+    const float high = c->m_fHeroY + 88;
+    auto overlaps = [&](float bottom, float top) { return bottom < high && top > low; };
+    for (const CrashBox& r : c->m_pFrontground->CrashRects())
+        if (x > r.x && x < r.x + r.width && overlaps(r.y, r.y + r.height)) return true;
+    for (const CrashBox& t : c->m_pFrontground->CrashTrias())
+        if (x > t.x && x < t.x + t.width && overlaps(t.y, t.y + t.SurfaceAt(x))) return true;
+    for (const MapObject& o : c->m_pFrontground->GetMapObjects())
+        if (o.solid && o.id != 19 && x > o.x && x < o.x + o.width && overlaps(o.y, o.y + o.height))
+            return true;
+    return false;
+}
+
+/// How the player plays one section: the joystick held right and the jump rule.
+class Walker {
+  public:
+    explicit Walker(engine::Harness& h) : h_(h) {}
+    void Hold() {
+        h_.touchDown(kJoystick, kJoystickFinger);
+        h_.touchMove({kJoystick.x + 60, kJoystick.y + 1}, kJoystickFinger);
+    }
+    void NewSection(float x) {
+        best_ = x;
+        bestFrame_ = h_.frame();
+    }
+    /// The input of the coming frame.
+    void Act(CGameControler* c) {
+        if (c->m_fHeroX > best_ + 0.5f) {
+            best_ = c->m_fHeroX;
+            bestFrame_ = h_.frame();
+        }
+        const bool onGround = c->m_iJumps == 0 && !c->m_bInAir && c->m_fVy == 0;
+        if (onGround && (h_.frame() - bestFrame_ >= 3 || LowCeilingAhead(c)))
+            h_.tap(kJumpButton, kJumpFinger);  // stopped by something, or a ledge to try: jump
+        else if (c->m_iJumps == 1 && c->m_fVy > 0 && c->m_fVy < 1)
+            h_.tap(kJumpButton, kJumpFinger);  // the top of the first jump: the second
+    }
+    /// A ledge whose left edge the next step or two walks under, low enough for a jump to reach:
+    /// jumping there rises into its underside, the hardest place for the wall tests.
+    static bool LowCeilingAhead(CGameControler* c) {
+        const float x = c->m_fHeroX;
+        const float head = c->m_fHeroY + 88;
+        auto ahead = [&](float left, float bottom) {
+            return left > x && left <= x + 2 * c->m_fWalkSpeed && bottom > head && bottom - head < 120;
+        };
+        for (const CrashBox& r : c->m_pFrontground->CrashRects())
+            if (ahead(r.x, r.y)) return true;
+        for (const MapObject& o : c->m_pFrontground->GetMapObjects())
+            if (o.solid && ahead(o.x, o.y)) return true;
+        return false;
+    }
+    float Best() const { return best_; }
+    int64_t FramesWithoutProgress() const { return h_.frame() - bestFrame_; }
+
+  private:
+    engine::Harness& h_;
+    float best_ = 0;
+    int64_t bestFrame_ = 0;
+};
+
+class EveryLevel : public ::testing::TestWithParam<LevelRun> {
+  protected:
+    EveryLevel() {
+        engine::files().setSearchPaths(
+            {std::string(OUTBREAK_SOURCE_DIR) + "/assets", OUTBREAK_GENERATED_ASSETS});
+        GameApp::ResetProfile();
+        GameApp::levels_state = GetParam().hell ? 1 : 0;
+    }
+    ~EveryLevel() override { GameApp::levels_state = 0; }
+
+    engine::Harness h;
+};
+
+TEST_P(EveryLevel, WalkingRightAndJumpingReachesTheEnd) {
+    const LevelRun run = GetParam();
+    engine::RefPtr<engine::Scene> scene = engine::Scene::create();
+    h.run(scene);
+    CGameControler* c = CGameControler::NewGameControler(scene.get(), run.level, run.hell ? 1 : 0);
+    ASSERT_NE(c, nullptr);
+    c->GameLoadingSecond();
+    c->GameStart();
+    ASSERT_NE(c->m_pFrontground->GetTileMap(), nullptr);
+    const int type = c->m_iLevelType;
+    const bool endsByWinning = type == 1 || type == 3 || type == 8;
+
+    Walker walker(h);
+    walker.Hold();
+    for (int section = 0; section < c->m_iSections; ++section) {
+        const bool last = section == c->m_iSections - 1;
+        const float right = c->m_iMapWidth * 800.0f;
+        const std::string where = "level " + std::to_string(run.level) + (run.hell ? " hell" : " normal") +
+                                  ", section " + std::to_string(section);
+        walker.NewSection(c->m_fHeroX);
+        // Walking the section twice over, the time limit's seconds and the start's intro.
+        const int budget = static_cast<int>(right / c->m_fWalkSpeed) * 2 + 600 + (type == 1 ? 60 * 60 : 0) +
+                           (section == 0 ? 600 : 0);
+        int inside = 0;
+        bool done = false;
+        for (int frame = 0; frame < budget && !done; ++frame) {
+            KeepTheTestHeroAlive(c);
+            walker.Act(c);
+            h.step();
+            ASSERT_EQ(CGameControler::GetGameControler(), c) << where << ": the battle was left";
+            // A boss level's arena counts as reached once its camera lock takes over.
+            if (last && type == 5 && (c->m_bCameraLocked || c->m_bCameraPan)) {
+                done = true;
+                break;
+            }
+            inside = BodyInWall(c) ? inside + 1 : 0;
+            ASSERT_LT(inside, kInsideFrames)
+                << where << ": the hero stays inside a wall at x " << c->m_fHeroX << ", y " << c->m_fHeroY;
+            // A boss that holds the hero back (its right-hand limit) stands at the arena's end:
+            // reaching it is reaching the end of the level.
+            const bool atBoss = c->m_fRightLimit > 0 && c->m_fHeroX >= c->m_fRightLimit - c->m_fWalkSpeed - 1;
+            // At the right end the time-limit missions wait for their counter.
+            if (c->m_fHeroX < right - 100 && !atBoss)
+                ASSERT_LT(walker.FramesWithoutProgress(), kStuckFrames)
+                    << where << ": the hero gets no further than x " << walker.Best() << " (now at x "
+                    << c->m_fHeroX << ", y " << c->m_fHeroY << ", " << c->m_iJumps << " jumps)";
+            if (!last)
+                done = c->m_iMapIndex > section;
+            else if (endsByWinning)
+                done = c->m_iWinCalls == 1;
+            else
+                done = c->m_fHeroX >= right - 100 || atBoss;
+        }
+        ASSERT_TRUE(done) << where << ": not finished within " << budget << " frames; the hero got to x "
+                          << walker.Best() << " of " << right << " (now at x " << c->m_fHeroX << ", y "
+                          << c->m_fHeroY << "; limit counter " << c->m_iLimitShown << ")";
+        if (!last) {
+            // Behind the wipe the next section comes in; the hero starts again at its left end.
+            for (int i = 0; i < 600 && c->m_bSwitching; ++i) h.step();
+            ASSERT_FALSE(c->m_bSwitching) << where << ": the switch to the next section never ends";
+        }
+    }
+    if (type == 1)
+        EXPECT_GE(walker.Best(), c->m_iMapWidth * 800.0f - 100) << "the time-limit map was walked too";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, EveryLevel, ::testing::ValuesIn(AllRuns()), RunName);
+
+}  // namespace
