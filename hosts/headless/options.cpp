@@ -84,6 +84,8 @@ std::string usageText() {
            "  --frames N             frames to run, 0 to 100000000 (default 600)\n"
            "  --input FILE           input script (docs/formats/input-script.md)\n"
            "  --screenshot F:FILE    write a PNG after frame F (repeatable)\n"
+           "  --debug-overlay        screenshots show every node's box and name and the map's objects\n"
+           "                         (F9 toggles the same overlay in the window)\n"
            "  --dump FILE            write the state as JSON at the end\n"
            " tools:\n"
            "  --check-assets         check every file the code and the content name; lists what is\n"
@@ -176,6 +178,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (!frame || colon + 1 >= value.size())
                 return fail("--screenshot: '" + value + "' is not FRAME:FILE.png (FRAME a frame number)");
             o.screenshots.emplace_back(static_cast<int>(*frame), value.substr(colon + 1));
+        } else if (arg == "--debug-overlay") {
+            o.debugOverlay = true;
         } else if (arg == "--dump") {
             if (!takeValue("FILE") || value.empty()) return fail("--dump needs a file");
             o.dumpFile = value;

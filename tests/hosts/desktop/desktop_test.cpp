@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/assets/file_system.h"
 #include "engine/core/director.h"
 #include "engine/nodes/text_label.h"
 #include "engine/platform/log.h"
@@ -72,6 +73,21 @@ TEST(SdlAudioEngine, MissingFilesAreLoggedOnceAndIgnored) {
     int lines = 0;
     for (const auto& l : capture.lines()) lines += l.find("no/such.wav") != std::string::npos;
     EXPECT_EQ(lines, 1);
+}
+
+TEST(SdlAudioEngine, TheGeneratedSoundsPlayUnderTheirGameNames) {
+    // The build writes WAV data under the ".mp3" names the game uses; both music and effects decode.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::files().setSearchPaths({OUTBREAK_GENERATED_ASSETS});
+    engine::LogCapture capture;
+    hosts::SdlAudioEngine audio;
+    if (!audio.open()) GTEST_SKIP() << "no SDL audio driver, not even the dummy one";
+    EXPECT_GT(audio.playEffect("SoundEffect/click.mp3"), 0);
+    EXPECT_GT(audio.playEffect("MS/Weapon/grenade.mp3"), 0);
+    audio.playMusic("MS/Music/level1/1.mp3", true);
+    EXPECT_TRUE(audio.isMusicPlaying());
+    for (const auto& l : capture.lines()) EXPECT_EQ(l.find("cannot be decoded"), std::string::npos) << l;
+    audio.stopMusic();
 }
 
 class WindowTest : public ::testing::Test {
