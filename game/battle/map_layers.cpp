@@ -550,6 +550,9 @@ void CGameControler::SwitchMap() {
     if (!m_pFrontground) return;
     // Every record of the old section goes, and every plain pointer to a node on the old map with
     // them: the map is removed below, and its nodes with it.
+    WeaponsForgetMap();
+    m_vBlood.clear();
+    ++m_iMonsterGeneration;
     m_vSkillTargets.clear();
     m_vMonsters.clear();
     m_vItems.clear();
