@@ -4,6 +4,7 @@
 // The hero is invulnerable so the battle never ends; nothing kills the monsters.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/assets/file_system.h"
@@ -60,9 +61,19 @@ struct Battle {
 // One director frame: the whole main loop plus the monsters' armatures advancing.
 void BM_BattleFrame300Monsters(benchmark::State& state) {
     Battle b;
-    for (auto _ : state) b.Keep();
+    double moved = 0;
+    for (auto _ : state) {
+        const float x = b.c->m_vMonsters[7]->x + b.c->m_vMonsters[100]->x;
+        b.Keep();
+        moved += std::fabs(b.c->m_vMonsters[7]->x + b.c->m_vMonsters[100]->x - x);
+    }
+    int active = 0;
+    for (auto& m : b.c->m_vMonsters) active += m->active;
     state.counters["monsters"] = static_cast<double>(b.c->m_vMonsters.size());
+    state.counters["active"] = active;
     state.counters["pieces"] = static_cast<double>(b.c->m_vChoppers.size());
+    // How far two of them walk per frame on average: they do move.
+    state.counters["walked"] = moved / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BattleFrame300Monsters)->Unit(benchmark::kMicrosecond);
 
