@@ -29,8 +29,6 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-// Above this many shots and monsters the shot pass looks monsters up by x instead of testing all.
-constexpr size_t kBroadPhaseMin = 24;
 
 // Record fields may be plain or held pointers.
 template <class T>
@@ -266,7 +264,7 @@ void CGameControler::SwingOrFlame(AttackingObject& a, bool flame, int heroType) 
 void CGameControler::BuildMonsterIndex() {
     m_vMonsterByX.clear();
     m_fMaxHalfWidth = 0;
-    if (m_vMonsters.size() < kBroadPhaseMin || m_vAttacks.size() < kBroadPhaseMin) return;
+    if (m_vMonsters.size() < m_iBroadPhaseMin || m_vAttacks.size() < m_iBroadPhaseMin) return;
     for (size_t k = 0; k < m_vMonsters.size(); ++k) {
         const MonsterInfomation& m = *m_vMonsters[k];
         m_vMonsterByX.push_back({m.x, static_cast<uint32_t>(k)});

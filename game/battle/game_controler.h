@@ -571,6 +571,9 @@ class CGameControler : public engine::Layer {
     std::vector<MonsterAtX> m_vMonsterByX;    ///< scratch: monsters by x for the shot pass
     std::vector<uint32_t> m_vShotCandidates;  ///< scratch: monsters one shot may reach
     float m_fMaxHalfWidth = 0;                ///< widest monster of this frame's index
+    /// From this many shots and monsters on, the shot pass looks the monsters up by x instead of
+    /// testing every pair (the result is the same; benchmarks compare the two).
+    size_t m_iBroadPhaseMin = 24;
     int m_iBossBarPercent = 100;              ///< what the boss bar shows
     int m_iBurnTick = 0;                      ///< the burn tick shared by all burning monsters
     bool m_bGuideNext = false;                ///< the tutorial may go on (end of invulnerability)

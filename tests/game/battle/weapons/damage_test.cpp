@@ -8,6 +8,7 @@
 #include "../battle_fixture.h"
 #include "engine/armature/armature.h"
 #include "engine/armature/armature_data.h"
+#include "engine/platform/random.h"
 #include "game/battle/hero.h"
 #include "game/battle/map_layers.h"
 #include "game/battle/monsters.h"
@@ -307,6 +308,28 @@ TEST_F(DamageTest, TheTutorialHeroIsRefilledInsteadOfDying) {
     c->m_iHp = 10;
     c->BeAttack(40, 0);
     EXPECT_EQ(c->m_iHp, CGameControler::kMaxHp);
+}
+
+TEST_F(DamageTest, TheBroadPhaseHitsWhatTestingEveryPairHits) {
+    // Forty monsters in a row and forty shots among them, the same frames with and without the
+    // look-up by x: the same monsters lose the same health.
+    auto run = [this](bool broad) {
+        CGameControler* c = StartWithGun(4);
+        c->m_iBroadPhaseMin = broad ? 24 : static_cast<size_t>(-1);
+        std::vector<MonsterInfomation*> ms;
+        for (int i = 0; i < 40; ++i)
+            ms.push_back(AddMonster(c, i % 3, c->m_fHeroX + 120 + 15.f * i, 1000000));
+        engine::seedRandom(5);
+        for (int i = 0; i < 40; ++i)
+            c->MakeShot(c->m_fHeroX + 60 + 14.f * i, c->m_fHeroY + 10 + (i % 7) * 10, 0, nullptr);
+        for (int f = 0; f < 20; ++f) c->AttackCheck(), c->AttackRun();
+        std::vector<int> hp;
+        for (MonsterInfomation* m : ms) hp.push_back(m->hp);
+        return hp;
+    };
+    const std::vector<int> broad = run(true), every = run(false);
+    EXPECT_EQ(broad, every);
+    EXPECT_LT(*std::min_element(broad.begin(), broad.end()), 1000000) << "the shots hit something";
 }
 
 TEST_F(DamageTest, MonsterStatesAreInTheDump) {
