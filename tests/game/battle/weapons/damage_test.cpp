@@ -332,6 +332,36 @@ TEST_F(DamageTest, TheBroadPhaseHitsWhatTestingEveryPairHits) {
     EXPECT_LT(*std::min_element(broad.begin(), broad.end()), 1000000) << "the shots hit something";
 }
 
+TEST_F(DamageTest, AChainShotAimsUpAtATargetJustToItsLeft) {
+    // A target less than half a point to the left and above: the shot must climb to it.
+    CGameControler* c = StartWithGun(20);
+    MonsterInfomation* m = AddMonster(c, 0, c->m_fHeroX + 300, 1000);
+    engine::RefPtr<engine::Node> piece = engine::makeRef<engine::Node>();
+    piece->setTag(20);
+    piece->setPosition(m->x + 0.3f, m->y - 100);
+    c->BulletAimMonster(piece.get());
+    ASSERT_FALSE(c->m_vAttacks.empty());
+    const AttackingObject& shot = *c->m_vAttacks.back();
+    EXPECT_GT(shot.vy, 0) << "up towards the monster's middle";
+    EXPECT_LT(shot.vx, 0) << "and to the left";
+    EXPECT_FALSE(shot.alive);
+    EXPECT_EQ(shot.hitsLeft, 0);
+}
+
+TEST_F(DamageTest, TheLastKillSlowsTheGameAndLeavingEndsTheSlowMotion) {
+    CGameControler* c = StartWithGun(3);
+    c->m_bTargetOn[3] = 1;
+    c->m_iTargetNeed[3] = 1;
+    c->m_iTargetParam[3] = 0;
+    MonsterInfomation* m = AddMonster(c, 0, c->m_fHeroX + 300, 1);
+    c->MonsterBeAttack(m, 100, 1);
+    EXPECT_EQ(c->m_iTargetNeed[3], 0);
+    EXPECT_FLOAT_EQ(engine::director().timeScale(), 0.1f);
+    // Leaving for the menu at once must not leave the whole game slowed.
+    c->GameOver(0);
+    EXPECT_FLOAT_EQ(engine::director().timeScale(), 1.0f);
+}
+
 TEST_F(DamageTest, MonsterStatesAreInTheDump) {
     CGameControler* c = StartWithGun(3);
     MonsterInfomation* m = AddMonster(c, 0, c->m_fHeroX + 500, 1000);
