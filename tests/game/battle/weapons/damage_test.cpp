@@ -186,6 +186,27 @@ TEST_F(DamageTest, ASwingHitsEachMonsterOnceOnTheFirstOpenFrame) {
     EXPECT_EQ(c->m_iSlot, 1) << "the gun is back when the swing is over";
 }
 
+TEST_F(DamageTest, ThePhantomAndTheGroundStrikeHitWhatTheyMeet) {
+    struct Case {
+        int special;
+        float distance;
+    };
+    for (const Case& k : {Case{15, 250}, Case{14, 40}}) {
+        SCOPED_TRACE("special " + std::to_string(k.special));
+        GameApp::s_WeaponEquip[0] = k.special;
+        CGameControler* c = StartWithGun(3);
+        MonsterInfomation* m = AddMonster(c, 0, c->m_fHeroX + k.distance, 100000);
+        c->m_iSlot = 0;
+        FireOnce(c);
+        h.step(150);
+        EXPECT_LT(m->hp, 100000);
+        EXPECT_EQ(c->m_pPhantom, nullptr) << "run out of sight";
+        EXPECT_EQ(c->m_pRock, nullptr);
+        EXPECT_EQ(c->m_pGroundStrike, nullptr) << "played out";
+        EXPECT_EQ(m->skillState, 0) << "the hold ends with the effect";
+    }
+}
+
 TEST_F(DamageTest, TwoBurningMonstersLoseFourTogetherEveryTwelveOrThirteenFrames) {
     GameApp::s_WeaponEquip[0] = 6;
     CGameControler* c = StartWithGun(3);
