@@ -250,7 +250,7 @@ void CGameControler::CreateLayoutLayers() {
     m_pControlMenu = AddLayoutLayer<ccbControlMenu>(this, "fight.ccbi", "ccbControlMenu", 4, kControlMenuTag);
     m_pControlMenu->SetLevel(m_iLevel);
     m_pControlMenu->SetGame(this);
-    // The target display of the HUD comes with the HUD's target line.
+    ShowTarget();
     m_pPauseMenu = AddLayoutLayer<ccbPauseMenu>(this, "pause.ccbi", "ccbPauseMenu", 21, kPauseMenuTag);
     m_pPauseMenu->SetGame(this);
     m_pStoreLayer = AddLayoutLayer<StoreLayer>(this, "store.ccbi", "StoreLayer", 22, kStoreLayerTag);
@@ -627,6 +627,7 @@ nlohmann::json CGameControler::ToJson() const {
     j["m_iSections"] = m_iSections;
     j["m_iMapIndex"] = m_iMapIndex;
     j["m_bSwitching"] = m_bSwitching;
+    j["m_vMapObjects"] = MapObjectsJson();
     j["mapObjects"] = m_pFrontground ? m_pFrontground->GetObjectNum() : 0;
     j["mapSpawns"] = SpawnsToJson();
     j["m_iSpecialWeapon"] = m_iSpecialWeapon;
@@ -645,5 +646,6 @@ nlohmann::json CGameControler::ToJson() const {
     j["m_bNohurtCooling"] = m_bNohurtCooling;
     j["UseNum"] = arr(UseNum, kWeaponIds);
     j["itemtype"] = itemtype;
+    j["hud"] = HudToJson();
     return j;
 }

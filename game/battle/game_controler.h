@@ -48,6 +48,7 @@ struct Chopper;
 struct MonsterObject;
 struct ItemObject;
 struct BoxDown;
+struct MapObject;
 
 /// Tags and z-orders the battle gives its layers and overlays (children of the scene or the controller).
 enum BattleTag {
@@ -82,6 +83,8 @@ class CGameControler : public engine::Layer {
 
     /// Health the hero starts with and is capped at.
     static constexpr int kMaxHp = 250;
+    /// Health the escort companion starts with.
+    static constexpr int kEscortHp = 150;
 
     /// Creates the controller inside `scene` for a level (-2 tutorial, 0..29) and a difficulty
     /// (-1 tutorial), makes it the live one and returns it; the scene keeps it alive.
@@ -133,6 +136,8 @@ class CGameControler : public engine::Layer {
 
     /// The controller's state for the headless dump (fields under their own names).
     nlohmann::json ToJson() const;
+    /// What the HUD and the end of the battle show: targets, combo, overlays, the grade.
+    nlohmann::json HudToJson() const;
 
     // --- stages of the main loop owned by the other battle files ---------------------------------
     // weapons.cpp
@@ -259,6 +264,10 @@ class CGameControler : public engine::Layer {
     // objects.cpp
     void ObjectRun();   ///< scene objects against the hero and his attacks
     void PrisonStep();  ///< the prison's health drain and effect
+    /// Wakes a map object near the hero: sets it awake and makes its pictures (by kind).
+    void WakeObject(MapObject& object);
+    /// The map objects for the headless dump (the record's fields, and whether its picture shows).
+    nlohmann::json MapObjectsJson() const;
     // items.cpp
     void ItemCheck();  ///< drops, pickups and buffs
     void VIPCheck();   ///< the escort companion
@@ -267,14 +276,20 @@ class CGameControler : public engine::Layer {
     // bosses.cpp
     bool BossBoxRun();  ///< boss box and clear-all handling; true while it ends the frame
     // hud.cpp
-    void CheckBooldTips();   ///< removes the low-health warning once health is above 25
-    void ShowScore();        ///< every-frame HUD refresh
-    void LimitUpdata();      ///< the limit counter of mission types 1 and 3
-    void LimitInit();        ///< the limit counter's intro count-up
-    void CreateCombo();      ///< the combo pop-up
-    void NeedKillShow();     ///< the kill counter of the current area
-    void CreateHudLabels();  ///< the HUD labels and the health bar at load
-    void SetupTargets();     ///< the level's targets at load
+    void CheckBooldTips();       ///< removes the low-health warning once health is above 25
+    void ShowScore();            ///< every-frame HUD refresh
+    void ShowBlood(int hp);      ///< the health bar at hp / 250
+    void ShowHealthAni();        ///< the looping low-health animation over the heal button (tag 5555)
+    void ShowRedFlash();         ///< the full-screen red flash blinks twice (the hero is hit)
+    void ShowTarget();           ///< the target line's icons and label by mission type, at load
+    void GetMoney(int amount);   ///< gold picked up: gold gained, the gold target, the pulse
+    void SetScheldue(float dt);  ///< ends the last-kill slow motion
+    void LimitUpdata();          ///< the limit counter of mission types 1 and 3
+    void LimitInit();            ///< the limit counter's intro count-up
+    void CreateCombo();          ///< the combo pop-up
+    void NeedKillShow();         ///< the kill counter of the current area
+    void CreateHudLabels();      ///< the HUD labels and the health bar at load
+    void SetupTargets();         ///< the level's targets at load
     // hud.cpp, the limit counter
     /// Builds the limit counter at the start of mission types 1 and 3 (the limit by chapter).
     void ShowLimit();
@@ -310,10 +325,24 @@ class CGameControler : public engine::Layer {
     void onTouchesEnded(const std::vector<engine::Touch>& touches) override;      ///< fire released
     void onTouchesCancelled(const std::vector<engine::Touch>& touches) override;  ///< as ended
     // results.cpp
-    void WinCheck();      ///< the victory rules by mission type
-    void Win(float dt);   ///< victory (once per battle)
-    void Lose(float dt);  ///< defeat (once per battle)
-    void DeadCheck();     ///< the hero's death and the revive offer
+    void WinCheck();                       ///< the victory rules by mission type
+    void Win(float dt);                    ///< victory (once per battle)
+    void Lose(float dt);                   ///< defeat (once per battle)
+    void DeadCheck();                      ///< the hero's death and the revive offer
+    void Sell3();                          ///< opens the revive dialog (tags 194..206) and its countdown
+    void Sell3Resume1(engine::Ref* item);  ///< the revive button: 20 medals bring the hero back
+    void Sell3Resume2(engine::Ref* item);  ///< as Sell3Resume1 (the dialog's second revive button)
+    void Sell3Resume(engine::Ref* item);   ///< as Sell3Resume1
+    void Sell3Back(engine::Ref* item);     ///< no revive: the dialog closes and the battle is lost
+    void Sell2Back(engine::Ref* item);     ///< removes the dialog's nodes and clears the overlay flag
+    void CloseRefile(engine::Ref* item);   ///< the dialog's close button (as Sell3Back)
+    void FuhuoCallBack(float dt);          ///< the dialog's countdown, every second
+    void Relife();                         ///< the hero comes back: health, position, the blast
+    void RelifeMovie(float dt);            ///< the revive animations on the hero and the screen
+    void CallBackRemoveSelfRelife(engine::Node* node);  ///< removes the hero's revive animation
+    bool IsReviveOpen() const;                          ///< the revive dialog is up
+    /// The stars of the targets met at victory, counted into m_iStars (not on boss levels).
+    void CountWinStars();
     // story.cpp
     void StartTalk();                     ///< the story step before play; marks the battle as started
     bool HasEndStory() const;             ///< true when the level has a story scene after the battle
@@ -459,6 +488,22 @@ class CGameControler : public engine::Layer {
     engine::Node* m_pSwitchCover = nullptr;    ///< the black wipe of a map switch (on the scene)
     engine::Node* m_pSwitchPicture = nullptr;  ///< the picture "Tile/xingde.png" sliding with it
     engine::Node* m_pExitArrow = nullptr;      ///< the exit arrow at the map's right end, if any
+
+    // HUD, targets and results (hud.cpp, results.cpp). The kills, score, combo and stars are counted
+    // by damage.cpp, the gold by the item pickup (GetMoney), the hits by BeAttack and the revive.
+    int m_iGoldGained = 0;       ///< gold picked up in this battle
+    int m_iGoldShown = 0;        ///< the gold gained the HUD shows (climbs 1 a frame)
+    bool m_bComboShown = false;  ///< the pop-up of this run was shown
+    int m_iHitCount = 0;         ///< times the hero was hit (and revived)
+    bool m_bNoGun = true;        ///< no gun (nor the flame gun) was fired in this battle
+    bool m_bTargetMet[8] = {};   ///< per target kind: met (the gold target during play)
+    int m_iReliveCountdown = 5;  ///< seconds left on the revive dialog
+    int m_iBloodSoundCool = 0;   ///< frames before the low-health sound may play again
+    bool m_bReviveOpen = false;  ///< the revive dialog is up
+    int m_iStartGun = -1;        ///< the gun at the battle's start (refunded on a pause quit)
+    int m_iStartRounds = 0;      ///< its round count at the battle's start
+    engine::AtlasLabel* m_pTargetLabel = nullptr;  ///< the target line's count
+    engine::Node* m_pComboNode = nullptr;          ///< the combo pop-up while it shows
 
     // Limit counter of mission types 1 (seconds left) and 3 (metres left), hud.cpp.
     engine::Sprite* m_pLimitSprite = nullptr;     ///< "tu4/limitM.png" on the controller, or null
