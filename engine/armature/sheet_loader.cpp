@@ -6,12 +6,15 @@ namespace engine {
 
 namespace {
 
-// Placeholder until the sprite-frame cache is wired in: loads nothing.
+// Sheets go into the process-wide sprite-frame cache, where bones find their frames.
 class FrameCacheSheetLoader : public SheetLoader {
   public:
-    bool isLoaded(const std::string&) const override { return false; }
-    bool load(const std::string&, const std::string&) override { return false; }
-    void unload(const std::string&) override {}
+    bool isLoaded(const std::string& plist) const override { return spriteFrames().isSheetLoaded(plist); }
+    bool load(const std::string& plist, const std::string& image) override {
+        return image.empty() ? spriteFrames().addSpriteFramesWithFile(plist)
+                             : spriteFrames().addSpriteFramesWithFile(plist, image);
+    }
+    void unload(const std::string& plist) override { spriteFrames().removeSpriteFramesFromFile(plist); }
 };
 
 FrameCacheSheetLoader defaultLoader;

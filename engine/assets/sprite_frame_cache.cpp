@@ -278,6 +278,7 @@ void SpriteFrameCache::addSheet(const std::string& sheetName, const SheetInfo& s
             continue;
         }
         auto frame = makeRef<SpriteFrame>(f.name, texture, f.rect, f.rotated, f.offset, f.originalSize);
+        ++generation_;
         frames_[f.name] = Entry{frame, sheetName};
         names.push_back(f.name);
         for (const auto& alias : f.aliases) {
@@ -289,6 +290,7 @@ void SpriteFrameCache::addSheet(const std::string& sheetName, const SheetInfo& s
 
 void SpriteFrameCache::addSpriteFrame(const std::string& name, RefPtr<SpriteFrame> frame) {
     if (!frame) return;
+    ++generation_;
     frames_[name] = Entry{std::move(frame), ""};
 }
 
@@ -300,6 +302,7 @@ RefPtr<SpriteFrame> SpriteFrameCache::spriteFrameByName(const std::string& name)
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
     auto sheet = sheets_.find(plist);
     if (sheet == sheets_.end()) return;
+    ++generation_;
     for (const auto& name : sheet->second) {
         auto it = frames_.find(name);
         if (it != frames_.end() && it->second.sheet == plist) frames_.erase(it);
@@ -308,10 +311,11 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
 }
 
 void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
-    frames_.erase(name);
+    if (frames_.erase(name)) ++generation_;
 }
 
 void SpriteFrameCache::removeSpriteFrames() {
+    ++generation_;
     frames_.clear();
     sheets_.clear();
 }

@@ -4,6 +4,7 @@
 // name. The sheet reader is separate from the cache so that it can be tested and fuzzed on text.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -63,6 +64,8 @@ class SpriteFrameCache {
     bool isSheetLoaded(const std::string& plist) const { return sheets_.count(plist) != 0; }
     /// Number of frames by name (aliases count).
     size_t frameCount() const { return frames_.size(); }
+    /// Bumped by every change to the frames, so a user holding a resolved frame knows to look again.
+    uint64_t generation() const { return generation_; }
 
     /// Removes the frames a sheet added (frames of the same name added later by another sheet stay).
     void removeSpriteFramesFromFile(const std::string& plist);
@@ -80,6 +83,7 @@ class SpriteFrameCache {
     };
     std::map<std::string, Entry> frames_;
     std::map<std::string, std::vector<std::string>> sheets_;
+    uint64_t generation_ = 1;
 };
 
 /// The process-wide sprite-frame cache.

@@ -627,6 +627,7 @@ nlohmann::json CGameControler::ToJson() const {
     j["m_iSections"] = m_iSections;
     j["m_iMapIndex"] = m_iMapIndex;
     j["m_bSwitching"] = m_bSwitching;
+    j["m_vMapObjects"] = MapObjectsJson();
     j["mapObjects"] = m_pFrontground ? m_pFrontground->GetObjectNum() : 0;
     j["mapSpawns"] = SpawnsToJson();
     j["m_iSpecialWeapon"] = m_iSpecialWeapon;

@@ -48,6 +48,7 @@ struct Chopper;
 struct MonsterObject;
 struct ItemObject;
 struct BoxDown;
+struct MapObject;
 
 /// Tags and z-orders the battle gives its layers and overlays (children of the scene or the controller).
 enum BattleTag {
@@ -256,6 +257,10 @@ class CGameControler : public engine::Layer {
     // objects.cpp
     void ObjectRun();   ///< scene objects against the hero and his attacks
     void PrisonStep();  ///< the prison's health drain and effect
+    /// Wakes a map object near the hero: sets it awake and makes its pictures (by kind).
+    void WakeObject(MapObject& object);
+    /// The map objects for the headless dump (the record's fields, and whether its picture shows).
+    nlohmann::json MapObjectsJson() const;
     // items.cpp
     void ItemCheck();  ///< drops, pickups and buffs
     void VIPCheck();   ///< the escort companion

@@ -218,13 +218,24 @@ void CHero::RunAction(int id, int blend) {
 
 void CHero::HeroAim(float angle, float facing) {
     m_fAim = angle;
+    // Bones are found by name once per skeleton (an armature made from the same data has the same
+    // bone indices), then reached by index every frame.
     if (m_pBody) {
-        for (const char* name : {"shou1", "tou"})
-            if (engine::Bone* b = m_pBody->bone(name)) b->setRotation(angle);
+        if (m_aimBodyData != m_pBody->sharedData()) {
+            m_aimBodyData = m_pBody->sharedData();
+            m_aimBodyBones = {m_pBody->boneIndex("shou1"), m_pBody->boneIndex("tou")};
+        }
+        for (int i : m_aimBodyBones)
+            if (engine::Bone* b = m_pBody->boneAt(i)) b->setRotation(angle);
     }
     if (!m_pFire) return;
-    for (const char* name : kFireBones)
-        if (engine::Bone* b = m_pFire->bone(name)) b->setRotation(-angle);
+    if (m_aimFireData != m_pFire->sharedData()) {
+        m_aimFireData = m_pFire->sharedData();
+        for (size_t i = 0; i < m_aimFireBones.size(); ++i)
+            m_aimFireBones[i] = m_pFire->boneIndex(kFireBones[i]);
+    }
+    for (int i : m_aimFireBones)
+        if (engine::Bone* b = m_pFire->boneAt(i)) b->setRotation(-angle);
     float x = 0, y = 0, r = 0, g = 0;
     if (m_pOwner) {
         x = m_pOwner->m_fHeroX;

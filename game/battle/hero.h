@@ -4,6 +4,8 @@
 // on-screen joystick HRocker. The controller's movement stages (walking, jumps, gravity,
 // knock-back, heal box, invincibility, the touch buttons) are CGameControler members in hero.cpp.
 
+#include <array>
+#include <memory>
 #include <string>
 
 #include "engine/armature/armature.h"
@@ -15,6 +17,7 @@
 namespace engine {
 class Armature;
 class Sprite;
+struct ArmatureData;
 }  // namespace engine
 
 class CGameControler;
@@ -144,6 +147,12 @@ class CHero : public engine::Node {
     int m_iWeapon = -1;
     engine::Armature* m_pBody = nullptr;  // on the tile map (the tree owns it)
     engine::Armature* m_pFire = nullptr;  // on the tile map (the tree owns it)
+
+    // The bones HeroAim turns every frame, looked up by name once per skeleton: the data each set
+    // of indices was found in (held, so its address cannot be reused), then the indices.
+    std::shared_ptr<const engine::ArmatureData> m_aimBodyData, m_aimFireData;
+    std::array<int, 2> m_aimBodyBones{-1, -1};  // "shou1", "tou"
+    std::array<int, 16> m_aimFireBones{};       // kFireBones, in order
 };
 
 /// The on-screen joystick: a base and a knob. With the follow flag the centre jumps to where a

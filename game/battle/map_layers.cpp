@@ -332,11 +332,14 @@ void CFrontground::ReadSpawns() {
     // Escort missions read their waves from the group later; no records of their own.
     if (m_iMissionType == 2) return;
     const std::string file = m_pTileMap ? m_pTileMap->fileName() : std::string();
+    int record = -1;  // the object's place in the group, for the log lines
     for (const engine::PropertyMap& o : m_pSpawnGroup->objects()) {
+        ++record;
         const int id = o.intForKey("id");
         const int kind = SpawnKindFromId(id);
         if (!catalogue::IsMonsterKind(kind)) {
-            engine::log("battle map %s: spawn record with id %d (kind %d) skipped", file.c_str(), id, kind);
+            engine::log("battle map %s: spawn record %d with id %d (kind %d) skipped", file.c_str(), record,
+                        id, kind);
             continue;
         }
         auto s = std::make_unique<MonsterObject>();
@@ -344,16 +347,31 @@ void CFrontground::ReadSpawns() {
         s->y = o.floatForKey("y");
         s->dist = o.floatForKey("dist");
         s->kind = kind;
-        s->delay = std::clamp(o.intForKey("time"), 0, kMaxSpawnTime) * 50;
+        bool clamped = false;
+        auto clamp = [&clamped](int v, int lo, int hi) {
+            const int c = std::clamp(v, lo, hi);
+            clamped = clamped || c != v;
+            return c;
+        };
+        s->delay = clamp(o.intForKey("time"), 0, kMaxSpawnTime) * 50;
         const int num = o.intForKey("num");
-        s->count = num < 0 ? -1 : std::min(num, kMaxSpawnCount);
+        s->count = num < 0 ? -1 : clamp(num, 0, kMaxSpawnCount);
         if (s->count != 0) {
-            s->range = std::clamp(o.intForKey("range"), 0, kMaxSpawnRange);
-            s->timeMax = std::clamp(o.intForKey("timemax"), 0, kMaxSpawnTime);
-            s->timeMin = std::clamp(o.intForKey("timmin"), 0, kMaxSpawnTime);
+            s->range = clamp(o.intForKey("range"), 0, kMaxSpawnRange);
+            s->timeMax = clamp(o.intForKey("timemax"), 0, kMaxSpawnTime);
+            s->timeMin = clamp(o.intForKey("timmin"), 0, kMaxSpawnTime);
+            if (s->timeMax != 0 && s->timeMax < s->timeMin) {
+                clamped = true;
+                s->timeMax = s->timeMin;
+            }
         }
         s->area = o.intForKey("z");
-        s->id = static_cast<int>(m_vSpawns.size());
+        s->id = record;
+        if (clamped)
+            engine::log(
+                "battle map %s: spawn record %d (id %d) has a delay, count, range or repeat bound out of "
+                "range; clamped",
+                file.c_str(), record, id);
         m_vSpawns.push_back(std::move(s));
     }
 }

@@ -151,7 +151,9 @@ float FindGround(const CFrontground* front, float x, float y, bool& found) {
     if (!front) return ground;
     for (const CrashBox& r : front->CrashRects()) {
         if (x < r.x || x > r.x + r.width) continue;
-        if (!CGameControler::RectInRect(y - 20, 40, r.y, r.height)) continue;
+        // Tops from a step down (25 under the feet, with the standing gap) to 20 over them.
+        if (!CGameControler::RectInRect(y - kStep - kStandGap, kStep + kStandGap + 20, r.y, r.height))
+            continue;
         ground = CGameControler::RectInRect(y, 40, r.y, r.height) ? r.y + r.height + kStandGap : -100;
         found = true;
         break;
@@ -173,8 +175,9 @@ float FindGround(const CFrontground* front, float x, float y, bool& found) {
 }  // namespace
 
 bool monster_stages::StandsOnGround(CGameControler& c, float x, float& y) {
+    // Feet standing on a top are 0.8 over it: probe a point just under them.
     bool found = false;
-    const float ground = FindGround(c.m_pFrontground, x, y, found);
+    const float ground = FindGround(c.m_pFrontground, x, y - 1, found);
     if (ground > 0 && ground - y < kStep) {
         y = ground;
         return true;

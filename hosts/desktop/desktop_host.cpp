@@ -109,6 +109,7 @@ bool DesktopHost::open(const HostOptions& options) {
         return false;
     }
     renderer_ = std::make_unique<SoftwareRenderer>(options.width, options.height);
+    renderer_->setDebugOverlay(options.debugOverlay);
     resizeFramebuffer();
 
     installSearchPaths(options.assetDirs);
@@ -242,6 +243,11 @@ void DesktopHost::handleEvent(const SDL_Event& e) {
             }
             if (key == SDLK_n && stepping_ && !d.textReceiver()) {
                 stepOnce();
+                break;
+            }
+            if (key == SDLK_F9) {
+                // The debug overlay: every node's box and name, the map's collision boxes.
+                renderer_->setDebugOverlay(!renderer_->debugOverlay());
                 break;
             }
             if (key == SDLK_F10) {

@@ -73,7 +73,10 @@ Mix_Music* SdlAudioEngine::music(const std::string& file) {
     if (it != musics_.end()) return it->second;
     std::string path;
     if (!open_ || !resolvable(file, path)) return nullptr;
-    Mix_Music* m = Mix_LoadMUS(path.c_str());
+    // Decoded by content, not by the name's extension: the generated sounds are WAV files under
+    // the ".mp3" names the game uses.
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    Mix_Music* m = rw ? Mix_LoadMUSType_RW(rw, MUS_NONE, 1) : nullptr;
     if (!m) {
         bad_.insert(file);
         engine::logWarning("audio: %s cannot be decoded (%s); it stays silent", file.c_str(), Mix_GetError());

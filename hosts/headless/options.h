@@ -24,6 +24,7 @@ struct HostOptions {
     std::string inputScript;             ///< --input FILE (headless)
     std::vector<std::pair<int, std::string>> screenshots;  ///< --screenshot FRAME:FILE.png
     std::string dumpFile;           ///< --dump FILE.json (headless, written at the end)
+    bool debugOverlay = false;      ///< --debug-overlay: screenshots show node boxes, names, map objects
     int level = -1000;              ///< --level L (-1000: none)
     int difficulty = 0;             ///< --difficulty D
     int width = 800, height = 480;  ///< --size WxH: framebuffer / window pixels

@@ -160,6 +160,7 @@ void SoftwareRenderer::draw(Node& scene) {
     clip_ = Clip{0, 0, frame_.width, frame_.height, nullptr};
     clear(clip_);
     drawTree(scene, designTransform());
+    if (debugOverlay_) drawOverlay(scene, designTransform());
     endFrame();
 }
 
@@ -427,26 +428,150 @@ void SoftwareRenderer::drawOwn(Node& node, const AffineTransform& parentToPixel,
         return;
     }
     if (auto* armature = dynamic_cast<engine::Armature*>(&node)) {
-        // The placeholder look: a tinted box of the armature's size with its names inside.
-        Size s = armature->contentSize();
-        if (s.width <= 0 || s.height <= 0) s = {60, 60};
-        Quad fill;
-        fill.r = colour.r / 255.0f, fill.g = colour.g / 255.0f, fill.b = colour.b / 255.0f;
-        fill.a = 0.3f * opacity / 255.0f;
-        fillQuad(toPixel, s.width, s.height, nullptr, fill);
-        Quad edge = fill;
-        edge.a = opacity / 255.0f;
-        const float t = 2;
-        fillQuad(toPixel, s.width, t, nullptr, edge);
-        fillQuad(toPixel.after(translate(0, s.height - t)), s.width, t, nullptr, edge);
-        fillQuad(toPixel, t, s.height, nullptr, edge);
-        fillQuad(toPixel.after(translate(s.width - t, 0)), t, s.height, nullptr, edge);
-        const std::string& movement = armature->animation().movementName();
-        const std::string caption = armature->name() + (movement.empty() ? "" : "\n" + movement);
-        const engine::TextLayout layout = engine::fontMetrics().layout(
-            caption, 12, s, engine::TextAlignH::Center, engine::TextAlignV::Center);
-        drawText(node, layout, 12, toPixel, {colour.r, colour.g, colour.b, opacity});
+        drawArmature(*armature, toPixel);
         return;
+    }
+}
+
+void SoftwareRenderer::drawArmature(const engine::Armature& armature, const AffineTransform& toPixel) {
+    // Each bone's shown picture, pivoted on its display anchor at the bone's transform, in z order.
+    for (const engine::Bone* bone : armature.bonesInDrawOrder()) {
+        const engine::SpriteFrame* frame = bone->drawnFrame();
+        if (!frame) continue;
+        const engine::DisplayData* display = bone->shownDisplay();
+        engine::PixelSize size = frame->originalSize();
+        if (size.width <= 0 || size.height <= 0) size = {frame->rect().width, frame->rect().height};
+        const AffineTransform pivot =
+            translate(-display->anchor.x * size.width, -display->anchor.y * size.height);
+        drawFrame(*frame, toPixel.after(bone->boneToNodeTransform()).after(pivot), false, false,
+                  bone->color(), bone->opacity(), nullptr);
+    }
+}
+
+// --- the debug overlay -----------------------------------------------------------------------------
+
+namespace {
+
+// What the overlay calls a node: its kind, tag and what it shows.
+std::string overlayName(const Node& node) {
+    std::string name = node.kind();
+    if (node.tag() != -1) name += " #" + std::to_string(node.tag());
+    if (auto* sprite = dynamic_cast<const engine::Sprite*>(&node)) {
+        if (sprite->frame()) name += " " + sprite->frame()->name();
+    } else if (auto* arm = dynamic_cast<const engine::Armature*>(&node)) {
+        name += " " + arm->name();
+        if (!arm->animation().movementName().empty()) name += " / " + arm->animation().movementName();
+    } else if (auto* map = dynamic_cast<const engine::TileMap*>(&node)) {
+        name += " " + map->fileName();
+    }
+    return name;
+}
+
+}  // namespace
+
+void SoftwareRenderer::drawOverlay(Node& node, const AffineTransform& parentToPixel) {
+    if (!node.isVisible()) return;
+    const AffineTransform toPixel = parentToPixel.after(node.nodeToParentTransform());
+    const Size s = node.contentSize();
+    const bool scene = node.parent() == nullptr;
+    if (!scene && s.width > 0 && s.height > 0 && !dynamic_cast<engine::TileLayer*>(&node) &&
+        !dynamic_cast<engine::TileMap*>(&node)) {
+        const bool body = dynamic_cast<engine::Armature*>(&node) != nullptr;
+        const engine::Color4B colour =
+            body ? engine::Color4B{255, 80, 255, 255} : engine::Color4B{255, 255, 255, 160};
+        overlayBox(toPixel, Rect{0, 0, s.width, s.height}, colour);
+        overlayText(overlayName(node), toPixel.apply(Vec2{0, s.height}), colour);
+    }
+    if (auto* map = dynamic_cast<engine::TileMap*>(&node)) {
+        overlayText(overlayName(node), toPixel.apply(Vec2{4, 20}), {255, 255, 255, 255});
+        for (const auto& group : map->objectGroups()) {
+            if (!group) continue;
+            const std::string& g = group->groupName();
+            const engine::Color4B colour = g == "pengzhuang" ? engine::Color4B{255, 60, 60, 255}
+                                           : g == "zuobiao3" ? engine::Color4B{60, 230, 255, 255}
+                                           : g == "zuobiao2" ? engine::Color4B{80, 255, 80, 255}
+                                                             : engine::Color4B{255, 230, 60, 255};
+            for (const auto& object : group->objects()) {
+                const float x = object.floatForKey("x"), y = object.floatForKey("y");
+                const float w = object.floatForKey("width"), h = object.floatForKey("height");
+                if (w > 0 && h > 0) {
+                    overlayBox(toPixel, Rect{x, y, w, h}, colour);
+                } else {
+                    const Vec2 p = toPixel.apply(Vec2{x, y});
+                    overlayLine({p.x - 4, p.y}, {p.x + 4, p.y}, colour);
+                    overlayLine({p.x, p.y - 4}, {p.x, p.y + 4}, colour);
+                }
+                if (g != "pengzhuang" && object.has("id"))
+                    overlayText(g + " " + object.valueForKey("id"), toPixel.apply(Vec2{x, y + h}), colour);
+            }
+        }
+    }
+    for (const auto& child : node.children())
+        if (child) drawOverlay(*child, toPixel);
+}
+
+void SoftwareRenderer::overlayBox(const AffineTransform& toPixel, Rect box, engine::Color4B colour) {
+    const Vec2 a = toPixel.apply(Vec2{box.minX(), box.minY()}),
+               b = toPixel.apply(Vec2{box.maxX(), box.minY()});
+    const Vec2 c = toPixel.apply(Vec2{box.maxX(), box.maxY()}),
+               d = toPixel.apply(Vec2{box.minX(), box.maxY()});
+    overlayLine(a, b, colour);
+    overlayLine(b, c, colour);
+    overlayLine(c, d, colour);
+    overlayLine(d, a, colour);
+}
+
+void SoftwareRenderer::overlayLine(Vec2 a, Vec2 b, engine::Color4B colour) {
+    const float len = std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+    if (!std::isfinite(len) || len > 100000) return;
+    const int steps = std::max(1, static_cast<int>(std::ceil(len)));
+    const uint32_t alpha = colour.a;
+    for (int i = 0; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        const int x = static_cast<int>(std::floor(a.x + (b.x - a.x) * t));
+        const int y = static_cast<int>(std::floor(a.y + (b.y - a.y) * t));
+        if (x < 0 || y < 0 || x >= frame_.width || y >= frame_.height) continue;
+        uint8_t* p =
+            &frame_
+                 .rgba[(static_cast<size_t>(y) * static_cast<size_t>(frame_.width) + static_cast<size_t>(x)) *
+                       4];
+        p[0] = static_cast<uint8_t>((colour.r * alpha + p[0] * (255 - alpha)) / 255);
+        p[1] = static_cast<uint8_t>((colour.g * alpha + p[1] * (255 - alpha)) / 255);
+        p[2] = static_cast<uint8_t>((colour.b * alpha + p[2] * (255 - alpha)) / 255);
+    }
+}
+
+void SoftwareRenderer::overlayText(const std::string& text, Vec2 pixel, engine::Color4B colour) {
+    auto it = overlayTexts_.find(text);
+    if (it == overlayTexts_.end()) {
+        if (overlayTexts_.size() > 4096) overlayTexts_.clear();
+        const engine::TextLayout layout = engine::fontMetrics().layout(text, 10);
+        it = overlayTexts_.emplace(text, text_->render(layout, 10, 1)).first;
+    }
+    const Image& image = it->second;
+    // The caption sits just above the point (a box's top-left corner).
+    const int x0 = static_cast<int>(std::lround(pixel.x)),
+              y0 = static_cast<int>(std::lround(pixel.y)) - image.height;
+    for (int y = 0; y < image.height; ++y) {
+        const int fy = y0 + y;
+        if (fy < 0 || fy >= frame_.height) continue;
+        for (int x = 0; x < image.width; ++x) {
+            const int fx = x0 + x;
+            if (fx < 0 || fx >= frame_.width) continue;
+            const uint32_t a = image.rgba[(static_cast<size_t>(y) * static_cast<size_t>(image.width) +
+                                           static_cast<size_t>(x)) *
+                                              4 +
+                                          3] *
+                               colour.a / 255;
+            if (a == 0) continue;
+            uint8_t* p = &frame_.rgba[(static_cast<size_t>(fy) * static_cast<size_t>(frame_.width) +
+                                       static_cast<size_t>(fx)) *
+                                      4];
+            // The caption darkens what lies under it, so it reads on any ground.
+            p[0] = static_cast<uint8_t>((colour.r * a + p[0] / 3 * (255 - a)) / 255);
+            p[1] = static_cast<uint8_t>((colour.g * a + p[1] / 3 * (255 - a)) / 255);
+            p[2] = static_cast<uint8_t>((colour.b * a + p[2] / 3 * (255 - a)) / 255);
+        }
     }
 }
 

@@ -6,8 +6,10 @@
 // What it draws: sprites and sheet frames (anchor, rotation, negative scale, flip, opacity, tint,
 // trimmed and rotated frames), nine-slices, text labels, atlas digit labels, colour layers,
 // progress bars (bar and radial), clipping nodes (a mask buffer, inverted or not), scroll views
-// clipped to their view, motion streaks, particles, tile map layers, armatures (a placeholder box
-// with the armature's and the current movement's names) and the director's transitions.
+// clipped to their view, motion streaks, particles, tile map layers, armatures (each bone's shown
+// display at the bone's transform, in the bones' z order, with the armature's tint and opacity)
+// and the director's transitions. A debug overlay adds every node's box and name and the tile
+// maps' collision rectangles and objects on top.
 // Children with z < 0 are drawn before their parent's own content, the rest after it. Textures
 // are sampled nearest or bilinear as their smooth flag (tile layers: the layer's flag) says.
 
@@ -22,6 +24,10 @@
 #include "engine/nodes/font_metrics.h"
 #include "engine/render/renderer.h"
 #include "hosts/render/image.h"
+
+namespace engine {
+class Armature;
+}
 
 namespace hosts {
 
@@ -57,6 +63,12 @@ class SoftwareRenderer : public engine::Renderer {
     /// Chooses whether unrotated quads take the row-stepping fast path (on by default); off draws
     /// everything on the general path, so tests can check that both paint the same pixels.
     void setFastPaths(bool on) { fastPaths_ = on; }
+    /// Draws a debug overlay over every frame: each visible node's box with its kind and name (the
+    /// frame, image, armature and movement, or file it shows), and the tile maps' object groups:
+    /// collision rectangles red, slopes cyan, map objects yellow, spawn points green. Off by default.
+    void setDebugOverlay(bool on) { debugOverlay_ = on; }
+    /// True while the debug overlay is drawn.
+    bool debugOverlay() const { return debugOverlay_; }
 
   private:
     struct Quad;
@@ -95,6 +107,7 @@ class SoftwareRenderer : public engine::Renderer {
     void drawClipped(engine::Node& node, const engine::AffineTransform& parentToPixel,
                      const engine::AffineTransform& toPixel);
     void drawTileLayer(engine::Node& node, const engine::AffineTransform& toPixel);
+    void drawArmature(const engine::Armature& armature, const engine::AffineTransform& toPixel);
     void drawText(engine::Node& node, const engine::TextLayout& layout, float fontSize,
                   const engine::AffineTransform& toPixel, engine::Color4B tint);
     void fillQuad(const engine::AffineTransform& localToPixel, float w, float h, const Source* source,
@@ -108,6 +121,10 @@ class SoftwareRenderer : public engine::Renderer {
     const Image& cachedText(const engine::Node& node, const engine::TextLayout& layout, float fontSize,
                             float scale);
     void endFrame();
+    void drawOverlay(engine::Node& node, const engine::AffineTransform& parentToPixel);
+    void overlayBox(const engine::AffineTransform& toPixel, engine::Rect box, engine::Color4B colour);
+    void overlayLine(engine::Vec2 a, engine::Vec2 b, engine::Color4B colour);
+    void overlayText(const std::string& text, engine::Vec2 pixel, engine::Color4B colour);
 
     Image frame_;
     engine::Size design_{800, 480};
@@ -116,7 +133,9 @@ class SoftwareRenderer : public engine::Renderer {
     std::vector<uint8_t>* maskOut_ = nullptr;
     float maskThreshold_ = 0;
     bool fastPaths_ = true;
-    std::vector<Column> columns_;  // reused by every unrotated quad
+    bool debugOverlay_ = false;
+    std::map<std::string, Image> overlayTexts_;  // rasterised overlay captions by text
+    std::vector<Column> columns_;                // reused by every unrotated quad
     std::deque<std::vector<uint8_t>>
         maskBuffers_;  // ink and allowed masks, two per clipping depth (stable when grown)
     size_t maskDepth_ = 0;

@@ -197,18 +197,69 @@ def document(armatures, sheets=None, images=None):
     return doc
 
 
+# The hero's limbs per movement: (bone, [(frame, {offsets})]) on top of the body's track. Rotation is
+# clockwise in degrees; a limb turned negative swings forward (to the right, the way he faces).
+def hero_limbs(m):
+    n, f = m["name"], m["frames"]
+    q, h = f // 4, f // 2
+
+    def track(bone, keys):
+        return {"bone": bone, "keys": [dict(frame=k, **v) for k, v in keys]}
+
+    if n in ("run",):
+        return [track("leg_f", [(0, {"rotation": -32}), (h, {"rotation": 30}), (f, {"rotation": -32})]),
+                track("leg_b", [(0, {"rotation": 30}), (h, {"rotation": -32}), (f, {"rotation": 30})]),
+                track("arm_b", [(0, {"rotation": -28}), (h, {"rotation": 26}), (f, {"rotation": -28})]),
+                track("torso", [(0, {"rotation": 8}), (q, {"rotation": 10, "y": 2}), (h, {"rotation": 8}),
+                                (h + q, {"rotation": 10, "y": 2}), (f, {"rotation": 8})])]
+    if n in ("stand", "fire_a", "fire_b", "air_fire"):
+        keys = [(0, {}), (h, {"scaleY": 1.03}), (f, {})]
+        out = [track("torso", keys), track("arm_b", [(0, {"rotation": -6}), (h, {"rotation": -2}), (f, {"rotation": -6})])]
+        if n.startswith("fire"):
+            out.append(track("shou1", [(0, {"x": -3}), (3, {}), (f, {})]))
+        if n == "air_fire":
+            out += [track("leg_f", [(0, {"rotation": -35})]), track("leg_b", [(0, {"rotation": 15})])]
+        return out
+    if n == "jump":
+        return [track("leg_f", [(0, {"rotation": -45, "scaleY": 0.85})]), track("leg_b", [(0, {"rotation": 20, "scaleY": 0.85})]),
+                track("arm_b", [(0, {"rotation": -70})])]
+    if n == "fall":
+        return [track("leg_f", [(0, {"rotation": -18})]), track("leg_b", [(0, {"rotation": 28})]),
+                track("arm_b", [(0, {"rotation": -110})])]
+    if n == "double_jump":
+        return [track("leg_f", [(0, {"rotation": -60, "scaleY": 0.8})]), track("leg_b", [(0, {"rotation": -30, "scaleY": 0.8})]),
+                track("arm_b", [(0, {"rotation": -90})])]
+    if n == "throw":
+        return [track("arm_b", [(0, {"rotation": 40}), (26, {"rotation": -170}), (f, {"rotation": -20})])]
+    if n.startswith("swing") or n.startswith("combat"):
+        return [track("arm_b", [(0, {"rotation": -150}), (h, {"rotation": 40}), (f, {"rotation": 0})]),
+                track("leg_f", [(0, {"rotation": -20})]), track("leg_b", [(0, {"rotation": 20})])]
+    return []
+
+
 def hero():
     sheet = "zhujiao0.plist"
     moves = movements_with_body(fill([HERO.get(i) for i in range(44)], 44))
     for m in moves:
         if m["name"] == "throw":
             m["events"] = [{"frame": 26, "name": "release", "bone": "shou1"}]
+        m["tracks"] = m["tracks"] + hero_limbs(m)
     guns = [frame("gun.plist", "gun_%d.png" % k, 64, 24, (0.2, 0.8)) for k in range(15)]
+    # Hips at 48 points; the torso stands on them and carries the head and both arms; "shou1" is the
+    # front arm, whose gun skins draw the sleeve from the shoulder to the hand on the grip.
     bones = [
-        {"name": "body", "x": 0, "y": 55, "displays": [frame(sheet, "zhujiao_body.png", 60, 110)]},
-        {"name": "tou", "parent": "body", "x": 0, "y": 45, "z": 2,
+        {"name": "body", "x": 0, "y": 48, "display": -1},
+        {"name": "leg_b", "parent": "body", "x": -4, "y": 2, "z": 0,
+         "displays": [frame(sheet, "zhujiao_leg_back.png", 14, 50, (0.5, 0.92))]},
+        {"name": "torso", "parent": "body", "x": 0, "y": -2, "z": 2,
+         "displays": [frame(sheet, "zhujiao_torso.png", 30, 44, (0.5, 0.06))]},
+        {"name": "arm_b", "parent": "torso", "x": -4, "y": 36, "z": 1,
+         "displays": [frame(sheet, "zhujiao_arm_back.png", 12, 32, (0.5, 0.88))]},
+        {"name": "leg_f", "parent": "body", "x": 4, "y": 2, "z": 3,
+         "displays": [frame(sheet, "zhujiao_leg_front.png", 14, 50, (0.5, 0.92))]},
+        {"name": "tou", "parent": "torso", "x": 2, "y": 40, "z": 4,
          "displays": [frame(sheet, "zhujiao_head.png", 40, 40, (0.5, 0.2))]},
-        {"name": "shou1", "parent": "body", "x": 6, "y": 22, "z": 3, "displays": guns},
+        {"name": "shou1", "parent": "torso", "x": 2, "y": 34, "z": 5, "displays": guns},
     ]
     arm = {"name": "zhujiao", "size": [60, 110], "anchor": [0.5, 0.0], "bones": bones, "movements": moves}
     return document([arm], images=["zhujiao0.png"])

@@ -21,6 +21,7 @@
 
 #include "tools/artgen/manifest.h"
 #include "tools/artgen/raster.h"
+#include "tools/artgen/shapes.h"
 
 namespace fs = std::filesystem;
 using namespace artgen;
@@ -32,63 +33,18 @@ struct Options {
     unsigned threads = 0;
 };
 
-uint32_t hashOf(const std::string& s) {
-    uint32_t h = 2166136261u;
-    for (unsigned char c : s) h = (h ^ c) * 16777619u;
-    return h;
-}
-
-/// A colour for a name: the folder picks the hue, the file nudges the brightness.
-Colour colourFor(const std::string& name) {
-    size_t slash = name.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "" : name.substr(0, slash);
-    float hue = float(hashOf(folder) % 360);
-    float value = 0.62f + float(hashOf(name) % 24) / 100.0f;
-    float sat = 0.45f, c = value * sat, x = c * (1 - std::fabs(std::fmod(hue / 60.0f, 2) - 1)), m = value - c;
-    float r = 0, g = 0, b = 0;
-    int sector = int(hue / 60) % 6;
-    switch (sector) {
-        case 0:
-            r = c, g = x;
-            break;
-        case 1:
-            r = x, g = c;
-            break;
-        case 2:
-            g = c, b = x;
-            break;
-        case 3:
-            g = x, b = c;
-            break;
-        case 4:
-            r = x, b = c;
-            break;
-        default:
-            r = c, b = x;
-            break;
-    }
-    return {uint8_t((r + m) * 255), uint8_t((g + m) * 255), uint8_t((b + m) * 255), 255};
-}
-
-Colour darker(Colour c, float f = 0.55f) {
-    return {uint8_t(c.r * f), uint8_t(c.g * f), uint8_t(c.b * f), c.a};
-}
-
-Colour textColourOn(Colour c) {
-    float lum = (0.299f * c.r + 0.587f * c.g + 0.114f * c.b) / 255.0f;
-    return lum > 0.55f ? Colour{25, 25, 25, 255} : Colour{255, 255, 255, 255};
-}
-
 std::string shortName(const std::string& name) {
     std::string base = name.substr(name.find_last_of('/') + 1);
     size_t dot = base.find_last_of('.');
     return dot == std::string::npos ? base : base.substr(0, dot);
 }
 
-/// Draws one placeholder image.
-Canvas draw(const ImageEntry& e, TextPen& pen) {
-    Canvas canvas(e.width, e.height);
+/// Draws one placeholder image: a soft dot, or the shape its style rules choose. An image the
+/// manifest gives a translucent colour, or a colour and nothing to show, stays a plain fill.
+Canvas draw(const ImageEntry& e, const std::string& sheet, const std::vector<StyleRule>& rules,
+            TextPen& pen) {
     if (e.style == Style::Dot) {
+        Canvas canvas(e.width, e.height);
         float cx = e.width / 2.0f, cy = e.height / 2.0f, r = std::min(cx, cy);
         Colour c = e.colour.value_or(Colour{255, 255, 255, 255});
         for (int y = 0; y < e.height; ++y)
@@ -98,33 +54,18 @@ Canvas draw(const ImageEntry& e, TextPen& pen) {
             }
         return canvas;
     }
-    if (e.style == Style::Glyphs) {
-        // A digit atlas: one glyph per cell, in order, on a transparent ground.
-        Colour c = e.colour.value_or(Colour{255, 236, 150, 255});
-        int cell = e.width / int(e.glyphs.size());
-        for (size_t i = 0; i < e.glyphs.size(); ++i)
-            pen.drawCentred(canvas, std::string(1, e.glyphs[i]), int(i) * cell, 0, cell, e.height,
-                            e.height + 4, 4, c);
+    const std::string key = styleKey(e, sheet);
+    std::optional<Colour> ruleColour;
+    const std::string shape = shapeFor(e, key, rules, &ruleColour);
+    const bool chosen = !e.shape.empty() || shape != "plate";
+    if (e.colour && e.style != Style::Glyphs && (e.colour->a == 0 || !chosen)) {
+        Canvas canvas(e.width, e.height);
+        canvas.fill(0, 0, e.width, e.height, *e.colour);
         return canvas;
     }
-    Colour fill = e.colour.value_or(colourFor(e.name));
-    canvas.fill(0, 0, e.width, e.height, fill);
-    if (fill.a < 255) return canvas;  // translucent and invisible images stay plain
-    int minSide = std::min(e.width, e.height);
-    int t = minSide >= 24 ? 2 : minSide >= 3 ? 1 : 0;
-    if (t) canvas.outline(0, 0, e.width, e.height, t, darker(fill));
-    if (e.nineSlice) {
-        Colour band = darker(fill, 0.75f);
-        auto [l, top, r, b] = std::tuple(e.nine[0], e.nine[1], e.nine[2], e.nine[3]);
-        if (l > 0 && l < e.width) canvas.fill(l, 0, 1, e.height, band);
-        if (r > 0 && r < e.width) canvas.fill(e.width - r - 1, 0, 1, e.height, band);
-        if (top > 0 && top < e.height) canvas.fill(0, top, e.width, 1, band);
-        if (b > 0 && b < e.height) canvas.fill(0, e.height - b - 1, e.width, 1, band);
-    }
-    if (e.width > 2 * t + 4 && e.height > 2 * t + 6)
-        pen.drawCentred(canvas, shortName(e.name), t + 1, t + 1, e.width - 2 * t - 2, e.height - 2 * t - 2,
-                        13, 7, textColourOn(fill));
-    return canvas;
+    ImageEntry styled = e;
+    if (!styled.colour) styled.colour = ruleColour;
+    return drawShaped(styled, key, shape, pen);
 }
 
 bool writeAtomically(const fs::path& path, const std::function<bool(const std::string&)>& writer) {
@@ -155,7 +96,8 @@ std::string fmt(float v) {
 }
 
 /// Packs a sheet's frames in rows and returns the canvas and the plist text.
-std::pair<Canvas, std::string> packSheet(const SheetEntry& s, TextPen& pen) {
+std::pair<Canvas, std::string> packSheet(const SheetEntry& s, const std::vector<StyleRule>& rules,
+                                         TextPen& pen) {
     std::vector<ImageEntry> frames = s.frames;
     if (frames.empty()) {
         ImageEntry only;
@@ -190,17 +132,9 @@ std::pair<Canvas, std::string> packSheet(const SheetEntry& s, TextPen& pen) {
         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
         "<plist version=\"1.0\">\n<dict>\n  <key>frames</key>\n  <dict>\n";
     for (size_t i = 0; i < frames.size(); ++i) {
-        ImageEntry f = frames[i];
-        std::string label = f.name;
-        f.name = shortName(s.plist) + "/" + f.name;  // colour by sheet, text by frame
-        Canvas one = draw(f, pen);
-        if (!f.colour && one.width > 6 && one.height > 8) {
-            // Label with the frame's own short name rather than the sheet-qualified one.
-            Colour fill = colourFor(f.name);
-            one.fill(2, 2, one.width - 4, one.height - 4, fill);
-            pen.drawCentred(one, shortName(label), 2, 2, one.width - 4, one.height - 4, 13, 7,
-                            textColourOn(fill));
-        }
+        const ImageEntry& f = frames[i];
+        const std::string& label = f.name;
+        Canvas one = draw(f, s.plist, rules, pen);
         canvas.blit(one, places[i].x, places[i].y);
         std::string rect = "{{" + std::to_string(places[i].x) + "," + std::to_string(places[i].y) + "},{" +
                            std::to_string(f.width) + "," + std::to_string(f.height) + "}}";
@@ -350,9 +284,9 @@ int main(int argc, char** argv) {
             ++skipped;
             continue;
         }
-        jobs.push_back([&e, &out](TextPen& pen) {
-            return writeAtomically(out / e.name,
-                                   [&](const std::string& p) { return writePng(p, draw(e, pen)); });
+        jobs.push_back([&e, &out, &m](TextPen& pen) {
+            return writeAtomically(
+                out / e.name, [&](const std::string& p) { return writePng(p, draw(e, "", m.styles, pen)); });
         });
     }
     for (const auto& s : m.sheets) {
@@ -361,9 +295,9 @@ int main(int argc, char** argv) {
             ++skipped;
             continue;
         }
-        jobs.push_back([&s, png, &out](TextPen& pen) {
+        jobs.push_back([&s, png, &out, &m](TextPen& pen) {
             // A named pair, not a structured binding: clang 14 lets no lambda capture a binding.
-            std::pair<Canvas, std::string> sheet = packSheet(s, pen);
+            std::pair<Canvas, std::string> sheet = packSheet(s, m.styles, pen);
             return writeAtomically(out / png,
                                    [&](const std::string& p) { return writePng(p, sheet.first); }) &&
                    writeText(out / s.plist, sheet.second);

@@ -1,5 +1,7 @@
 #include "tools/artgen/manifest.h"
 
+#include "tools/artgen/shapes.h"
+
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -63,6 +65,9 @@ bool options(const std::vector<std::string>& words, size_t from, ImageEntry& e, 
             e.nineSlice = true;
         } else if (w == "style=dot") {
             e.style = Style::Dot;
+        } else if (w.rfind("shape=", 0) == 0) {
+            e.shape = w.substr(6);
+            if (!knownShape(e.shape)) return why = "unknown shape '" + e.shape + "'", false;
         } else {
             return why = "unknown option '" + w + "'", false;
         }
@@ -168,6 +173,24 @@ Manifest parseManifest(const std::string& text, std::vector<std::string>& errors
             }
             auto [it, added] = sheetIndex.emplace(w[1], m.sheets.size());
             if (added) m.sheets.push_back(SheetEntry{w[1], {}, lineNo});
+        } else if (kind == "style") {
+            StyleRule r;
+            r.line = lineNo;
+            if (w.size() < 3 || w.size() > 4) {
+                error("style needs a name pattern, a shape and maybe a colour");
+                continue;
+            }
+            r.pattern = w[1];
+            r.shape = w[2];
+            if (!knownShape(r.shape)) {
+                error("unknown shape '" + r.shape + "'");
+                continue;
+            }
+            if (w.size() == 4 && !(r.colour = parseColour(w[3]))) {
+                error("bad colour '" + w[3] + "'");
+                continue;
+            }
+            m.styles.push_back(std::move(r));
         } else if (kind == "particle") {
             ParticleEntry p;
             p.line = lineNo;

@@ -26,7 +26,17 @@ struct ImageEntry {
     std::string glyphs;          ///< the characters of a glyph atlas, one cell each, left to right
     int nine[4] = {0, 0, 0, 0};  ///< nine-slice insets left, top, right, bottom (drawn as bands)
     bool nineSlice = false;
-    int line = 0;  ///< manifest line, for messages
+    std::string shape;  ///< "shape=NAME": what the image shows ("" = chosen by the style rules)
+    int line = 0;       ///< manifest line, for messages
+};
+
+/// A "style PATTERN SHAPE [#colour]" line: images whose style name matches the pattern (shell
+/// wildcards * ? [..]) are drawn as that shape, tinted by the colour when one is given.
+struct StyleRule {
+    std::string pattern;
+    std::string shape;
+    std::optional<Colour> colour;
+    int line = 0;
 };
 
 /// A sprite sheet: a ".plist" and the ".png" of the same name, packed from its frames.
@@ -49,6 +59,7 @@ struct Manifest {
     std::vector<ImageEntry> images;
     std::vector<SheetEntry> sheets;
     std::vector<ParticleEntry> particles;
+    std::vector<StyleRule> styles;  ///< in manifest order; the first match wins
 };
 
 /// Parses manifest text; malformed lines are reported in `errors` ("line N: ...") and skipped.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/assets/file_system.h"
 #include "engine/core/director.h"
 #include "engine/nodes/text_label.h"
 #include "engine/platform/log.h"
@@ -74,6 +75,21 @@ TEST(SdlAudioEngine, MissingFilesAreLoggedOnceAndIgnored) {
     EXPECT_EQ(lines, 1);
 }
 
+TEST(SdlAudioEngine, TheGeneratedSoundsPlayUnderTheirGameNames) {
+    // The build writes WAV data under the ".mp3" names the game uses; both music and effects decode.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::files().setSearchPaths({OUTBREAK_GENERATED_ASSETS});
+    engine::LogCapture capture;
+    hosts::SdlAudioEngine audio;
+    if (!audio.open()) GTEST_SKIP() << "no SDL audio driver, not even the dummy one";
+    EXPECT_GT(audio.playEffect("SoundEffect/click.mp3"), 0);
+    EXPECT_GT(audio.playEffect("MS/Weapon/grenade.mp3"), 0);
+    audio.playMusic("MS/Music/level1/1.mp3", true);
+    EXPECT_TRUE(audio.isMusicPlaying());
+    for (const auto& l : capture.lines()) EXPECT_EQ(l.find("cannot be decoded"), std::string::npos) << l;
+    audio.stopMusic();
+}
+
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -128,6 +144,16 @@ TEST_F(WindowTest, MouseTapsTheDemoButtonAndF12SavesTheFrame) {
     hosts::Image image;
     ASSERT_TRUE(hosts::readPng(shot, image)) << shot;
     EXPECT_EQ(image.rgba, host.renderer().framebuffer().rgba);
+
+    // The F12 key says where the shot went at once (standard output is flushed).
+    SDL_Event f12{};
+    f12.type = SDL_KEYDOWN;
+    f12.key.keysym.sym = SDLK_F12;
+    ::testing::internal::CaptureStdout();
+    host.handleEvent(f12);
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(said.rfind("screenshot: " + (dir / "profile" / "screenshots").string() + "/outbreak-", 0), 0u)
+        << said;
 }
 
 TEST_F(WindowTest, FrameSteppingHoldsTheLoopUntilN) {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/armature/armature.h"
+#include "engine/assets/sprite_frame_cache.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/core/layer.h"
 #include "engine/core/scene.h"
@@ -357,3 +359,122 @@ TEST_F(RendererTest, UnrotatedFastPathPaintsWhatTheGeneralPathPaints) {
 }
 
 }  // namespace
+
+// --- armatures ---------------------------------------------------------------------------------
+
+// A solid texture `w` × `h` registered as a sheet frame of that name.
+void solidFrame(const std::string& name, int w, int h, Color4B c) {
+    std::vector<uint8_t> px(static_cast<size_t>(w * h * 4));
+    for (size_t i = 0; i < px.size(); i += 4) px[i] = c.r, px[i + 1] = c.g, px[i + 2] = c.b, px[i + 3] = 255;
+    auto tex = makeRef<engine::Texture>("test/" + name, engine::ImageSize{w, h}, std::move(px));
+    tex->setSmooth(false);
+    engine::spriteFrames().addSpriteFrame(name, engine::SpriteFrame::fromTexture(tex));
+}
+
+// A 40 × 40 armature (anchor at its feet): a torso bone 20 up showing a 20 × 10 frame around its
+// origin, and an arm bone 8 to the right of it, turned 90° clockwise, showing a 10 × 4 frame that
+// starts at its origin, so the arm hangs down over the torso's right part and below it.
+engine::RefPtr<engine::Armature> twoBones(int armZ) {
+    auto data = std::make_shared<engine::ArmatureData>();
+    data->name = "pair";
+    data->size = {40, 40};
+    engine::BoneData torso;
+    torso.name = "torso";
+    torso.rest.position = {0, 20};
+    torso.displays = {{engine::DisplayData::Kind::Frame, "render_torso.png", {0.5f, 0.5f}}};
+    torso.display = 0;
+    engine::BoneData arm;
+    arm.name = "arm";
+    arm.parent = 0;
+    arm.rest.position = {8, 0};
+    arm.rest.rotation = 90;
+    arm.z = armZ;
+    arm.displays = {{engine::DisplayData::Kind::Frame, "render_arm.png", {0.0f, 0.5f}}};
+    arm.display = 0;
+    data->bones = {torso, arm};
+    data->movements = {engine::MovementData{}};
+    return engine::Armature::create(data);
+}
+
+TEST_F(RendererTest, ArmatureDrawsEachBonesFrameAtTheBonesTransformInZOrder) {
+    solidFrame("render_torso.png", 20, 10, kRed);
+    solidFrame("render_arm.png", 10, 4, kBlue);
+    hosts::SoftwareRenderer r(800, 480);
+    struct Case {
+        const char* what;
+        int armZ;
+        float scaleX;
+        Color4B overlap;     // where the arm crosses the torso, (±8, 118)
+        float armX, otherX;  // the arm's side, and the mirror side where nothing hangs
+    };
+    const Case cases[] = {
+        {"arm above the torso", 1, 1, kBlue, 208, 192},
+        {"arm below the torso", -1, 1, kRed, 208, 192},
+        {"mirrored", 1, -1, kBlue, 192, 208},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto a = twoBones(c.armZ);
+        ASSERT_TRUE(a);
+        a->setPosition(200, 100);
+        a->setScaleX(c.scaleX);
+        auto stage = engine::Scene::create();
+        stage->addChild(a);
+        r.draw(*stage);
+        EXPECT_EQ(at(r, {200, 120}), kRed);                            // the torso's centre
+        EXPECT_EQ(at(r, {200 + (c.otherX - 200) / 2, 122}), kRed);     // the torso's far side
+        EXPECT_EQ(at(r, {c.armX, 118}), c.overlap);                    // the arm over or under the torso
+        EXPECT_EQ(at(r, {c.armX, 112}), kBlue);                        // the arm below the torso
+        EXPECT_EQ(at(r, {c.otherX, 112}), kBlack);                     // nothing on the other side
+        EXPECT_EQ(at(r, {c.armX + (c.armX - 200) / 2, 112}), kBlack);  // the arm is 4 wide
+    }
+}
+
+TEST_F(RendererTest, ArmatureTintOpacityAndDisplayChangesReachItsBones) {
+    solidFrame("render_torso.png", 20, 10, kRed);
+    engine::spriteFrames().removeSpriteFrameByName("render_arm.png");
+    hosts::SoftwareRenderer r(800, 480);
+    auto a = twoBones(1);
+    a->setPosition(200, 100);
+    scene->addChild(a);
+    r.draw(*scene);
+    EXPECT_EQ(at(r, {208, 112}), kBlack);  // the arm's frame is not loaded: nothing, no box
+    // A sheet loaded later is found (the resolved picture does not go stale).
+    solidFrame("render_arm.png", 10, 4, kBlue);
+    r.draw(*scene);
+    EXPECT_EQ(at(r, {208, 112}), kBlue);
+    // Colour and opacity set on the armature tint every bone.
+    a->setColor({255, 255, 0});
+    a->setOpacity(128);
+    r.draw(*scene);
+    EXPECT_NEAR(at(r, {200, 120}).r, 128, 2);
+    EXPECT_EQ(at(r, {208, 112}), kBlack);  // blue tinted yellow is black
+    // Showing no display hides the bone; the others stay.
+    a->setColor({255, 255, 255});
+    a->setOpacity(255);
+    a->bone("arm")->changeDisplay(-1);
+    r.draw(*scene);
+    EXPECT_EQ(at(r, {208, 112}), kBlack);
+    EXPECT_EQ(at(r, {200, 120}), kRed);
+}
+
+TEST_F(RendererTest, DebugOverlayAddsNamesAndMapObjectsOnlyWhenOn) {
+    solidFrame("render_torso.png", 20, 10, kRed);
+    solidFrame("render_arm.png", 10, 4, kBlue);
+    hosts::SoftwareRenderer r(800, 480);
+    auto a = twoBones(1);
+    a->setPosition(400, 200);
+    scene->addChild(a);
+    r.draw(*scene);
+    const InkBox plain = inkOf(r.framebuffer());
+    r.setDebugOverlay(true);
+    r.draw(*scene);
+    const InkBox debug = inkOf(r.framebuffer());
+    // Off: only the bones' pictures. On: the armature's 40 × 40 box and its name above it too.
+    EXPECT_GE(plain.x0, 389);
+    EXPECT_LE(debug.x0, 381);
+    EXPECT_LE(debug.y0, 480 - 245);
+    r.setDebugOverlay(false);
+    r.draw(*scene);
+    EXPECT_EQ(inkOf(r.framebuffer()).x0, plain.x0);
+}
