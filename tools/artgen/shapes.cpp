@@ -1225,6 +1225,26 @@ void arrowGo(Ctx& x) {
                  kInk, 1);
 }
 
+/// The joystick: a translucent ring with arrows left and right, and the knob that moves in it.
+void stickBase(Ctx& x) {
+    const float r = std::min(x.w, x.h) / 2 - 3, cx = x.w / 2, cy = x.h / 2;
+    flat(x.c, circle(cx, cy, r), Colour{30, 34, 46, 110});
+    paint(x.c, circle(cx, cy, r), Colour{0, 0, 0, 0}, Look{true, false, 3});
+    paint(x.c, circle(cx, cy, r - 3), Colour{0, 0, 0, 0}, Look{true, false, 1.5f});
+    for (float f : {-1.0f, 1.0f})
+        flat(x.c,
+             polygon({{cx + f * r * 0.88f, cy},
+                      {cx + f * r * 0.7f, cy - r * 0.14f},
+                      {cx + f * r * 0.7f, cy + r * 0.14f}}),
+             Colour{255, 255, 255, 170});
+}
+
+void stickKnob(Ctx& x) {
+    const float r = std::min(x.w, x.h) / 2 - 3;
+    paint(x.c, circle(x.w / 2, x.h / 2, r), Colour{120, 126, 140, 235});
+    flat(x.c, circle(x.w / 2, x.h / 2, r * 0.55f), Colour{96, 100, 114, 235});
+}
+
 // --- the table -------------------------------------------------------------------------------------
 
 using Draw = std::function<void(Ctx&)>;
@@ -1307,6 +1327,8 @@ const std::map<std::string, Draw>& shapes() {
         {"comic", comic},
         {"glow", glow},
         {"arrow-go", arrowGo},
+        {"stick-knob", stickKnob},
+        {"stick-base", stickBase},
     };
     return table;
 }
@@ -1414,7 +1436,8 @@ const std::vector<std::pair<const char*, const char*>>& builtInRules() {
         {"tu4/huanqiang*", "button-round"},
         {"tu4/skillbtn*", "button-round"},
         {"tu4/button_zt0*", "button-round"},
-        {"tu4/button_ztyg*", "button-round"},
+        {"tu4/button_ztyg1*", "stick-knob"},
+        {"tu4/button_ztyg0*", "stick-base"},
         {"tu4/button_zdan*", "button-round"},
         {"tu4/img_zddz0*", "button-round"},
         {"tu4/img_zddz*", "icon"},
