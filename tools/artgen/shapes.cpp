@@ -1197,7 +1197,12 @@ void comic(Ctx& x) {
         heroFigure(f);
     else
         monsterFigure(f);
-    c.blit(figure, int(w * (0.3f + 0.4f * float(hashOf(x.key) % 7) / 7)), int(h * 0.38f));
+    const int ox = int(w * (0.3f + 0.4f * float(hashOf(x.key) % 7) / 7)), oy = int(h * 0.38f);
+    for (int y = 0; y < figure.height; ++y)
+        for (int xx = 0; xx < figure.width; ++xx) {
+            const uint8_t* p = &figure.rgba[(size_t(y) * size_t(figure.width) + size_t(xx)) * 4];
+            if (p[3]) c.blend(ox + xx, oy + y, Colour{p[0], p[1], p[2], 255}, p[3]);
+        }
 }
 
 void glow(Ctx& x) {
