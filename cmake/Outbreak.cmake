@@ -7,8 +7,9 @@ endif()
 
 if(OUTBREAK_FUZZ)
   # Coverage instrumentation for every library, so libFuzzer sees the code under test, not only
-  # the fuzz target's own source.
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  # the fuzz target's own source. -O1 as libFuzzer advises: unoptimised, every inline string and
+  # container operation is a traced call, and the targets ran several times slower.
+  add_compile_options(-fsanitize=fuzzer-no-link -O1)
 endif()
 
 if(OUTBREAK_SANITIZE)
@@ -78,5 +79,10 @@ function(outbreak_fuzz name)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE ${A_LIBS})
+    # `fuzz_targets` builds every libFuzzer binary and nothing else (./test builds it).
+    if(NOT TARGET fuzz_targets)
+      add_custom_target(fuzz_targets)
+    endif()
+    add_dependencies(fuzz_targets ${name})
   endif()
 endfunction()

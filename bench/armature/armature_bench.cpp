@@ -74,4 +74,23 @@ void BM_Step500(benchmark::State& state) {
 }
 BENCHMARK(BM_Step500)->Unit(benchmark::kMicrosecond);
 
+// Looking up bones by name: the 18 names the hero's aim turns every frame ("shou1" and "tou" on
+// the body, the 16 fire bones) and one name that is not there.
+void BM_BoneByName(benchmark::State& state) {
+    Harness h;
+    Loaded loaded;
+    auto body = Armature::create("zhujiao");
+    auto fire = Armature::create("qianghuo");
+    const std::vector<std::string> bodyBones = {"shou1", "tou"};
+    std::vector<std::string> fireBones;
+    for (auto& b : fire->bones()) fireBones.push_back(b->name());
+    for (auto _ : state) {
+        for (auto& n : bodyBones) benchmark::DoNotOptimize(body->bone(n));
+        for (auto& n : fireBones) benchmark::DoNotOptimize(fire->bone(n));
+        benchmark::DoNotOptimize(fire->bone("no such bone"));
+    }
+    state.SetItemsProcessed(state.iterations() * 19);
+}
+BENCHMARK(BM_BoneByName);
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/testing/harness.h"
 #include "game/app/game_app.h"
 #include "game/battle/game_controler.h"
+#include "game/battle/hero.h"
 
 namespace {
 
@@ -51,6 +52,26 @@ void BM_BattleTimer(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BattleTimer);
+
+// The hero's aim alone: both armatures' 18 bones turned and the muzzle fire placed.
+void BM_HeroAim(benchmark::State& state) {
+    engine::Harness h;
+    engine::files().setSearchPaths({std::string(OUTBREAK_SOURCE_DIR) + "/tests/game/battle/fixtures",
+                                    std::string(OUTBREAK_SOURCE_DIR) + "/assets"});
+    GameApp::ResetProfile();
+    engine::RefPtr<engine::Scene> scene = engine::Scene::create();
+    h.run(scene);
+    CGameControler* c = CGameControler::NewGameControler(scene.get(), 2, 0);
+    c->GameLoadingSecond();
+    c->GameStart();
+    h.step();
+    float angle = 0;
+    for (auto _ : state) {
+        c->m_pHero->HeroAim(angle, 1);
+        angle = angle > 40 ? -40 : angle + 1;
+    }
+}
+BENCHMARK(BM_HeroAim);
 
 }  // namespace
 

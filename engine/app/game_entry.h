@@ -27,8 +27,9 @@ struct GameOptions {
     bool headless = false;
     /// The profile (key/value store) folder in use.
     std::string profileDir;
-    /// The seed given to the C library generator before the game starts.
-    unsigned seed = 1;
+    /// The run's seed (--seed), mixed into every reseed of the generator from the clock
+    /// (engine::setRunSeed); 0: the clock alone.
+    unsigned seed = 0;
     /// The virtual clock's start (epoch ms) in headless runs; 0 on the desktop (real time).
     int64_t startTimeMs = 0;
 

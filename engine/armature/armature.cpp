@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include <nlohmann/json.hpp>
@@ -64,11 +65,11 @@ Bone::Bone(Armature& armature, const BoneData& data, int index, Bone* parent)
       name_(data.name),
       index_(index),
       parent_(parent),
+      z_(data.z),
       rest_(data.rest),
       pose_(data.rest),
       displays_(data.displays),
-      displayIndex_(data.display),
-      z_(data.z) {}
+      displayIndex_(data.display) {}
 
 AffineTransform Bone::boneToNodeTransform() const {
     AffineTransform t = poseTransform(pose_, rotation_);
@@ -332,15 +333,83 @@ Armature::Armature(std::shared_ptr<const ArmatureData> data) : data_(std::move(d
     setContentSize(data_->size);
     setAnchorPoint(data_->anchor);
     bones_.reserve(data_->bones.size());
+    size_t slots = 8;
+    while (slots < 2 * data_->bones.size()) slots *= 2;
+    boneNames_.resize(slots);
     for (size_t i = 0; i < data_->bones.size(); ++i) {
         const BoneData& b = data_->bones[i];
         Bone* parent = b.parent >= 0 ? bones_[static_cast<size_t>(b.parent)].get() : nullptr;
         bones_.push_back(std::make_unique<Bone>(*this, b, static_cast<int>(i), parent));
+        indexBoneName(static_cast<int>(i));
     }
     drawOrder_.reserve(bones_.size());
     for (auto& b : bones_) drawOrder_.push_back(b.get());
     std::stable_sort(drawOrder_.begin(), drawOrder_.end(),
                      [](const Bone* a, const Bone* b) { return a->drawZ() < b->drawZ(); });
+}
+
+void Armature::indexBoneName(int index) {
+    if (2 * (static_cast<size_t>(index) + 1) > boneNames_.size()) {
+        // Grow and put every name in again.
+        std::vector<NameSlot> old(boneNames_.size() * 2);
+        old.swap(boneNames_);
+        for (int i = 0; i < index; ++i) indexBoneName(i);
+    }
+    const std::string& name = bones_[static_cast<size_t>(index)]->name_;
+    const size_t hash = std::hash<std::string_view>{}(name);
+    const size_t mask = boneNames_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        NameSlot& slot = boneNames_[at];
+        if (slot.bone == 0) {
+            slot = {hash, index + 1};
+            return;
+        }
+        // A second bone of the same name (only in data made by hand): the first one keeps it.
+        if (slot.hash == hash && bones_[static_cast<size_t>(slot.bone - 1)]->name_ == name) return;
+    }
+}
+
+int Armature::boneIndex(std::string_view boneName) const {
+    if (boneNames_.empty()) return -1;
+    const size_t hash = std::hash<std::string_view>{}(boneName);
+    const size_t mask = boneNames_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const NameSlot& slot = boneNames_[at];
+        if (slot.bone == 0) return -1;
+        if (slot.hash == hash && bones_[static_cast<size_t>(slot.bone - 1)]->name_ == boneName)
+            return slot.bone - 1;
+    }
+}
+
+Bone* Armature::addBone(const std::string& name, std::string_view parentName) {
+    if (name.empty() || name.size() > ArmatureLimits::kMaxNameBytes || boneIndex(name) >= 0) {
+        log("armature %s: cannot add a bone named \"%s\" (empty, too long or taken)", data_->name.c_str(),
+            name.c_str());
+        return nullptr;
+    }
+    if (bones_.size() >= ArmatureLimits::kMaxBones) {
+        log("armature %s: cannot add bone \"%s\": it has %zu bones already", data_->name.c_str(),
+            name.c_str(), bones_.size());
+        return nullptr;
+    }
+    Bone* parent = nullptr;
+    if (!parentName.empty() && !(parent = bone(parentName))) {
+        log("armature %s: cannot add bone \"%s\": no parent bone \"%.*s\"", data_->name.c_str(), name.c_str(),
+            static_cast<int>(parentName.size()), parentName.data());
+        return nullptr;
+    }
+    BoneData data;
+    data.name = name;
+    const int index = static_cast<int>(bones_.size());
+    bones_.push_back(std::make_unique<Bone>(*this, data, index, parent));
+    Bone* added = bones_.back().get();
+    added->color_ = color();
+    added->opacity_ = opacity();
+    indexBoneName(index);
+    auto at = std::upper_bound(drawOrder_.begin(), drawOrder_.end(), added,
+                               [](const Bone* a, const Bone* b) { return a->drawZ() < b->drawZ(); });
+    drawOrder_.insert(at, added);
+    return added;
 }
 
 Armature::~Armature() = default;
@@ -353,11 +422,6 @@ void Armature::onEnter() {
 void Armature::onExit() {
     setSelfAdvancing(false);
     Node::onExit();
-}
-
-Bone* Armature::bone(const std::string& boneName) const {
-    int i = data_->boneIndex(boneName);
-    return i < 0 ? nullptr : bones_[static_cast<size_t>(i)].get();
 }
 
 void Armature::setColor(Color3B c) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/armature/armature_data.h"
@@ -34,6 +35,8 @@ class Bone {
     Bone* parentBone() const { return parent_; }
     /// The armature the bone belongs to.
     Armature& armature() const { return *armature_; }
+    /// Drawing order among the bones (from the file; 0 for a bone added by code).
+    int zOrder() const { return z_; }
 
     /// Sets the rotation in degrees (clockwise) that is added to the animated pose every frame.
     void setRotation(float degrees) { rotation_ = degrees; }
@@ -87,6 +90,7 @@ class Bone {
     std::string name_;
     int index_;
     Bone* parent_;
+    int z_ = 0;
     BonePose rest_;
     BonePose pose_;
     float rotation_ = 0;
@@ -94,8 +98,7 @@ class Bone {
     int displayIndex_ = -1;
     Color3B color_;
     uint8_t opacity_ = 255;
-    // Drawing: the z, and the resolved picture of the shown display (see drawnFrame).
-    int z_ = 0;
+    // Drawing: the resolved picture of the shown display (see drawnFrame).
     mutable RefPtr<SpriteFrame> drawnFrame_;
     mutable int drawnFor_ = -2;             // display index drawnFrame_ belongs to, -2: none resolved
     mutable uint64_t drawnGeneration_ = 0;  // sprite-frame cache generation it was resolved in
@@ -226,10 +229,27 @@ class Armature : public Node {
     ArmatureAnimation& animation() { return animation_; }
     const ArmatureAnimation& animation() const { return animation_; }
 
-    /// The bone with this name, or null.
-    Bone* bone(const std::string& boneName) const;
-    /// Every bone, parents before children.
+    /// The data it plays, shared (a holder keeps the data alive; its address names the skeleton).
+    const std::shared_ptr<const ArmatureData>& sharedData() const { return data_; }
+
+    /// The bone with this name, or null. Hashed: constant time on average, whatever the number of
+    /// bones; per-frame code still resolves its bones once (boneIndex) and keeps the index.
+    Bone* bone(std::string_view boneName) const { return boneAt(boneIndex(boneName)); }
+    /// Index of the bone with this name in bones(), or -1. The bones of the data keep the data's
+    /// indices, so an index found once holds for every armature made from the same data.
+    int boneIndex(std::string_view boneName) const;
+    /// The bone at an index, or null outside 0 .. bones().size() - 1.
+    Bone* boneAt(int index) const {
+        return index >= 0 && static_cast<size_t>(index) < bones_.size()
+                   ? bones_[static_cast<size_t>(index)].get()
+                   : nullptr;
+    }
+    /// Every bone, parents before children (the data's bones first, then those added by code).
     const std::vector<std::unique_ptr<Bone>>& bones() const { return bones_; }
+    /// Adds a bone at the parent's origin (rest pose, no displays) under `parentName` ("" for a
+    /// root bone), to hang a display on the skeleton from code. Refused (null, logged) when the
+    /// name is empty or taken, the parent is unknown, or the armature has kMaxBones bones.
+    Bone* addBone(const std::string& name, std::string_view parentName = {});
     /// Every bone in drawing order: ascending z, equal z in list order (computed once).
     const std::vector<Bone*>& bonesInDrawOrder() const { return drawOrder_; }
 
@@ -248,9 +268,18 @@ class Armature : public Node {
   private:
     friend class ArmatureAnimation;
 
+    // Bone names, hashed (open addressing, linear probing): the hash and index + 1 of a bone,
+    // {0, 0} when free. At most half full.
+    struct NameSlot {
+        size_t hash = 0;
+        int bone = 0;
+    };
+    void indexBoneName(int index);
+
     int64_t startedInFrame_ = -1;  // director frame of the last play call (-1: between frames)
     std::shared_ptr<const ArmatureData> data_;
     std::vector<std::unique_ptr<Bone>> bones_;
+    std::vector<NameSlot> boneNames_;
     std::vector<Bone*> drawOrder_;  // bones sorted by z for drawing
     ArmatureAnimation animation_;
 };

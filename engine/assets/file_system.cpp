@@ -12,10 +12,12 @@ namespace fs = std::filesystem;
 
 void FileSystem::setSearchPaths(std::vector<std::string> paths) {
     paths_ = std::move(paths);
+    ++generation_;
 }
 
 void FileSystem::addSearchPath(const std::string& path) {
     paths_.push_back(path);
+    ++generation_;
 }
 
 std::string FileSystem::fullPath(const std::string& name) const {

@@ -18,6 +18,8 @@ class FileSystem {
     /// Adds one folder after the existing ones.
     void addSearchPath(const std::string& path);
     const std::vector<std::string>& searchPaths() const { return paths_; }
+    /// Changes whenever the search paths change (caches of resolved names compare it).
+    uint64_t generation() const { return generation_; }
 
     /// The full path of an asset name: the first search path that holds it, or the name itself
     /// when it is absolute or found relative to the working folder; "" when it is found nowhere.
@@ -38,6 +40,7 @@ class FileSystem {
 
   private:
     std::vector<std::string> paths_;
+    uint64_t generation_ = 0;
 };
 
 /// The process-wide file system.

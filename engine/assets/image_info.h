@@ -18,6 +18,11 @@ struct ImageSize {
 
 /// Largest side accepted from an image file; larger images are refused as damaged or hostile.
 inline constexpr int kMaxImageSide = 16384;
+/// Most pixels an image may decode to: 2048 × 2048, 16 MiB of RGBA. The content's largest images
+/// are full-screen backdrops of 800 × 480, and the largest sprite sheets a phone takes are 2048 a
+/// side; a small file that claims more (a few hundred KB of zeros can say 16384 × 16384) is refused
+/// before it costs a gigabyte.
+inline constexpr int64_t kMaxImagePixels = int64_t(2048) * 2048;
 
 /// The size stored in a PNG header held in memory; nullopt (one log line naming `what`) when the
 /// bytes are not a PNG, are truncated, or the IHDR chunk is invalid.

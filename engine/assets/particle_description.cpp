@@ -1,9 +1,12 @@
 #include "engine/assets/particle_description.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 
 #include "engine/assets/file_system.h"
+#include "engine/assets/sprite_frame_cache.h"
 #include "engine/platform/log.h"
 
 namespace engine {
@@ -173,6 +176,64 @@ std::optional<ParticleDescription> loadParticleDescription(const std::string& na
     auto text = files().readText(name);
     if (!text) return std::nullopt;  // the file system has said why
     return parseParticleDescription(*text, name);
+}
+
+namespace {
+
+// Size and modification time of a file, or false when it is not a regular file.
+bool stampOf(const std::string& path, int64_t& bytes, int64_t& modifiedNs) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    bytes = static_cast<int64_t>(st.st_size);
+    modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<const ParticleFile> ParticleDescriptionCache::find(const std::string& name) {
+    const uint64_t generation = files().generation();
+    auto it = entries_.find(name);
+    bool logged = false;  // this name's failure has been logged already
+    if (it != entries_.end()) {
+        Entry& e = it->second;
+        if (e.generation == generation) {
+            int64_t bytes = -1, modifiedNs = -1;
+            if (e.path.empty()) {
+                if (files().fullPath(name).empty()) return nullptr;  // still missing: said so already
+            } else if (stampOf(e.path, bytes, modifiedNs) && bytes == e.bytes && modifiedNs == e.modifiedNs) {
+                return e.file;  // unchanged (a broken file stays refused until it changes)
+            }
+            logged = !e.file && e.path.empty();
+        }
+    }
+
+    Entry e;
+    e.generation = generation;
+    e.path = files().fullPath(name);
+    std::optional<std::vector<uint8_t>> bytes;
+    if (!e.path.empty() && stampOf(e.path, e.bytes, e.modifiedNs)) bytes = FileSystem::readFile(e.path);
+    if (!bytes) {
+        if (!logged) logWarning("particle system: cannot read %s", name.c_str());
+        e.path.clear();
+    } else {
+        std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        if (auto d = parseParticleDescription(text, name)) {  // logs what is wrong otherwise
+            auto file = std::make_shared<ParticleFile>();
+            file->description = std::move(*d);
+            if (!file->description.textureFileName.empty())
+                file->textureName = resolveSiblingAsset(name, file->description.textureFileName);
+            e.file = std::move(file);
+        }
+    }
+    auto result = e.file;
+    entries_.insert_or_assign(name, std::move(e));
+    return result;
+}
+
+ParticleDescriptionCache& particleDescriptions() {
+    static ParticleDescriptionCache instance;
+    return instance;
 }
 
 }  // namespace engine

@@ -5,9 +5,11 @@
 // description is refused (logged) as a whole.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/assets/plist.h"
 
@@ -62,5 +64,39 @@ std::optional<ParticleDescription> parseParticleDescription(std::string_view xml
 std::optional<ParticleDescription> parseParticleDescription(const PlistValue& root, const std::string& what);
 /// Loads a particle description asset through engine::files(); nullopt (logged) on failure.
 std::optional<ParticleDescription> loadParticleDescription(const std::string& name);
+
+/// A particle file as the cache keeps it.
+struct ParticleFile {
+    ParticleDescription description;
+    std::string textureName;                  ///< its image, resolved next to the file ("" when none)
+    mutable bool imageMissingLogged = false;  ///< a user has logged that the image is missing
+};
+
+/// Particle files by asset name, each read and parsed once. An entry is read again when its file
+/// changes on disk (size or modification time) or the search paths change; a missing or broken
+/// file is logged once and then retried quietly, so it is found as soon as it appears.
+class ParticleDescriptionCache {
+  public:
+    /// The parsed file of an asset name, or null (logged once, see above).
+    std::shared_ptr<const ParticleFile> find(const std::string& name);
+    /// Forgets one file (the next find reads it again).
+    void remove(const std::string& name) { entries_.erase(name); }
+    /// Forgets every file.
+    void clear() { entries_.clear(); }
+    /// Number of names remembered (missing ones included).
+    size_t size() const { return entries_.size(); }
+
+  private:
+    struct Entry {
+        std::shared_ptr<const ParticleFile> file;  // null: missing or not a description
+        std::string path;                          // where it was found, "" when missing
+        int64_t bytes = -1, modifiedNs = -1;       // the file's stamp when it was read
+        uint64_t generation = 0;                   // files().generation() when it was read
+    };
+    std::unordered_map<std::string, Entry> entries_;
+};
+
+/// The process-wide particle file cache (ParticleSystem::create reads through it).
+ParticleDescriptionCache& particleDescriptions();
 
 }  // namespace engine

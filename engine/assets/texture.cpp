@@ -64,6 +64,13 @@ bool decodePng(const uint8_t* data, size_t length, const std::string& what, Imag
     // The header is checked first so that the size limits hold before libpng allocates anything.
     auto header = readPngSize(data, length, what);
     if (!header) return false;
+    const int64_t count = int64_t(header->width) * header->height;
+    if (count > kMaxImagePixels) {
+        log("image %s: PNG size %dx%d is %lld pixels, more than the %lld an image may decode to",
+            what.c_str(), header->width, header->height, static_cast<long long>(count),
+            static_cast<long long>(kMaxImagePixels));
+        return false;
+    }
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;

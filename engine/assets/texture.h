@@ -60,7 +60,8 @@ class Texture : public Ref {
 };
 
 /// Decodes a whole PNG held in memory into RGBA (8 bits per channel, rows top to bottom).
-/// False (one log line naming `what`) for invalid or oversized data; `size` and `rgba` are set on success.
+/// False (one log line naming `what`) for invalid data and for images of more than kMaxImagePixels;
+/// `size` and `rgba` are set on success.
 bool decodePng(const uint8_t* data, size_t length, const std::string& what, ImageSize& size,
                std::vector<uint8_t>& rgba);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -15,7 +16,17 @@ namespace engine {
 
 namespace {
 uint64_t g_arrival = 0;
-}
+// From this many children on, getChildByTag builds an index instead of scanning.
+constexpr size_t kTagIndexFrom = 16;
+// A list at least this long closes its gaps at once when they make up more than half of it.
+constexpr size_t kCompactFrom = 32;
+}  // namespace
+
+// The tagged children of a parent by tag (untagged ones, -1, are not indexed). Each child knows
+// its place in its bucket (tagSlot_), so taking it out is constant time.
+struct Node::TagIndex {
+    std::unordered_map<int, std::vector<Node*>> byTag;
+};
 
 Node::Node() = default;
 
@@ -30,7 +41,11 @@ Node::~Node() {
         director().actionManager().removeNode(this);
     }
     if (advancerSlot_ >= 0) director().actionManager().removeAdvancer(this);
-    for (auto& child : children_) child->parent_ = nullptr;
+    for (auto& child : children_) {
+        if (!child) continue;
+        child->parent_ = nullptr;
+        child->childIndex_ = child->tagSlot_ = -1;
+    }
 }
 
 void Node::describe(nlohmann::json& out) const {
@@ -54,7 +69,7 @@ nlohmann::json dumpTree(const Node& node) {
     node.describe(out);
     if (!node.children().empty()) {
         auto& list = out["children"] = nlohmann::json::array();
-        for (auto& child : node.children()) list.push_back(dumpTree(*child));
+        for (const auto& child : node.children()) list.push_back(dumpTree(*child));
     }
     return out;
 }
@@ -95,10 +110,64 @@ Rect Node::worldBoundingBox() const {
 
 // --- tree --------------------------------------------------------------------------------------
 
+void Node::compactChildren() const {
+    if (childHoles_ == 0) return;
+    size_t out = 0;
+    for (size_t i = 0; i < children_.size(); ++i) {
+        if (!children_[i]) continue;
+        if (out != i) children_[out] = std::move(children_[i]);
+        children_[out]->childIndex_ = static_cast<int>(out);
+        ++out;
+    }
+    children_.resize(out);
+    childHoles_ = 0;
+}
+
+const RefArray<Node>& Node::children() const {
+    compactChildren();
+    return children_;
+}
+
+void Node::indexTag(Node* child) const {
+    if (child->tag_ == -1) return;
+    auto& bucket = tagIndex_->byTag[child->tag_];
+    child->tagSlot_ = static_cast<int>(bucket.size());
+    bucket.push_back(child);
+}
+
+void Node::unindexTag(Node* child) const {
+    const int slot = child->tagSlot_;
+    child->tagSlot_ = -1;
+    if (child->tag_ == -1) return;
+    auto it = tagIndex_->byTag.find(child->tag_);
+    if (it == tagIndex_->byTag.end()) return;
+    auto& bucket = it->second;
+    size_t at =
+        slot >= 0 && static_cast<size_t>(slot) < bucket.size() && bucket[static_cast<size_t>(slot)] == child
+            ? static_cast<size_t>(slot)
+            : static_cast<size_t>(std::find(bucket.begin(), bucket.end(), child) - bucket.begin());
+    if (at >= bucket.size()) return;
+    bucket[at] = bucket.back();
+    bucket[at]->tagSlot_ = static_cast<int>(at);
+    bucket.pop_back();
+    if (bucket.empty()) tagIndex_->byTag.erase(it);
+}
+
 void Node::insertChild(const RefPtr<Node>& child) {
-    auto at = std::upper_bound(children_.begin(), children_.end(), child->z_,
-                               [](int z, const RefPtr<Node>& n) { return z < n->z_; });
-    children_.insert(at, child);
+    // The last entry is never a gap, so a child that goes last (the common case: equal or higher
+    // z) is appended without touching the rest.
+    if (children_.empty() || children_.back()->z_ <= child->z_) {
+        child->childIndex_ = static_cast<int>(children_.size());
+        children_.push_back(child);
+    } else {
+        compactChildren();
+        auto at = std::upper_bound(children_.begin(), children_.end(), child->z_,
+                                   [](int z, const RefPtr<Node>& n) { return z < n->z_; });
+        const size_t from = static_cast<size_t>(at - children_.begin());
+        children_.insert(at, child);
+        for (size_t i = from; i < children_.size(); ++i) children_[i]->childIndex_ = static_cast<int>(i);
+    }
+    if (tagIndex_) indexTag(child.get());
     ++childrenGeneration_;
 }
 
@@ -120,23 +189,31 @@ void Node::addChild(const RefPtr<Node>& child, int z, int tag) {
     if (running_) child->onEnter();
 }
 
-void Node::detachChild(size_t index, bool cleanup) {
-    RefPtr<Node> child = children_[index];  // keeps it alive until the end of this function
+void Node::detachChild(Node* raw, bool cleanup) {
+    RefPtr<Node> child(raw);  // keeps it alive until the end of this function
     if (child->running_) child->onExit();
     if (cleanup) child->cleanup();
-    // onExit may have changed the list; find the child again.
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it != children_.end()) {
-        children_.erase(it);
+    // The hooks above may have changed the list (or removed the child already): look again.
+    if (child->parent_ != this) return;
+    const size_t at = static_cast<size_t>(child->childIndex_);
+    if (child->childIndex_ >= 0 && at < children_.size() && children_[at].get() == raw) {
+        if (tagIndex_) unindexTag(raw);
+        children_[at].reset();
+        ++childHoles_;
+        while (!children_.empty() && !children_.back()) {
+            children_.pop_back();
+            --childHoles_;
+        }
+        if (children_.size() >= kCompactFrom && childHoles_ * 2 > children_.size()) compactChildren();
         ++childrenGeneration_;
     }
     child->parent_ = nullptr;
+    child->childIndex_ = child->tagSlot_ = -1;
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
-    if (!child) return;
-    for (size_t i = 0; i < children_.size(); ++i)
-        if (children_[i].get() == child) return detachChild(i, cleanup);
+    if (!child || child->parent_ != this) return;
+    detachChild(child, cleanup);
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {
@@ -146,11 +223,15 @@ void Node::removeChildByTag(int tag, bool cleanup) {
 void Node::removeAllChildren(bool cleanup) {
     RefArray<Node> old;
     old.swap(children_);
+    childHoles_ = 0;
+    tagIndex_.reset();
     ++childrenGeneration_;
     for (auto& child : old) {
+        if (!child) continue;
+        child->childIndex_ = child->tagSlot_ = -1;
         if (child->running_) child->onExit();
         if (cleanup) child->cleanup();
-        child->parent_ = nullptr;
+        if (child->parent_ == this) child->parent_ = nullptr;
     }
 }
 
@@ -159,15 +240,18 @@ void Node::removeFromParent(bool cleanup) {
 }
 
 void Node::reorderChild(Node* child, int z) {
-    for (size_t i = 0; i < children_.size(); ++i) {
-        if (children_[i].get() != child) continue;
-        RefPtr<Node> keep = children_[i];
-        children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(i));
-        keep->z_ = z;
-        keep->arrival_ = ++g_arrival;
-        insertChild(keep);
-        return;
-    }
+    if (!child || child->parent_ != this) return;
+    const size_t at = static_cast<size_t>(child->childIndex_);
+    if (child->childIndex_ < 0 || at >= children_.size() || children_[at].get() != child) return;
+    compactChildren();
+    const size_t i = static_cast<size_t>(child->childIndex_);
+    RefPtr<Node> keep = children_[i];
+    children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(i));
+    for (size_t j = i; j < children_.size(); ++j) children_[j]->childIndex_ = static_cast<int>(j);
+    if (tagIndex_) unindexTag(child);
+    keep->z_ = z;
+    keep->arrival_ = ++g_arrival;
+    insertChild(keep);
 }
 
 void Node::setZOrder(int z) {
@@ -177,13 +261,40 @@ void Node::setZOrder(int z) {
         z_ = z;
 }
 
+void Node::setTag(int tag) {
+    if (tag == tag_) return;
+    Node* p = parent_;
+    const size_t at = static_cast<size_t>(childIndex_);
+    const bool indexed =
+        p && p->tagIndex_ && childIndex_ >= 0 && at < p->children_.size() && p->children_[at].get() == this;
+    if (indexed) p->unindexTag(this);
+    tag_ = tag;
+    if (indexed) p->indexTag(this);
+}
+
 Node* Node::getChildByTag(int tag) const {
-    for (auto& child : children_)
-        if (child->tag_ == tag) return child.get();
+    if (tag != -1 && !tagIndex_ && childCount() >= kTagIndexFrom) {
+        tagIndex_ = std::make_unique<TagIndex>();
+        for (const auto& child : children_)
+            if (child) indexTag(child.get());
+    }
+    if (tag != -1 && tagIndex_) {
+        auto it = tagIndex_->byTag.find(tag);
+        if (it == tagIndex_->byTag.end()) return nullptr;
+        // The first in drawing order: children are ordered by z, then by arrival.
+        Node* first = nullptr;
+        for (Node* n : it->second)
+            if (!first || n->z_ < first->z_ || (n->z_ == first->z_ && n->arrival_ < first->arrival_))
+                first = n;
+        return first;
+    }
+    for (const auto& child : children_)
+        if (child && child->tag_ == tag) return child.get();
     return nullptr;
 }
 
 void Node::forEachChild(const std::function<void(Node&)>& fn) const {
+    compactChildren();
     RefArray<Node> snapshot = children_;
     for (auto& child : snapshot)
         if (child->parent_ == this) fn(*child);
@@ -311,9 +422,7 @@ void Node::unschedule(const std::string& key) {
 }
 
 bool Node::isScheduled(const std::string& key) const {
-    for (Timer* t : timers_)
-        if (t->alive && t->key == key) return true;
-    return false;
+    return !timers_.empty() && director().scheduler().isScheduled(this, key);
 }
 
 void Node::unscheduleAllCallbacks() {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,8 @@ class Node : public Ref {
     /// is refused (logged).
     void addChild(const RefPtr<Node>& child, int z = 0, int tag = -1);
     void addChild(Node* child, int z = 0, int tag = -1) { addChild(RefPtr<Node>(child), z, tag); }
-    /// Removes a child; with cleanup its subtree's actions and timers stop.
+    /// Removes a child; with cleanup its subtree's actions and timers stop. Constant time: the
+    /// child knows its place, and the list closes its gaps the next time it is read in order.
     void removeChild(Node* child, bool cleanup = true);
     /// Removes the first direct child with the tag.
     void removeChildByTag(int tag, bool cleanup = true);
@@ -115,12 +117,13 @@ class Node : public Ref {
     void removeFromParent(bool cleanup = true);
     /// Moves an existing child to another z (it goes last among its new equals).
     void reorderChild(Node* child, int z);
-    /// The first direct child with the tag, or null.
+    /// The first direct child with the tag (in drawing order), or null. Parents with many
+    /// children keep an index by tag, so this is constant time on average.
     Node* getChildByTag(int tag) const;
     /// The children in drawing order (z ascending, insertion order within a z).
-    const RefArray<Node>& children() const { return children_; }
+    const RefArray<Node>& children() const;
     /// Number of direct children.
-    size_t childCount() const { return children_.size(); }
+    size_t childCount() const { return children_.size() - childHoles_; }
     /// Changes every time the child list changes; a walk that calls out compares it to notice.
     uint64_t childrenGeneration() const { return childrenGeneration_; }
     /// Calls fn on a snapshot of the children, so fn may change the list (removed ones are skipped).
@@ -129,7 +132,8 @@ class Node : public Ref {
     Node* parent() const { return parent_; }
     /// The tag (-1 when none).
     int tag() const { return tag_; }
-    void setTag(int tag) { tag_ = tag; }
+    /// Changes the tag (the parent's tag index follows).
+    void setTag(int tag);
     /// The z-order within the parent.
     int zOrder() const { return z_; }
     /// Sets z; when the node has a parent this reorders it there.
@@ -216,8 +220,13 @@ class Node : public Ref {
     friend class ActionManager;
     friend class Scheduler;
 
+    struct TagIndex;
+
     void insertChild(const RefPtr<Node>& child);
-    void detachChild(size_t index, bool cleanup);
+    void detachChild(Node* child, bool cleanup);
+    void compactChildren() const;
+    void indexTag(Node* child) const;
+    void unindexTag(Node* child) const;
     void stepActions(Ticks ticks, int64_t frame);
     void compactActions();
 
@@ -241,7 +250,13 @@ class Node : public Ref {
     int z_ = 0;
     uint64_t arrival_ = 0;
     Node* parent_ = nullptr;
-    RefArray<Node> children_;
+    // Drawing order. A removal leaves a null gap (counted in childHoles_) that the next ordered
+    // read closes; the last entry is never a gap, so appending stays cheap.
+    mutable RefArray<Node> children_;
+    mutable uint32_t childHoles_ = 0;
+    int childIndex_ = -1;  // this node's place in its parent's children_
+    int tagSlot_ = -1;     // its place in the parent's tag index (-1 when not indexed)
+    mutable std::unique_ptr<TagIndex> tagIndex_;
     uint64_t childrenGeneration_ = 0;
     RefPtr<Ref> userObject_;
     std::vector<std::function<void()>> destroyHooks_;

@@ -13,15 +13,14 @@ Scheduler::~Scheduler() {
     clear();
 }
 
-Timer* Scheduler::find(const Node* target, const std::string& key) const {
-    if (target) {
-        for (Timer* t : target->timers_)
-            if (t->alive && t->key == key) return t;
-        return nullptr;
-    }
-    for (Timer* t : unowned_)
-        if (t->alive && t->key == key) return t;
-    return nullptr;
+size_t Scheduler::KeyHash::operator()(const Key& k) const noexcept {
+    const size_t h = std::hash<std::string_view>{}(k.key);
+    return h ^ (std::hash<const void*>{}(k.target) * 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
+}
+
+Timer* Scheduler::find(const Node* target, std::string_view key) const {
+    auto it = live_.find(Key{target, key});
+    return it == live_.end() ? nullptr : it->second;
 }
 
 Timer* Scheduler::add(Node* target, const std::string& key, bool perFrame) {
@@ -34,10 +33,10 @@ Timer* Scheduler::add(Node* target, const std::string& key, bool perFrame) {
     t->perFrame = perFrame;
     t->addedInFrame = frameStamp_;
     (perFrame ? perFrame_ : timers_).push_back(std::move(timer));
-    if (target)
-        target->timers_.push_back(t);
-    else
-        unowned_.push_back(t);
+    auto& list = target ? target->timers_ : unowned_;
+    t->slot = list.size();
+    list.push_back(t);
+    live_.emplace(Key{target, t->key}, t);
     return t;
 }
 
@@ -67,8 +66,14 @@ void Scheduler::kill(Timer* t) {
     dirty_ = true;
     // A running callback must not be destroyed while it runs; otherwise let its captures go now.
     if (!updating_) t->fn = nullptr;
+    live_.erase(Key{t->target, t->key});
+    // The target's list is unordered: the last entry takes the dead one's place.
     auto& list = t->target ? t->target->timers_ : unowned_;
-    std::erase(list, t);
+    if (t->slot < list.size() && list[t->slot] == t) {
+        list[t->slot] = list.back();
+        list[t->slot]->slot = t->slot;
+        list.pop_back();
+    }
     t->target = nullptr;
 }
 
@@ -95,6 +100,7 @@ void Scheduler::clear() {
         for (auto& t : *list)
             if (t->alive && t->target) t->target->timers_.clear();
     unowned_.clear();
+    live_.clear();
     if (updating_) {
         for (auto* list : {&perFrame_, &timers_})
             for (auto& t : *list) t->alive = false, t->target = nullptr;

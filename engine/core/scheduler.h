@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/types.h"
@@ -35,6 +37,7 @@ struct Timer {
     Ticks nextAt = 0;               ///< elapsed value at which it fires next
     Ticks lastFiredAt = 0;          ///< elapsed value at the last firing
     int64_t addedInFrame = -1;      ///< frame number it was added in (it skips that frame)
+    size_t slot = 0;                ///< place in the target's (or the unowned) list, while alive
 };
 
 /// Per-frame callbacks and interval / one-shot timers with a global time scale.
@@ -79,14 +82,26 @@ class Scheduler {
     size_t size() const;
 
   private:
-    Timer* find(const Node* target, const std::string& key) const;
+    // A live callback's identity: its target and its key (a view of Timer::key, which stays put
+    // while the timer is alive).
+    struct Key {
+        const Node* target;
+        std::string_view key;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const noexcept;
+    };
+
+    Timer* find(const Node* target, std::string_view key) const;
     Timer* add(Node* target, const std::string& key, bool perFrame);
     void kill(Timer* t);
     void compact();
 
     std::vector<std::unique_ptr<Timer>> perFrame_;
     std::vector<std::unique_ptr<Timer>> timers_;
-    std::vector<Timer*> unowned_;  // callbacks with a null target
+    std::vector<Timer*> unowned_;                    // callbacks with a null target
+    std::unordered_map<Key, Timer*, KeyHash> live_;  // every live callback by target and key
     float timeScale_ = 1;
     Ticks frameTicks_ = kTicksPerFrame;
     bool updating_ = false;

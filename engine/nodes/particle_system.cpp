@@ -25,19 +25,19 @@ ParticleSystem::ParticleSystem() {
 }
 
 RefPtr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
-    std::optional<ParticleDescription> d = loadParticleDescription(plistFile);
-    if (!d) {
-        logWarning("particle system: cannot read %s", plistFile.c_str());
-        return nullptr;
-    }
+    // Each file is read and parsed once (the cache logs a missing or broken file, once).
+    std::shared_ptr<const ParticleFile> file = particleDescriptions().find(plistFile);
+    if (!file) return nullptr;
     RefPtr<Texture> tex;
-    if (!d->textureFileName.empty()) {
-        tex = textures().addImage(resolveSiblingAsset(plistFile, d->textureFileName));
-        if (!tex)
+    if (!file->textureName.empty()) {
+        tex = textures().addImage(file->textureName);
+        if (!tex && !file->imageMissingLogged) {
+            file->imageMissingLogged = true;
             logWarning("particle system %s: no particle image %s", plistFile.c_str(),
-                       d->textureFileName.c_str());
+                       file->description.textureFileName.c_str());
+        }
     }
-    return createWithDescription(*d, plistFile, tex);
+    return createWithDescription(file->description, plistFile, tex);
 }
 
 RefPtr<ParticleSystem> ParticleSystem::createWithDescription(const ParticleDescription& description,

@@ -31,7 +31,8 @@ class ParticleSystem : public Node {
     };
 
     ParticleSystem();
-    /// A system from a particle description file; null (logged) when it cannot be read.
+    /// A system from a particle description file, read and parsed once per file (see
+    /// particleDescriptions()); null when it cannot be read (logged once per file).
     static RefPtr<ParticleSystem> create(const std::string& plistFile);
     /// A system from a description already read; `name` is what dumps show.
     static RefPtr<ParticleSystem> createWithDescription(const ParticleDescription& description,

@@ -61,7 +61,7 @@ engine::RefPtr<ccbGameLoadingMenu> ccbGameLoadingMenu::read() {
     engine::LayoutResult result = engine::LayoutReader::read("loading.ccbi");
     if (auto* menu = dynamic_cast<ccbGameLoadingMenu*>(result.root.get())) return engine::RefPtr(menu);
     // Without its layout the screen still needs the two nodes Appear() fills.
-    engine::log("loading.ccbi: no usable layout, the loading animation is built in code");
+    engine::logWarning("loading.ccbi: no usable layout, the loading animation is built in code");
     engine::RefPtr<ccbGameLoadingMenu> menu = create();
     engine::RefPtr<engine::NineSliceSprite> background = engine::NineSliceSprite::create("shop/img_tsk.png");
     if (!background) background = engine::makeRef<engine::NineSliceSprite>();

@@ -124,6 +124,7 @@ CGameControler* CGameControler::NewGameControler(engine::Scene* scene, int level
     // 3. Mission type.
     c->m_iLevelType = MissionType(level);
     c->m_iSections = MapSections(level);
+    c->LoadMonsterAdd();
 
     // 4.–7. Map layer, backdrop, far background, scenery map.
     c->CreateMapLayers();
@@ -249,7 +250,7 @@ void CGameControler::CreateLayoutLayers() {
     m_pControlMenu = AddLayoutLayer<ccbControlMenu>(this, "fight.ccbi", "ccbControlMenu", 4, kControlMenuTag);
     m_pControlMenu->SetLevel(m_iLevel);
     m_pControlMenu->SetGame(this);
-    // The target display of the HUD comes with the HUD's target line.
+    ShowTarget();
     m_pPauseMenu = AddLayoutLayer<ccbPauseMenu>(this, "pause.ccbi", "ccbPauseMenu", 21, kPauseMenuTag);
     m_pPauseMenu->SetGame(this);
     m_pStoreLayer = AddLayoutLayer<StoreLayer>(this, "store.ccbi", "StoreLayer", 22, kStoreLayerTag);
@@ -339,6 +340,7 @@ void CGameControler::Timer(float) {
     // 5. Shake, HUD refresh, the skill sequence.
     ShakeWindow();
     ShowScore();
+    ShowBulletScore();
     if (m_bSkillPlaying) return;
     if (SkillCheck()) return;
     // 6. Camera pan to the boss arena: nothing else runs.
@@ -472,7 +474,7 @@ void ForEachFrozen(CGameControler& c, Fn fn) {
         if (engine::Node* n = c.getChildByTag(tag)) fn(n);
     }
     for (MonsterInfomation* m : c.m_vSkillTargets) {
-        if (m && m->armature) fn(m->armature);
+        if (m && m->armature) fn(m->armature.get());
     }
     for (engine::Node* n : c.m_pEffects) {
         if (n) fn(n);
@@ -536,6 +538,7 @@ void CGameControler::GameOver(float) {
 }
 
 CGameControler::~CGameControler() {
+    m_pFlame = nullptr;
     m_vAttacks.clear();
     m_vSkillTargets.clear();
     m_vMonsters.clear();
@@ -624,13 +627,15 @@ nlohmann::json CGameControler::ToJson() const {
     j["m_iSections"] = m_iSections;
     j["m_iMapIndex"] = m_iMapIndex;
     j["m_bSwitching"] = m_bSwitching;
+    j["m_vMapObjects"] = MapObjectsJson();
     j["mapObjects"] = m_pFrontground ? m_pFrontground->GetObjectNum() : 0;
-    j["mapSpawns"] = m_pFrontground ? m_pFrontground->GetSpawnList().size() : 0;
+    j["mapSpawns"] = SpawnsToJson();
     j["m_iSpecialWeapon"] = m_iSpecialWeapon;
     j["m_iGunWeapon"] = m_iGunWeapon;
-    j["m_vAttacks"] = m_vAttacks.size();
-    j["m_vMonsters"] = m_vMonsters.size();
-    j["m_vChoppers"] = m_vChoppers.size();
+    const nlohmann::json weapons = WeaponsToJson();
+    for (auto it = weapons.begin(); it != weapons.end(); ++it) j[it.key()] = it.value();
+    j["m_vMonsters"] = MonstersToJson();
+    j["m_vChoppers"] = ChoppersToJson();
     j["m_vShells"] = m_vShells.size();
     j["m_vItems"] = m_vItems.size();
     j["m_vBoxDowns"] = m_vBoxDowns.size();
@@ -641,5 +646,6 @@ nlohmann::json CGameControler::ToJson() const {
     j["m_bNohurtCooling"] = m_bNohurtCooling;
     j["UseNum"] = arr(UseNum, kWeaponIds);
     j["itemtype"] = itemtype;
+    j["hud"] = HudToJson();
     return j;
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -24,6 +25,7 @@
 
 namespace engine {
 class AtlasLabel;
+class BezierTo;
 class ProgressBar;
 class Sprite;
 class TileMap;
@@ -43,8 +45,10 @@ struct AttackingObject;
 struct Shells;
 struct MonsterInfomation;
 struct Chopper;
+struct MonsterObject;
 struct ItemObject;
 struct BoxDown;
+struct MapObject;
 
 /// Tags and z-orders the battle gives its layers and overlays (children of the scene or the controller).
 enum BattleTag {
@@ -79,6 +83,8 @@ class CGameControler : public engine::Layer {
 
     /// Health the hero starts with and is capped at.
     static constexpr int kMaxHp = 250;
+    /// Health the escort companion starts with.
+    static constexpr int kEscortHp = 150;
 
     /// Creates the controller inside `scene` for a level (-2 tutorial, 0..29) and a difficulty
     /// (-1 tutorial), makes it the live one and returns it; the scene keeps it alive.
@@ -130,6 +136,8 @@ class CGameControler : public engine::Layer {
 
     /// The controller's state for the headless dump (fields under their own names).
     nlohmann::json ToJson() const;
+    /// What the HUD and the end of the battle show: targets, combo, overlays, the grade.
+    nlohmann::json HudToJson() const;
 
     // --- stages of the main loop owned by the other battle files ---------------------------------
     // weapons.cpp
@@ -139,16 +147,120 @@ class CGameControler : public engine::Layer {
     void CreateAttack();       ///< a shot while the fire button is held
     void GrenadeThrowStep();   ///< the grenade throw instead of walking
     void SetupWeapons();       ///< both weapon slots from the profile at creation
+    void SetupGunSlot();       ///< damage, speed, box, image, muzzle and flags of both slots (gun change)
+    static bool IsOwnWeapon(int w);  ///< true for the weapon ids of guns
+    static bool InOwnWeapon(int w);  ///< the player owns weapon w (out-of-range ids: false)
+    static bool CheckGun(int w);     ///< false for guns 3, 17, 19 (larger pictures)
+    bool GunIsEndless() const;       ///< gun 3 or a gun at the top upgrade level never runs out
+    /// Appends an attack with the next serial and returns it.
+    AttackingObject* AddAttack(std::unique_ptr<AttackingObject> attack);
+    /// Removes attack `index` with its picture and trail; forgets the live flame if it is that one.
+    void RemoveAttack(size_t index);
+    void ClearAttacks();  ///< removes every attack of the hero (RemoveAttack on each)
+    /// A shot of the gun slot at (x, y) flying at `angle` (radians), its sprite on `world`.
+    AttackingObject* MakeShot(float x, float y, float angle, engine::Node* world);
+    void SwingSpecial(engine::Node* world);    ///< one swing of the special slot
+    void BulletCheck();                        ///< starts a reload when the clip is empty and rounds are left
+    void SwitchClip(float dt);                 ///< keeps the reload bar above the hero (every frame)
+    void ChangeBulleMark(engine::Node* node);  ///< end of the reload: bar gone, the gun fires again
+    void RemoveReloadBar();                    ///< removes the reload bar and its frame
+    void ShowBulletNum();                      ///< the clip rule on a gun change and the ammunition labels
+    void PlaceRoundLabel();                    ///< puts the "/" rounds label right after the clip label
+    void ShowBulletScore();                    ///< every frame: the round rule and the ammunition labels
+    void GetBuyBullet();                       ///< fills the current gun's clip
+    void GetFullBullet();                      ///< out of rounds: the 20-medal refill box
+    void OkCallBack();                         ///< buys rounds for 20 medals
+    void ShowLentGunGift();                    ///< out of rounds with a gun that is not in the bag
+    std::vector<int> SwitchCandidates() const;        ///< the equipped guns the panel offers
+    void ShowWeaponSwitch();                          ///< opens the gun-switch panel (freezes the battle)
+    void CloseWeaponSwitch(bool resume);              ///< closes it
+    void ChangeSelectedWeapon(int w);                 ///< puts gun w into the gun slot
+    void ShowNowWeapon(int w);                        ///< the weapon picture (tag 1000) of gun w
+    void ThrowGrenade();                              ///< the grenade button
+    void GrenadeCreate();                             ///< the grenade leaves the hand
+    void StartBlast(const char* prefix, int frames);  ///< a blast where the grenade is
+    void GrenadeBomb();                               ///< the ground blast
+    void GrenadeBomb1();                              ///< the air blast (on a monster)
+    void GrenadeOver();                               ///< the blast has played: the grenade is gone
+    void WeaponsForgetMap();  ///< drops every weapon node on the map before a map switch
+    /// A parabolic flight from `from` to `to` over `seconds` (a Bezier movement).
+    static engine::RefPtr<engine::BezierTo> PaowuXian(engine::Node* sprite, engine::Vec2 from,
+                                                      engine::Vec2 to, float seconds);
     // monsters.cpp
-    void CheckMonsterState();  ///< removes finished monster records, moves state effects
+    void CheckMonsterState();  ///< the special-weapon states every frame (damage.cpp)
     void MonsterFresh();       ///< spawns monsters
     void MonsterRun();         ///< monster behaviour
     void MonsterAttackRun();   ///< monsters' thrown objects
     // damage.cpp
     void AttackCheck();  ///< resolves the hero's attacks against monsters
+    /// Is a living, hittable monster's body overlapping the box (x, y) .. (x + w, y + h)?
+    bool MonsterInSquare(float x, float y, float w, float h) const;
+    /// The damage of a hit with gun `gun`: a critical hit by the gun's chance and multiplier.
+    static float CritValue(int gun, int damage);
+    /// Did a walk over the monster list lose its footing (records freed since `generation`)?
+    bool MonsterListChanged(uint32_t generation, size_t count) const;
+    void SwingOrFlame(AttackingObject& a, bool flame, int heroType);  ///< hit tests of a swing or the flame
+    void BuildMonsterIndex();      ///< the monsters sorted by x for the shot pass (large lists)
+    bool ShotCheck(size_t index);  ///< hit tests of shot `index`; true when it was removed
+    void ShotBurst(const AttackingObject& shot);  ///< the burst of guns 9, 20, 21 into chain pieces
+    void BulletAimMonster(engine::Node* node);    ///< a chain shot where a piece came to rest
+    void PlayMonsterSound(MonsterInfomation& m, bool death);  ///< hit or death sound (groups once a frame)
+    /// One hit: source 0 swing, 1 shot or flame, 2 blast or effect. 1 when a non-boss was killed.
+    int MonsterBeAttack(MonsterInfomation* m, int damage, int source);
+    void KnockBack(MonsterInfomation& m);  ///< pushes a monster 50 back where there is ground
+    void CountKillTargets(const MonsterInfomation& m, int source);  ///< the kill targets of a kill
+    void ShowAreaClear();                                           ///< the area-clear banner (tag 348)
+    void BossBoxStart(float x, float y);        ///< a boss died: every monster goes, the boss box opens
+    void AddBuffEffect(int state);              ///< the state picture of the newest monster in the state list
+    void CheckMonsterDead(engine::Node* node);  ///< ends the states; drops the first dead monster
+    void ForgetSkillTarget(const MonsterInfomation* m);  ///< erases a record from the state list
+    void BeAttack(int damage, int source);               ///< the hero takes damage (not while invulnerable)
+    void BloodRemove();                                  ///< removes the oldest blood splash
+    void ChangToHurt(float dt);                          ///< the end of the invulnerability
+    nlohmann::json WeaponsToJson() const;                ///< shots, slots, grenade, kills and monster states
+    // monsters.cpp, monster_behaviour.cpp: spawning, creation, culling, death, behaviour, throws
+    /// The level multiplier: reseeds the generator with the clock's whole seconds, draws r and
+    /// answers (a + r mod (b - a + 1)) / 10, with a and b at least 0 and b at least a.
+    float CreateNum(int a, int b);
+    /// Item i (0..4) of the level's monster strength text (10 = 1x when missing or unreadable).
+    int MonsterAdd(int i) const { return (i >= 0 && i < 5) ? m_iMonsterAdd[i] : 10; }
+    /// Reads the monster strength of the level (monsteradd of levels.xml or hell_levels.xml).
+    void LoadMonsterAdd();
+    /// A monster from a spawn record (position spread and clamp, level multiplier, bar, body);
+    /// appended to the monster list. Null (and one log line) for a kind outside 0..17.
+    MonsterInfomation* CreateMonster(const MonsterObject& spawn);
+    /// A monster of `kind` at (x, y) with catalogue health and the small bar, facing left (the
+    /// summon request's way); appended to the monster list. Null for a kind outside 0..17. Kind 4
+    /// with a `rockDrop` above 0 starts as a falling rock that comes down that far below.
+    MonsterInfomation* SummonMonster(int kind, float x, float y, float rockDrop = 0);
+    /// Culling of a monster's body: true while it should act (near the screen or an escort map);
+    /// shows it only while it is on screen.
+    bool SetVisible(engine::Node* armature, float x, float y);
+    /// Damage of one hit of `m` on the hero (catalogue damage x the damage multiplier; halved
+    /// while weakened).
+    int HeroDamage(const MonsterInfomation& m);
+    /// The ground under a monster at x near y: true and y snapped onto it (steps up to 25), false
+    /// for a wall or no ground.
+    bool MonsterMoveCheck1(float x, float& y);
+    /// One horizontal step in the monster's direction with the ground check; true if it moved.
+    bool MonsterMoveCommon(MonsterInfomation& m, bool patrol, float speed);
+    /// One walking step with the patrol rules and the walk movement.
+    void MonsterMove(MonsterInfomation& m, int walkMovement, bool patrol);
+    /// Plays movement `index` of the monster's body over `frames` (loop: ArmatureLoop).
+    static void PlayMonster(MonsterInfomation& m, int index, int frames, int loop);
+    /// Marks every monster dead so that the death step takes them away (a map switch).
+    void MarkMonstersDead();
+    /// The monsters, the flying pieces and the spawn list for the dump.
+    nlohmann::json MonstersToJson() const;
+    nlohmann::json ChoppersToJson() const;
+    nlohmann::json SpawnsToJson() const;
     // objects.cpp
     void ObjectRun();   ///< scene objects against the hero and his attacks
     void PrisonStep();  ///< the prison's health drain and effect
+    /// Wakes a map object near the hero: sets it awake and makes its pictures (by kind).
+    void WakeObject(MapObject& object);
+    /// The map objects for the headless dump (the record's fields, and whether its picture shows).
+    nlohmann::json MapObjectsJson() const;
     // items.cpp
     void ItemCheck();  ///< drops, pickups and buffs
     void VIPCheck();   ///< the escort companion
@@ -157,14 +269,20 @@ class CGameControler : public engine::Layer {
     // bosses.cpp
     bool BossBoxRun();  ///< boss box and clear-all handling; true while it ends the frame
     // hud.cpp
-    void CheckBooldTips();   ///< removes the low-health warning once health is above 25
-    void ShowScore();        ///< every-frame HUD refresh
-    void LimitUpdata();      ///< the limit counter of mission types 1 and 3
-    void LimitInit();        ///< the limit counter's intro count-up
-    void CreateCombo();      ///< the combo pop-up
-    void NeedKillShow();     ///< the kill counter of the current area
-    void CreateHudLabels();  ///< the HUD labels and the health bar at load
-    void SetupTargets();     ///< the level's targets at load
+    void CheckBooldTips();       ///< removes the low-health warning once health is above 25
+    void ShowScore();            ///< every-frame HUD refresh
+    void ShowBlood(int hp);      ///< the health bar at hp / 250
+    void ShowHealthAni();        ///< the looping low-health animation over the heal button (tag 5555)
+    void ShowRedFlash();         ///< the full-screen red flash blinks twice (the hero is hit)
+    void ShowTarget();           ///< the target line's icons and label by mission type, at load
+    void GetMoney(int amount);   ///< gold picked up: gold gained, the gold target, the pulse
+    void SetScheldue(float dt);  ///< ends the last-kill slow motion
+    void LimitUpdata();          ///< the limit counter of mission types 1 and 3
+    void LimitInit();            ///< the limit counter's intro count-up
+    void CreateCombo();          ///< the combo pop-up
+    void NeedKillShow();         ///< the kill counter of the current area
+    void CreateHudLabels();      ///< the HUD labels and the health bar at load
+    void SetupTargets();         ///< the level's targets at load
     // hud.cpp, the limit counter
     /// Builds the limit counter at the start of mission types 1 and 3 (the limit by chapter).
     void ShowLimit();
@@ -200,10 +318,24 @@ class CGameControler : public engine::Layer {
     void onTouchesEnded(const std::vector<engine::Touch>& touches) override;      ///< fire released
     void onTouchesCancelled(const std::vector<engine::Touch>& touches) override;  ///< as ended
     // results.cpp
-    void WinCheck();      ///< the victory rules by mission type
-    void Win(float dt);   ///< victory (once per battle)
-    void Lose(float dt);  ///< defeat (once per battle)
-    void DeadCheck();     ///< the hero's death and the revive offer
+    void WinCheck();                       ///< the victory rules by mission type
+    void Win(float dt);                    ///< victory (once per battle)
+    void Lose(float dt);                   ///< defeat (once per battle)
+    void DeadCheck();                      ///< the hero's death and the revive offer
+    void Sell3();                          ///< opens the revive dialog (tags 194..206) and its countdown
+    void Sell3Resume1(engine::Ref* item);  ///< the revive button: 20 medals bring the hero back
+    void Sell3Resume2(engine::Ref* item);  ///< as Sell3Resume1 (the dialog's second revive button)
+    void Sell3Resume(engine::Ref* item);   ///< as Sell3Resume1
+    void Sell3Back(engine::Ref* item);     ///< no revive: the dialog closes and the battle is lost
+    void Sell2Back(engine::Ref* item);     ///< removes the dialog's nodes and clears the overlay flag
+    void CloseRefile(engine::Ref* item);   ///< the dialog's close button (as Sell3Back)
+    void FuhuoCallBack(float dt);          ///< the dialog's countdown, every second
+    void Relife();                         ///< the hero comes back: health, position, the blast
+    void RelifeMovie(float dt);            ///< the revive animations on the hero and the screen
+    void CallBackRemoveSelfRelife(engine::Node* node);  ///< removes the hero's revive animation
+    bool IsReviveOpen() const;                          ///< the revive dialog is up
+    /// The stars of the targets met at victory, counted into m_iStars (not on boss levels).
+    void CountWinStars();
     // story.cpp
     void StartTalk();                     ///< the story step before play; marks the battle as started
     bool HasEndStory() const;             ///< true when the level has a story scene after the battle
@@ -350,6 +482,34 @@ class CGameControler : public engine::Layer {
     engine::Node* m_pSwitchPicture = nullptr;  ///< the picture "Tile/xingde.png" sliding with it
     engine::Node* m_pExitArrow = nullptr;      ///< the exit arrow at the map's right end, if any
 
+    // HUD, targets, combo and results (hud.cpp, results.cpp). The kill, score and combo counters
+    // are raised by the hits and kills of damage.cpp, the gold by the item pickup (GetMoney), the
+    // area count by the area triggers of the map objects, the wave by the spawning.
+    int m_iGoldGained = 0;            ///< gold picked up in this battle
+    int m_iGoldShown = 0;             ///< the gold gained the HUD shows (climbs 1 a frame)
+    int m_iCombo = 0;                 ///< kills in the current combo run
+    int m_iComboTimer = 0;            ///< frames left before the combo run lapses
+    bool m_bComboShown = false;       ///< the pop-up of this run was shown
+    int m_iBestCombo = 0;             ///< longest combo run of the battle
+    int m_iKills = 0;                 ///< monsters killed in this battle
+    int m_iNeedKill = 0;              ///< monsters still to kill in the current area (0: no count)
+    int m_iWave = 0;                  ///< current wave of an escort mission
+    int m_iStars = 0;                 ///< targets met (kill targets during play, the rest at victory)
+    int m_iHitCount = 0;              ///< times the hero was hit (and revived)
+    bool m_bNoDamage = true;          ///< the hero took no damage in this battle
+    bool m_bNoGun = true;             ///< no gun (nor the flame gun) was fired in this battle
+    bool m_bTargetMet[8] = {};        ///< per target kind: met (the gold target during play)
+    int m_iReliveCountdown = 5;       ///< seconds left on the revive dialog
+    int m_iBloodSoundCool = 0;        ///< frames before the low-health sound may play again
+    bool m_bLowHealthWarned = false;  ///< the low-health warning ran; again once health is above 25
+    bool m_bReviveOpen = false;       ///< the revive dialog is up
+    int m_iStartGun = -1;             ///< the gun at the battle's start (refunded on a pause quit)
+    int m_iStartRounds = 0;           ///< its round count at the battle's start
+    int m_iRoundsBought = 0;          ///< rounds of that gun bought with medals in this battle
+    int m_iEscortHp = 0;              ///< escort missions: the companion's health (below 1: lost)
+    engine::AtlasLabel* m_pTargetLabel = nullptr;  ///< the target line's count
+    engine::Node* m_pComboNode = nullptr;          ///< the combo pop-up while it shows
+
     // Limit counter of mission types 1 (seconds left) and 3 (metres left), hud.cpp.
     engine::Sprite* m_pLimitSprite = nullptr;     ///< "tu4/limitM.png" on the controller, or null
     engine::AtlasLabel* m_pLimitLabel = nullptr;  ///< the number on it
@@ -401,6 +561,84 @@ class CGameControler : public engine::Layer {
     engine::Node* m_pThunder = nullptr;             ///< the thunder strike
     engine::Node* m_pSkillGlow = nullptr;           ///< the skill glow
     engine::RefArray<engine::Node> m_pStrikeMarks;  ///< the strike marks (retained)
+
+    // Monsters (monsters.cpp, monster_behaviour.cpp).
+    int m_iSummonRequest = 0;   ///< summon request: kind + 1 (5: rock rain), 0 none (bosses raise it)
+    int m_iSummonX = 0;         ///< where the summoned monster appears
+    int m_iSummonY = 0;         ///< where the summoned monster appears
+    bool m_bAllAggro = false;   ///< every monster chases the hero whatever its range
+    bool m_bAimTarget = false;  ///< auto-aim: a monster in front of the gun was found this frame
+    float m_fAimAngle = 0;      ///< auto-aim: its angle in radians
+    int m_iArea = 0;            ///< the area number whose spawn records are live
+    int m_iWave = 0;            ///< escort: the current wave number
+    int m_iLastWave = 0;        ///< escort: the last wave whose records were loaded
+    int m_iWavePause = 0;       ///< escort: frames to wait before the next wave
+    int m_iMonsterAdd[5] = {10, 10, 10, 10, 10};  ///< monsteradd: health a..b, damage c..d, speed x10
+    int m_iMonsterBurstParts[5] = {};             ///< scratch: body parts of the last burst
+    int m_iVipHp = 150;                           ///< escort companion's health
+    int m_iVipHitTimer = 0;                       ///< escort companion: frames of its hit movement left
+    int m_iVipHitFlag = -1;            ///< escort companion: 1 after a hit until its idle loop plays again
+    int m_iVipWarnTimer = 0;           ///< escort companion: frames its edge warning stays shown
+    engine::Node* m_pVip = nullptr;    ///< escort companion's armature, if made
+    engine::Node* m_pVipWarn[2] = {};  ///< escort companion's two edge warning pictures
+    bool m_bUnhurt = true;             ///< the hero has not been hurt in this battle
+    bool m_bLowHpWarned = false;       ///< the low-health warning ran (until health is above 25 again)
+    int64_t m_iHurtSoundFrame = -1;    ///< director frame of the last hurt sound (one per frame)
+    // Weapons, shots and grenades (weapons.cpp).
+    static constexpr int kClipLabelTag = 806;     ///< the clip label of the HUD
+    static constexpr int kRoundLabelTag = 807;    ///< the "/" rounds label after it
+    float m_fAttackWidth[2] = {300, 20};          ///< attack box width by slot
+    float m_fAttackHeight[2] = {60, 5};           ///< attack box height by slot
+    std::string m_sShotImage;                     ///< the gun's shot image ("" for the flame gun)
+    int m_iFireMovement = -1;                     ///< the gun's muzzle-fire movement, -1 none
+    int m_iShotCount = 0;                         ///< shots fired since the last reload
+    bool m_bReloading = false;                    ///< a reload runs: the gun does not fire
+    int m_iShellCool = 0;                         ///< frames until the next casing
+    bool m_bFlameGun = false;                     ///< the flame gun is in the hand
+    AttackingObject* m_pFlame = nullptr;          ///< the live flame's record (in m_vAttacks), or null
+    bool m_bNoShells = false;                     ///< the gun leaves no casings
+    bool m_bResumeClip = false;                   ///< ShowBulletNum keeps the clip a gun change gave back
+    int m_iAttackSerial = 0;                      ///< serial of the newest attack
+    uint32_t m_iAttackGeneration = 0;             ///< changes whenever the attack list does
+    engine::Node* m_pGrenade = nullptr;           ///< the grenade in flight or blowing up (tile map)
+    float m_fGrenadeX = 0, m_fGrenadeY = 0;       ///< its position
+    float m_fGrenadeVx = 0, m_fGrenadeVy = 0;     ///< its speed
+    float m_fGrenadeRotation = 0;                 ///< its spin in degrees
+    int m_iGrenadeDir = 1;                        ///< the facing it was thrown with
+    bool m_bGrenadeBomb = false;                  ///< it is exploding
+    engine::Node* m_pSmoke = nullptr;             ///< the muzzle smoke puff (tile map), or null
+    engine::ProgressBar* m_pReloadBar = nullptr;  ///< the reload bar (tile map), or null
+    engine::Node* m_pReloadFrame = nullptr;       ///< its frame
+    engine::Node* m_pSwitchPanel = nullptr;       ///< the open gun-switch panel, or null
+    bool m_bWeaponChange = false;                 ///< a weapon change waits for the main loop
+    engine::AtlasLabel* m_pClipLabel = nullptr;   ///< rounds in the clip
+    engine::AtlasLabel* m_pRoundLabel = nullptr;  ///< "/" + rounds beyond one clip
+    int m_iRoundsBought[kWeaponIds] = {};         ///< rounds bought for medals in this battle, by gun
+    bool m_bUnknownGunLogged = false;             ///< a gun slot that holds no gun was reported
+    bool m_bUnknownSpecialLogged = false;         ///< a special slot that holds no special was reported
+    bool m_bLentGiftLogged = false;               ///< the empty lent gun was reported
+
+    // Hits, kills and the hero's damage (damage.cpp).
+    struct MonsterAtX {
+        float x;         ///< the monster's x
+        uint32_t index;  ///< its place in m_vMonsters
+    };
+    uint32_t m_iMonsterGeneration = 0;        ///< raised whenever monster records are freed in bulk
+    uint32_t m_iSoundGroups = 0;              ///< monster sound groups played in this frame (bits)
+    std::vector<MonsterAtX> m_vMonsterByX;    ///< scratch: monsters by x for the shot pass
+    std::vector<uint32_t> m_vShotCandidates;  ///< scratch: monsters one shot may reach
+    float m_fMaxHalfWidth = 0;                ///< widest monster of this frame's index
+    int m_iBossBarPercent = 100;              ///< what the boss bar shows
+    int m_iBurnTick = 0;                      ///< the burn tick shared by all burning monsters
+    bool m_bGuideNext = false;                ///< the tutorial may go on (end of invulnerability)
+    std::vector<engine::RefPtr<engine::Node>> m_vBlood;  ///< blood splashes, oldest first
+    // Kill, target and combo counters: raised by the kill path, read by the HUD and the results.
+    int m_iKills = 0;       ///< monsters killed in this battle
+    int m_iNeedKill = 0;    ///< monsters still to kill in the current area (0: no count)
+    int m_iCombo = 0;       ///< kills in the current combo run
+    int m_iComboTimer = 0;  ///< frames left before the combo run lapses
+    int m_iBestCombo = 0;   ///< longest combo run of the battle
+    int m_iStars = 0;       ///< targets met
 
   private:
     CGameControler();

@@ -139,6 +139,7 @@ CHero* CFlashControl::CreateHero(CGameControler* controler, engine::Node* world)
     if (world) world->addChild(hero, 4, -1);
     hero->CreateHero(world);
     m_pHero = hero.get();
+    hero->InitMonster();
     return m_pHero;
 }
 
@@ -217,13 +218,24 @@ void CHero::RunAction(int id, int blend) {
 
 void CHero::HeroAim(float angle, float facing) {
     m_fAim = angle;
+    // Bones are found by name once per skeleton (an armature made from the same data has the same
+    // bone indices), then reached by index every frame.
     if (m_pBody) {
-        for (const char* name : {"shou1", "tou"})
-            if (engine::Bone* b = m_pBody->bone(name)) b->setRotation(angle);
+        if (m_aimBodyData != m_pBody->sharedData()) {
+            m_aimBodyData = m_pBody->sharedData();
+            m_aimBodyBones = {m_pBody->boneIndex("shou1"), m_pBody->boneIndex("tou")};
+        }
+        for (int i : m_aimBodyBones)
+            if (engine::Bone* b = m_pBody->boneAt(i)) b->setRotation(angle);
     }
     if (!m_pFire) return;
-    for (const char* name : kFireBones)
-        if (engine::Bone* b = m_pFire->bone(name)) b->setRotation(-angle);
+    if (m_aimFireData != m_pFire->sharedData()) {
+        m_aimFireData = m_pFire->sharedData();
+        for (size_t i = 0; i < m_aimFireBones.size(); ++i)
+            m_aimFireBones[i] = m_pFire->boneIndex(kFireBones[i]);
+    }
+    for (int i : m_aimFireBones)
+        if (engine::Bone* b = m_pFire->boneAt(i)) b->setRotation(-angle);
     float x = 0, y = 0, r = 0, g = 0;
     if (m_pOwner) {
         x = m_pOwner->m_fHeroX;
@@ -262,12 +274,14 @@ void CHero::PauseHero() {
     pauseSchedulerAndActions();
     for (engine::Armature* a : {m_pBody, m_pFire})
         if (a) a->pauseSchedulerAndActions();
+    PauseMonster();
 }
 
 void CHero::ResumeHero() {
     resumeSchedulerAndActions();
     for (engine::Armature* a : {m_pBody, m_pFire})
         if (a) a->resumeSchedulerAndActions();
+    ResumeMonster();
 }
 
 void CHero::PauseAction() {
@@ -458,6 +472,11 @@ bool CGameControler::TouchesIgnored() const {
 }
 
 void CGameControler::onTouchesBegan(const std::vector<engine::Touch>& touches) {
+    // The gun-switch panel's buttons take their own touches; any other touch closes it.
+    if (m_pSwitchPanel && !touches.empty()) {
+        CloseWeaponSwitch(true);
+        return;
+    }
     for (const engine::Touch& t : touches) {
         if (TouchesIgnored()) return;
         // Button areas are in design points; the controller is scaled to the window.
@@ -477,10 +496,12 @@ void CGameControler::onTouchesBegan(const std::vector<engine::Touch>& touches) {
             UseHealBox();
         } else if (Inside(kNohurtButton, p)) {
             UseNohurt();
-        } else if (Inside(kGrenadeButton, p) || Inside(kSkillButton, p) || Inside(kSpecialButton, p) ||
-                   Inside(kWeaponDisplay, p)) {
-            // The grenade, the skill item, the special weapon and the weapon switch panel belong to
-            // the weapon and skill stages.
+        } else if (Inside(kGrenadeButton, p)) {
+            if (!(m_iLevelType == 10 && GameApp::s_FirstLogin <= 8)) ThrowGrenade();
+        } else if (Inside(kWeaponDisplay, p)) {
+            if (!(m_iLevelType == 10 && GameApp::s_FirstLogin <= 34)) ShowWeaponSwitch();
+        } else if (Inside(kSkillButton, p) || Inside(kSpecialButton, p)) {
+            // The skill item and the special weapon belong to the skill stages.
         }
     }
 }

@@ -4,8 +4,11 @@
 // on-screen joystick HRocker. The controller's movement stages (walking, jumps, gravity,
 // knock-back, heal box, invincibility, the touch buttons) are CGameControler members in hero.cpp.
 
+#include <array>
+#include <memory>
 #include <string>
 
+#include "engine/armature/armature.h"
 #include "engine/core/layer.h"
 #include "engine/core/node.h"
 #include "engine/core/ref.h"
@@ -14,6 +17,7 @@
 namespace engine {
 class Armature;
 class Sprite;
+struct ArmatureData;
 }  // namespace engine
 
 class CGameControler;
@@ -53,6 +57,9 @@ class CFlashControl {
     /// Plays movement `index` of the muzzle fire with x scale `scaleX`; a negative index or no
     /// hero does nothing.
     void Fire(int index, float scaleX);
+    /// The body of a monster of `kind` (its catalogue armature) at (x, y) on `world` at z 3, joined
+    /// to the current hero's monster set; null (logged) when the armature is not registered.
+    engine::RefPtr<engine::Armature> CreateMonster(int kind, float x, float y, engine::Node* world);
     /// Plays hero movement `type` - 1 at once (blend 30 for types 26 and 36, else 40) and records
     /// `type` as the current action; nothing without a hero.
     void Combat(int type);
@@ -115,13 +122,37 @@ class CHero : public engine::Node {
     /// Lets it run again.
     void ResumeAction();
 
+    // --- the monster set (monster_set.cpp) --------------------------------------------------------
+    /// Registers the armature files of every monster kind the current map's spawn records (and
+    /// the kinds those summon) use, each kind once per process.
+    void InitMonster();
+    /// Adds a monster armature to the set (paused and resumed with the hero).
+    void SetMonster(engine::Armature* armature);
+    /// Takes a monster armature out of the set.
+    void RemoveMonster(engine::Armature* armature);
+    /// Empties the set; with `remove` the armatures are also taken off the map.
+    void ClearMonster(bool remove);
+    /// Number of armatures in the set.
+    int MonsterCount() const { return static_cast<int>(m_vMonsterSet.size()); }
+    /// Freezes every monster armature of the set.
+    void PauseMonster();
+    /// Lets them run again.
+    void ResumeMonster();
+
   private:
+    engine::RefArray<engine::Armature> m_vMonsterSet;  // the monster set (held while in it)
     CGameControler* m_pOwner;
     int m_iAction = 0;
     float m_fAim = 0;
     int m_iWeapon = -1;
     engine::Armature* m_pBody = nullptr;  // on the tile map (the tree owns it)
     engine::Armature* m_pFire = nullptr;  // on the tile map (the tree owns it)
+
+    // The bones HeroAim turns every frame, looked up by name once per skeleton: the data each set
+    // of indices was found in (held, so its address cannot be reused), then the indices.
+    std::shared_ptr<const engine::ArmatureData> m_aimBodyData, m_aimFireData;
+    std::array<int, 2> m_aimBodyBones{-1, -1};  // "shou1", "tou"
+    std::array<int, 16> m_aimFireBones{};       // kFireBones, in order
 };
 
 /// The on-screen joystick: a base and a knob. With the follow flag the centre jumps to where a

@@ -2,9 +2,16 @@
 #include "game/battle/hud.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/sprite_frame_cache.h"
+#include "engine/assets/texture_cache.h"
 #include "engine/core/actions.h"
+#include "engine/core/director.h"
 #include "engine/nodes/atlas_label.h"
 #include "engine/nodes/menu.h"
 #include "engine/nodes/progress_bar.h"
@@ -12,7 +19,12 @@
 #include "game/app/game_app.h"
 #include "game/battle/game_controler.h"
 #include "game/battle/hero.h"
+#include "game/battle/map_layers.h"
+#include "game/battle/results.h"
+#include "game/data/items_configs.h"
 #include "game/menus/store_and_gifts.h"
+#include "game/ui/common.h"
+#include "game/ui/util.h"
 
 namespace {
 
@@ -75,7 +87,20 @@ void ccbPauseMenu::Appear(int) {
     setVisible(true);
     RunTimeline("showTimeline");
     setTouchEnabled(true);
+    MusicShow();
     GameApp::AudioPause();
+}
+
+void ccbPauseMenu::MusicShow() {
+    // The toggles' state 0 is "on".
+    forEachChild([](engine::Node& child) {
+        for (int tag : {1, 2}) {
+            auto* toggle = dynamic_cast<engine::ToggleItem*>(child.getChildByTag(tag));
+            if (!toggle) continue;
+            const int on = tag == 1 ? GameApp::s_VoiceOpen : GameApp::s_EffectOpen;
+            toggle->setSelectedIndex(on ? 0 : 1);
+        }
+    });
 }
 
 void ccbPauseMenu::OnBack(engine::Ref*) {
@@ -97,14 +122,22 @@ void ccbPauseMenu::BackTime(float) {
     if (game->m_pHero) game->m_pHero->ResumeHero();
     game->removeChildByTag(kPauseCoverTag);
     game->ResumeGame();
-    // The tutorial's step 13 → 14 comes with the tutorial overlays.
+    if (game->IsTutorialStep(13)) {
+        GameApp::s_FirstLogin = 14;
+        GameApp::SaveGuide();
+    }
 }
 
 void ccbPauseMenu::OnReturn(engine::Ref*) {
     CGameControler* game = Game();
     if (!game || game->m_bOverlay || game->m_bExitAsked) return;
     GameApp::AudioPlayEffect(kClickSound);
-    // Giving back the rounds used in the battle comes with the weapons' bookkeeping.
+    // Quitting gives back the rounds used in this battle, but keeps the ones bought in it.
+    const int gun = game->m_iStartGun;
+    if (gun >= 0 && gun < GameApp::kWeaponCount) {
+        GameApp::s_BulletNum[gun] = std::max(0, game->m_iStartRounds + game->m_iRoundsBought);
+        GameApp::SaveBullet(gun);
+    }
     game->GameOver(0);
 }
 
@@ -168,6 +201,11 @@ std::vector<CGameControler::TargetSlot> CGameControler::LevelTargets(int level) 
 }
 
 void CGameControler::SetupTargets() {
+    // What a quit through the pause menu gives back, and the escort companion's health.
+    m_iStartGun = m_iGunWeapon;
+    if (m_iStartGun >= 0 && m_iStartGun < GameApp::kWeaponCount)
+        m_iStartRounds = GameApp::s_BulletNum[m_iStartGun];
+    if (m_iLevelType == 2) m_iEscortHp = kEscortHp;
     std::vector<TargetSlot> slots = LevelTargets(m_iLevel);
     for (int i = 0; i < 3; ++i) {
         m_iTargetKind[i] = slots[i].kind;
@@ -220,11 +258,199 @@ void CGameControler::CreateHudLabels() {
     // The clip display comes with the weapons.
 }
 
-// Removes the low-health animation (tag 5555) once health is above 25.
-void CGameControler::CheckBooldTips() {}
+namespace {
+// Tags of the HUD's own nodes on the controller and on the target line.
+constexpr int kTargetLineTag = 9999;
+constexpr int kTargetLabelTag = 4;
+constexpr int kHealthAniTag = 5555;
+constexpr int kKillCountTag = 348;
+constexpr int kKillNumberTag = 1;
+constexpr int kComboNumberTag = 888;
+// The low-health animation's frames in the sprite-frame cache (at most this many).
+constexpr int kHealthAniFrames = 11;
 
-// Refreshes the HUD labels, the invincibility indicator and the ammunition display every frame.
-void CGameControler::ShowScore() {}
+engine::Node* TargetLine(CGameControler& c) {
+    return c.m_pControlMenu ? c.m_pControlMenu->getChildByTag(kTargetLineTag) : nullptr;
+}
+
+// The right end of a node in its parent's coordinates (anchor taken into account).
+float RightEnd(const engine::Node& n) {
+    return n.position().x + n.contentSize().width * n.scaleX() * (1 - n.anchorPoint().x);
+}
+}  // namespace
+
+void CGameControler::ShowBlood(int hp) {
+    if (m_pHpBar) m_pHpBar->setPercentage(static_cast<float>(hp) / kMaxHp * 100);
+}
+
+void CGameControler::ShowHealthAni() {
+    removeChildByTag(kHealthAniTag);
+    engine::RefArray<engine::Ref> frames;
+    for (int i = 1; i <= kHealthAniFrames; ++i) {
+        char name[40];
+        std::snprintf(name, sizeof name, "effects_ui_hdts_000%02d.png", i);
+        engine::RefPtr<engine::SpriteFrame> frame = engine::spriteFrames().spriteFrameByName(name);
+        if (!frame) break;
+        frames.push_back(frame);
+    }
+    engine::RefPtr<engine::Sprite> sprite =
+        frames.empty() ? engine::Sprite::create()
+                       : engine::Sprite::createWithFrame(engine::RefPtr<engine::SpriteFrame>(
+                             static_cast<engine::SpriteFrame*>(frames[0].get())));
+    sprite->setPosition(550, 35);
+    addChild(sprite, 1, kHealthAniTag);
+    if (!frames.empty()) {
+        auto animation = engine::makeRef<engine::Animation>(std::move(frames), 0.1f);
+        sprite->runAction(engine::repeatForever(engine::animate(animation)));
+    }
+}
+
+void CGameControler::CheckBooldTips() {
+    if (m_iHp <= 25) return;
+    removeChildByTag(kHealthAniTag);
+    m_bLowHealthWarned = false;
+}
+
+void CGameControler::ShowRedFlash() {
+    if (!m_pRedFlash) return;
+    m_pRedFlash->stopAllActions();
+    m_pRedFlash->setVisible(true);
+    m_pRedFlash->setOpacity(0);
+    engine::Sprite* flash = m_pRedFlash;
+    m_pRedFlash->runAction(engine::sequence(engine::fadeIn(0.1f), engine::fadeOut(0.1f), engine::fadeIn(0.1f),
+                                            engine::fadeOut(0.1f),
+                                            engine::callFunc([flash] { flash->setVisible(false); })));
+}
+
+void CGameControler::ShowScore() {
+    if (m_bPaused) return;
+    if (m_iLevelType != 2 && m_iLevelType != 7 && m_iGoldShown < m_iGoldGained) ++m_iGoldShown;
+    if (m_iLevelType == 8 && m_pTargetLabel) {
+        m_pTargetLabel->setText(std::to_string(std::max(0, m_iCountdown / 60)));
+        if (engine::Node* line = TargetLine(*this))
+            if (engine::Node* icon = line->getChildByTag(2))
+                icon->setPositionX(RightEnd(*m_pTargetLabel) + 10);
+    }
+    auto show = [](engine::AtlasLabel* label, long long value) {
+        if (label) label->setText(std::to_string(std::max(0LL, value)));
+    };
+    show(m_pMoneyLabel, static_cast<long long>(GameApp::s_Money) + m_iGoldShown);
+    show(m_pMedalLabel, GameApp::s_Medal);
+    show(m_pGrenadeLabel, m_iGrenades);
+    show(m_pHealLabel, m_iHealBoxes);
+    show(m_pSkillLabel, m_iSkillItems);
+    show(m_pNohurtLabel, m_iNohurtItems);
+    if (m_pHpLabel) m_pHpLabel->setText(std::to_string(std::max(0, m_iHp)) + "/" + std::to_string(kMaxHp));
+    // The invincibility indicator and the ammunition labels are refreshed by their own stages.
+}
+
+void CGameControler::ShowTarget() {
+    engine::Node* line = TargetLine(*this);
+    if (!line) return;
+    struct Icons {
+        const char* first;
+        const char* second;
+        const char* text;  // null: the level's target text
+    };
+    Icons icons{nullptr, nullptr, ""};
+    switch (m_iLevelType) {
+        case 0:
+            icons = {"tu4/target/0.png", "tu4/target/1.png", nullptr};
+            break;
+        case 1:
+            icons = {"tu4/target/2.png", "tu4/target/3.png", "100"};
+            break;
+        case 2:
+            icons = {"tu4/target/7.png", nullptr, ""};
+            break;
+        case 3:
+            icons = {"tu4/target/4.png", "tu4/target/5.png", "500"};
+            break;
+        case 5:
+            icons = {"tu4/target/6.png", nullptr, ""};
+            break;
+        case 8:
+            icons = {"tu4/target/8.png", "tu4/target/3.png", "100"};
+            break;
+        case 10:
+            icons = {"tu4/target/9.png", nullptr, ""};
+            break;
+        default:
+            break;
+    }
+    std::string text = icons.text ? icons.text : "";
+    if (!icons.text) {
+        // The second part of the level's target text ("|"-separated); none outside the table.
+        const bool inTable = m_iLevel >= 0 && m_iLevel < 30;
+        const Levels* record = inTable ? ItemsConfigs::GetInstance()->FindLevels(m_iLevel) : nullptr;
+        if (record) {
+            std::vector<std::string> parts;
+            util::StringSplit(record->target, '|', parts);
+            if (parts.size() > 1) text = parts[1];
+        }
+        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) text = "";
+    }
+    auto setIcon = [line](int tag, const char* image) -> engine::Sprite* {
+        auto* icon = dynamic_cast<engine::Sprite*>(line->getChildByTag(tag));
+        if (!icon) return nullptr;
+        icon->setVisible(image != nullptr);
+        if (image) icon->setTexture(engine::textures().addImage(image));
+        return icon;
+    };
+    engine::Sprite* first = setIcon(1, icons.first);
+    engine::Sprite* second = setIcon(2, icons.second);
+    if (m_iLevelType == 10 && first) first->setPosition(170, 21);
+
+    line->removeChildByTag(kTargetLabelTag);
+    m_pTargetLabel = nullptr;
+    if (engine::RefPtr<engine::AtlasLabel> label =
+            engine::AtlasLabel::create(text.empty() ? "0" : text, "tu4/button_adsz1.png", 11, 15, '0')) {
+        label->setAnchorPoint({0, 0.5f});
+        float y = first ? first->position().y : line->contentSize().height / 2;
+        label->setPosition(first ? RightEnd(*first) + 4 : 10, y);
+        label->setVisible(!text.empty());
+        line->addChild(label, 2, kTargetLabelTag);
+        m_pTargetLabel = label.get();
+        if (second) second->setPositionX(RightEnd(*label) + 10);
+    }
+    if (auto* action = dynamic_cast<engine::Sprite*>(line->getChildByTag(3))) {
+        action->setVisible(true);
+        common::RunNewAnimation(action, "tu4/targetaction/", 4, {0, 0, 205, 27}, true, false, 0.1f);
+    }
+}
+
+void CGameControler::UpdateTarget(int kind, int value) {
+    if (kind != 0 && kind != 1 && kind != 3) return;
+    if (!m_pTargetLabel) return;
+    m_pTargetLabel->setText(std::to_string(std::max(value, 0)));
+    m_pTargetLabel->setVisible(true);
+    if (engine::Node* line = TargetLine(*this))
+        if (engine::Node* icon = line->getChildByTag(2))
+            icon->setPositionX(RightEnd(*m_pTargetLabel) + (kind == 0 ? 30 : 10));
+}
+
+void CGameControler::GetMoney(int amount) {
+    const long long gained = static_cast<long long>(amount) * (1 + GameApp::s_VIP);
+    m_iGoldGained = static_cast<int>(std::clamp(m_iGoldGained + gained, 0LL, 2147483647LL));
+    if (m_bTargetOn[5]) {
+        m_iTargetNeed[5] = static_cast<int>(std::max(-2147483647LL, m_iTargetNeed[5] - gained));
+        if (m_iTargetNeed[5] <= 0) m_bTargetMet[5] = true;
+    }
+    if (m_pMoneyLabel) {
+        m_pMoneyLabel->stopAllActions();
+        m_pMoneyLabel->setScale(1);
+        m_pMoneyLabel->runAction(engine::sequence(engine::scaleTo(0.3f, 1.2f), engine::scaleTo(0.3f, 1)));
+    }
+}
+
+void CGameControler::SetScheldue(float) {
+    if (m_pHero) m_pHero->PauseHero();
+    engine::director().setTimeScale(1);
+    if (m_pScene) {
+        m_pScene->stopAllActions();
+        m_pScene->setScale(1);
+    }
+}
 
 // --- controller: the limit counter of mission types 1 and 3 ---------------------------------------
 
@@ -326,12 +552,93 @@ void CGameControler::LimitUpdata() {
     UpdateTarget(m_iLevelType, m_iLimitShown);
 }
 
-// Writes a count into the target line's label (comes with the HUD's target line; until then the
-// counters above are what the player sees).
-void CGameControler::UpdateTarget(int, int) {}
+void CGameControler::CreateCombo() {
+    if (m_iComboTimer > 0 && --m_iComboTimer == 0) {
+        m_iCombo = 0;
+        m_bComboShown = false;
+    }
+    if (m_bComboShown || m_iCombo <= 1) return;
+    m_bComboShown = true;
+    engine::Node* world = m_pFrontground ? m_pFrontground->GetWorld() : nullptr;
+    engine::RefPtr<engine::Sprite> word = engine::Sprite::create("lianjiWord.png");
+    if (!world || !word) return;
+    word->setAnchorPoint({1, 0.5f});
+    word->setPosition(m_fHeroX + 100 * m_fFacing, m_fHeroY + 150);
+    world->addChild(word, (m_pHero ? m_pHero->zOrder() : 4) + 3, -1);
+    if (engine::AtlasLabel* digits = common::ShowNumber(word.get(), m_iCombo, 31, 36, 120, 70,
+                                                        "lianjinum.png", kComboNumberTag, 1, 1.2f)) {
+        digits->setAnchorPoint({1, 0.5f});
+        digits->setOpacity(0);
+        digits->runAction(engine::spawn(engine::fadeIn(0.2f), engine::scaleTo(0.1f, 0.8f)));
+    }
+    m_pComboNode = word.get();
+    word->runAction(engine::sequence(engine::delayTime(0.5f), engine::callFunc([this, w = word.get()] {
+                                         if (m_pComboNode == w) m_pComboNode = nullptr;
+                                     }),
+                                     engine::removeSelf()));
+}
 
-// Shows the combo pop-up for runs of two or more and lets the combo lapse.
-void CGameControler::CreateCombo() {}
+void CGameControler::NeedKillShow() {
+    if (m_iNeedKill <= 0) {
+        removeChildByTag(kKillCountTag);
+        return;
+    }
+    engine::Node* panel = getChildByTag(kKillCountTag);
+    if (!panel) {
+        engine::RefPtr<engine::Sprite> picture = engine::Sprite::create("Tile/wuran.png");
+        if (!picture) return;
+        picture->setScale(0.85f);
+        picture->setPosition(100, 256);
+        addChild(picture, 10, kKillCountTag);
+        panel = picture.get();
+    }
+    common::ShowNumber(panel, m_iNeedKill, 24, 28, m_iNeedKill < 10 ? 122 : 108, 27, "Tile/suzi2.png",
+                       kKillNumberTag, 1);
+}
 
-// Shows the number of monsters still to kill in the current area.
-void CGameControler::NeedKillShow() {}
+nlohmann::json CGameControler::HudToJson() const {
+    nlohmann::json hud;
+    nlohmann::json targets = nlohmann::json::array();
+    for (const TargetSlot& slot : LevelTargets(m_iLevel)) {
+        if (slot.kind <= 0 || slot.kind > 7) continue;
+        targets.push_back({{"kind", slot.kind},
+                           {"amount", slot.amount},
+                           {"left", m_iTargetNeed[slot.kind]},
+                           {"done", m_iTargetDone[slot.kind]},
+                           {"met", m_bTargetMet[slot.kind]}});
+    }
+    hud["targets"] = targets;
+    hud["targetText"] = m_pTargetLabel && m_pTargetLabel->isVisible() ? m_pTargetLabel->text() : "";
+    hud["limit"] = m_iLimitShown;
+    hud["m_iStars"] = m_iStars;
+    hud["m_iCombo"] = m_iCombo;
+    hud["m_iComboTimer"] = m_iComboTimer;
+    hud["m_iBestCombo"] = m_iBestCombo;
+    hud["comboShown"] = m_pComboNode != nullptr;
+    hud["m_iKills"] = m_iKills;
+    hud["m_iNeedKill"] = m_iNeedKill;
+    hud["m_iWave"] = m_iWave;
+    hud["m_iGoldGained"] = m_iGoldGained;
+    hud["m_iGoldShown"] = m_iGoldShown;
+    hud["m_iHitCount"] = m_iHitCount;
+    hud["m_bNoDamage"] = m_bNoDamage;
+    hud["m_bNoGun"] = m_bNoGun;
+    hud["m_iEscortHp"] = m_iEscortHp;
+    hud["hpBar"] = m_pHpBar ? m_pHpBar->percentage() : 0.0f;
+    hud["lowHealth"] = getChildByTag(kHealthAniTag) != nullptr;
+    hud["pauseMenu"] = m_pPauseMenu && m_pPauseMenu->IsShown();
+    hud["reviveDialog"] = m_bReviveOpen;
+    hud["reviveCountdown"] = m_iReliveCountdown;
+    const ccbGameoverBtnMenu* result = m_pResultLayer;
+    hud["resultLayer"] = result ? result->Shown() : "";
+    if (result && result->Grade() > 0) {
+        hud["grade"] = grading::Letter(result->Grade());
+        hud["gradeResult"] = result->Result();
+        hud["medalsWon"] = result->MedalsWon();
+        hud["gradedTime"] = result->GradedTime();
+    } else {
+        hud["grade"] = nullptr;
+    }
+    if (result && !result->Shown().empty()) hud["goldWon"] = result->GoldWon();
+    return hud;
+}

@@ -53,6 +53,8 @@ class ccbPauseMenu : public MenuLayoutLayer {
     void OnReturn(engine::Ref* sender);
     /// The music (tag 1) and effects (tag 2) switches.
     void OnVoice(engine::Ref* sender);
+    /// Sets the two switches from the profile (state 0 on, 1 off).
+    void MusicShow();
     /// True while the menu is shown.
     bool IsShown() const { return m_bShown; }
 

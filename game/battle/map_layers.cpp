@@ -332,11 +332,14 @@ void CFrontground::ReadSpawns() {
     // Escort missions read their waves from the group later; no records of their own.
     if (m_iMissionType == 2) return;
     const std::string file = m_pTileMap ? m_pTileMap->fileName() : std::string();
+    int record = -1;  // the object's place in the group, for the log lines
     for (const engine::PropertyMap& o : m_pSpawnGroup->objects()) {
+        ++record;
         const int id = o.intForKey("id");
         const int kind = SpawnKindFromId(id);
         if (!catalogue::IsMonsterKind(kind)) {
-            engine::log("battle map %s: spawn record with id %d (kind %d) skipped", file.c_str(), id, kind);
+            engine::log("battle map %s: spawn record %d with id %d (kind %d) skipped", file.c_str(), record,
+                        id, kind);
             continue;
         }
         auto s = std::make_unique<MonsterObject>();
@@ -344,15 +347,31 @@ void CFrontground::ReadSpawns() {
         s->y = o.floatForKey("y");
         s->dist = o.floatForKey("dist");
         s->kind = kind;
-        s->delay = std::clamp(o.intForKey("time"), 0, kMaxSpawnTime) * 50;
+        bool clamped = false;
+        auto clamp = [&clamped](int v, int lo, int hi) {
+            const int c = std::clamp(v, lo, hi);
+            clamped = clamped || c != v;
+            return c;
+        };
+        s->delay = clamp(o.intForKey("time"), 0, kMaxSpawnTime) * 50;
         const int num = o.intForKey("num");
-        s->count = num < 0 ? -1 : std::min(num, kMaxSpawnCount);
+        s->count = num < 0 ? -1 : clamp(num, 0, kMaxSpawnCount);
         if (s->count != 0) {
-            s->range = std::clamp(o.intForKey("range"), 0, kMaxSpawnRange);
-            s->timeMax = std::clamp(o.intForKey("timemax"), 0, kMaxSpawnTime);
-            s->timeMin = std::clamp(o.intForKey("timmin"), 0, kMaxSpawnTime);
+            s->range = clamp(o.intForKey("range"), 0, kMaxSpawnRange);
+            s->timeMax = clamp(o.intForKey("timemax"), 0, kMaxSpawnTime);
+            s->timeMin = clamp(o.intForKey("timmin"), 0, kMaxSpawnTime);
+            if (s->timeMax != 0 && s->timeMax < s->timeMin) {
+                clamped = true;
+                s->timeMax = s->timeMin;
+            }
         }
         s->area = o.intForKey("z");
+        s->id = record;
+        if (clamped)
+            engine::log(
+                "battle map %s: spawn record %d (id %d) has a delay, count, range or repeat bound out of "
+                "range; clamped",
+                file.c_str(), record, id);
         m_vSpawns.push_back(std::move(s));
     }
 }
@@ -523,6 +542,7 @@ bool CGameControler::SwitchMapStart() {
     cover->runAction(engine::sequence(engine::moveBy(1, {-800 * sx, 0}), engine::delayTime(0.1f),
                                       engine::callFunc([this] { SwitchMap(); })));
     // Every monster of the old section is done with; the records go in SwitchMap.
+    MarkMonstersDead();
     return true;
 }
 
@@ -530,6 +550,9 @@ void CGameControler::SwitchMap() {
     if (!m_pFrontground) return;
     // Every record of the old section goes, and every plain pointer to a node on the old map with
     // them: the map is removed below, and its nodes with it.
+    WeaponsForgetMap();
+    m_vBlood.clear();
+    ++m_iMonsterGeneration;
     m_vSkillTargets.clear();
     m_vMonsters.clear();
     m_vItems.clear();

@@ -16,6 +16,7 @@
 #include "engine/core/layer.h"
 #include "engine/core/ref.h"
 #include "engine/tilemap/tile_map.h"
+#include "game/battle/monsters.h"
 
 /// One map object of "zuobiao1": a plain record read once per map; the scene-object stage moves it.
 struct MapObject {
@@ -42,20 +43,6 @@ struct MapObject {
     engine::Node* state2 = nullptr;  ///< run-time second node (bar, mark, hint or glow), none at load
     engine::Node* state3 = nullptr;  ///< run-time armature, none at load
     bool solid = false;              ///< blocks the hero like a wall
-};
-
-/// One monster spawn record of "zuobiao2" (or of the escort waves), owned by the spawn list.
-struct MonsterObject {
-    float x = 0;      ///< spawn x
-    float y = 0;      ///< spawn y
-    float dist = 0;   ///< kind 4: the rock's drop distance
-    int kind = 0;     ///< monster kind 0..17
-    int delay = 0;    ///< frames to wait ("time" x 50)
-    int count = 0;    ///< further repeats; negative: for ever
-    int range = 0;    ///< random spread of x (only when count is not 0)
-    int timeMax = 0;  ///< upper bound of the repeat delay in 50-frame units (only when count is not 0)
-    int timeMin = 0;  ///< lower bound of it ("timmin"; only when count is not 0)
-    int area = 0;     ///< the area in which the record is live ("z")
 };
 
 /// The kind of a map spawn id: (id mod 100) - 26 + 25 x (id div 100); ids 101..118 give 0..17.

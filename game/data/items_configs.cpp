@@ -3,6 +3,7 @@
 #include <tinyxml2.h>
 
 #include <climits>
+#include <vector>
 
 #include "engine/assets/file_system.h"
 #include "engine/platform/log.h"
@@ -55,6 +56,7 @@ tinyxml2::XMLDocument* XMLManager::Init(const std::string& fileName, const std::
     auto bytes = engine::files().readAll(name);
     if (!bytes) {
         m_doc.reset();
+        m_failure = "not found";
         engine::log("load xml faild xmlfile = %s errcode = %d", path.c_str(),
                     int(tinyxml2::XML_ERROR_FILE_NOT_FOUND));
         return nullptr;
@@ -64,7 +66,10 @@ tinyxml2::XMLDocument* XMLManager::Init(const std::string& fileName, const std::
 
 tinyxml2::XMLDocument* XMLManager::InitFromMemory(const char* data, size_t size, const std::string& path) {
     m_doc.reset();
+    m_failure.clear();
     if (size > kMaxFileBytes) {
+        m_failure =
+            std::to_string(size) + " bytes, more than the " + std::to_string(kMaxFileBytes) + " allowed";
         engine::log("config file %s: %zu bytes, more than the %zu allowed", path.c_str(), size,
                     kMaxFileBytes);
         engine::log("load xml faild xmlfile = %s errcode = %d", path.c_str(),
@@ -76,6 +81,12 @@ tinyxml2::XMLDocument* XMLManager::InitFromMemory(const char* data, size_t size,
     const tinyxml2::XMLError err = size == 0 ? doc->Parse("", 0) : doc->Parse(data, size);
     if (err != tinyxml2::XML_SUCCESS) {
         engine::log("load xml faild xmlfile = %s errcode = %d", path.c_str(), int(err));
+        if (err == tinyxml2::XML_ERROR_EMPTY_DOCUMENT)
+            m_failure = "the file is empty";
+        else
+            m_failure = std::string("not well-formed XML (") + tinyxml2::XMLDocument::ErrorIDToName(err) +
+                        " at line " + std::to_string(doc->ErrorLineNum()) +
+                        "); the file may be cut short or damaged";
         return nullptr;
     }
     m_doc = std::move(doc);
@@ -107,11 +118,32 @@ constexpr TableNames kTableNames[kConfigTableCount] = {
     {"guide.xml", "guide"},
 };
 
-void readField(const tinyxml2::XMLElement* el, const char* name, uint32_t& field) {
-    field = ParseConfigNumber(el->Attribute(name));
+// True when text holds no number where one belongs: something other than blanks that does not
+// start with digits (a word, a negative number). An absent or blank attribute is simply 0.
+bool IsNotANumber(const char* text) {
+    if (!text) return false;
+    const char* p = text;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') ++p;
+    if (*p == '\0') return false;
+    if (*p == '+') ++p;
+    return !(*p >= '0' && *p <= '9');
 }
 
-void readField(const tinyxml2::XMLElement* el, const char* name, std::string& field) {
+// A number field that does not hold a number, kept to be reported with its record.
+struct BadNumber {
+    const char* field;
+    const char* text;
+};
+
+void readField(const tinyxml2::XMLElement* el, const char* name, uint32_t& field,
+               std::vector<BadNumber>& bad) {
+    const char* text = el->Attribute(name);
+    field = ParseConfigNumber(text);
+    if (IsNotANumber(text)) bad.push_back({name, text});
+}
+
+void readField(const tinyxml2::XMLElement* el, const char* name, std::string& field,
+               std::vector<BadNumber>&) {
     // An absent attribute is an empty text (tinyxml2 hands back null for it).
     const char* text = el->Attribute(name);
     field = text ? text : "";
@@ -160,7 +192,16 @@ void readTable(const tinyxml2::XMLElement* root, const char* file, const char* e
     for (const tinyxml2::XMLElement* el = root->FirstChildElement(element); el;
          el = el->NextSiblingElement()) {
         R record;
-        record.forEachField([el](const char* name, auto& field) { readField(el, name, field); });
+        std::vector<BadNumber> bad;
+        record.forEachField([el, &bad](const char* name, auto& field) { readField(el, name, field, bad); });
+        // The value stays 0, as any text without a leading number reads; but a word where a number
+        // belongs is a slip in the file that its author wants to hear of.
+        for (const BadNumber& b : bad) {
+            std::string text(b.text);
+            if (text.size() > 40) text = text.substr(0, 40) + "...";
+            engine::log("%s: %s %u (line %d): field %s = \"%s\" is not a number; read as 0", file, el->Name(),
+                        record.id, el->GetLineNum(), b.field, text.c_str());
+        }
         if (!accept(file, record)) continue;
         table.emplace(record.id, std::move(record));  // an id already present keeps its record
     }
@@ -196,8 +237,13 @@ ItemsConfigs* ItemsConfigs::GetInstance() {
 ItemsConfigs::ItemsConfigs() = default;
 ItemsConfigs::~ItemsConfigs() = default;
 
-int ItemsConfigs::loadDocument(ConfigTable table, tinyxml2::XMLDocument* doc) {
+int ItemsConfigs::loadDocument(ConfigTable table, tinyxml2::XMLDocument* doc, const std::string& failure) {
     const char* file = ConfigFileName(table);
+    // A file that is there but does not parse is not "not found": say what really failed.
+    if (!doc && !failure.empty() && failure != "not found") {
+        engine::log("can not read %s: %s", file, failure.c_str());
+        return 0;
+    }
     const tinyxml2::XMLElement* root = doc ? doc->RootElement() : nullptr;
     if (!root) {
         engine::log("can not find %s", file);
@@ -248,14 +294,16 @@ int ItemsConfigs::loadDocument(ConfigTable table, tinyxml2::XMLDocument* doc) {
 int ItemsConfigs::init(ConfigTable table) {
     if (int(table) < 0 || int(table) >= kConfigTableCount) return 0;
     XMLManager xml;
-    return loadDocument(table, xml.Init(ConfigFileName(table), "config"));
+    tinyxml2::XMLDocument* doc = xml.Init(ConfigFileName(table), "config");
+    return loadDocument(table, doc, xml.Failure());
 }
 
 int ItemsConfigs::initFromMemory(ConfigTable table, const char* data, size_t size) {
     if (int(table) < 0 || int(table) >= kConfigTableCount) return 0;
     XMLManager xml;
-    return loadDocument(table,
-                        xml.InitFromMemory(data, size, std::string("config/") + ConfigFileName(table)));
+    tinyxml2::XMLDocument* doc =
+        xml.InitFromMemory(data, size, std::string("config/") + ConfigFileName(table));
+    return loadDocument(table, doc, xml.Failure());
 }
 
 int ItemsConfigs::initItems() {

@@ -286,9 +286,13 @@ class XMLManager {
     tinyxml2::XMLDocument* Init(const std::string& fileName, const std::string& directory);
     /// Parses bytes already in memory; `path` names them in the log. Same result as Init.
     tinyxml2::XMLDocument* InitFromMemory(const char* data, size_t size, const std::string& path);
+    /// Why the last Init gave null: "" when it did not, "not found" for a missing file, otherwise
+    /// what was wrong with the bytes (too large, empty, not well-formed and where).
+    const std::string& Failure() const { return m_failure; }
 
   private:
     std::unique_ptr<tinyxml2::XMLDocument> m_doc;
+    std::string m_failure;
 };
 
 /// The twelve configuration tables, in the order they are held.
@@ -378,7 +382,7 @@ class ItemsConfigs {
     size_t Count(ConfigTable table) const;
 
   private:
-    int loadDocument(ConfigTable table, tinyxml2::XMLDocument* doc);
+    int loadDocument(ConfigTable table, tinyxml2::XMLDocument* doc, const std::string& failure);
 
     std::map<uint32_t, ShopItems> m_items;
     std::map<uint32_t, Plot> m_plot;

@@ -74,15 +74,15 @@ constexpr MonsterKindFiles kNoMonster = {"", "", "", ""};
 template <int N>
 const char* Entry(const char* const (&table)[N], int i, const char* what) {
     if (i >= 0 && i < N) return table[i];
-    engine::log("resource catalogue: %s index %d outside 0..%d, no image", what, i, N - 1);
+    engine::logWarning("resource catalogue: %s index %d outside 0..%d, no image", what, i, N - 1);
     return "";
 }
 
 const char* LevelEntry(const std::string* table, int level, const char* what, const char* tutorial) {
     if (level < 0) return tutorial;
     if (level < kLevelBackgroundCount) return table[level].c_str();
-    engine::log("resource catalogue: %s of level %d outside 0..%d, no image", what, level,
-                kLevelBackgroundCount - 1);
+    engine::logWarning("resource catalogue: %s of level %d outside 0..%d, no image", what, level,
+                       kLevelBackgroundCount - 1);
     return "";
 }
 
@@ -122,7 +122,8 @@ bool IsMonsterKind(int kind) {
 
 const MonsterKindFiles& MonsterFiles(int kind) {
     if (IsMonsterKind(kind)) return kMonsters[kind];
-    engine::log("resource catalogue: monster kind %d outside 0..%d, no files", kind, kMonsterKindCount - 1);
+    engine::logWarning("resource catalogue: monster kind %d outside 0..%d, no files", kind,
+                       kMonsterKindCount - 1);
     return kNoMonster;
 }
 

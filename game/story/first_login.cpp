@@ -27,7 +27,7 @@ engine::RefPtr<engine::Scene> CFirstLogin::CreateScene(bool loadData, bool withM
     engine::LayoutResult result = engine::LayoutReader::read("firstloading.ccbi");
     engine::RefPtr<ccbFirstLogin> backdrop(dynamic_cast<ccbFirstLogin*>(result.root.get()));
     if (!backdrop) {
-        engine::log("firstloading.ccbi: no usable layout, the first-login backdrop is left empty");
+        engine::logWarning("firstloading.ccbi: no usable layout, the first-login backdrop is left empty");
         backdrop = engine::makeRef<ccbFirstLogin>();
     }
     backdrop->setAnchorPoint({0, 0});

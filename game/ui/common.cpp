@@ -25,7 +25,7 @@ engine::AtlasLabel* ShowNumberOn(engine::Node* parent, int value, int charWidth,
     if (engine::Node* child = parent->getChildByTag(tag)) {
         label = dynamic_cast<engine::AtlasLabel*>(child);
         if (!label) {
-            engine::log("ShowNumber: child %d of the parent is not a digit label", tag);
+            engine::logWarning("ShowNumber: child %d of the parent is not a digit label", tag);
             return nullptr;
         }
     } else {
@@ -60,7 +60,8 @@ engine::RefPtr<engine::Animation> CreateAnimationFrame(const std::string& prefix
     std::vector<std::string> files;
     for (int k = 1; k <= count; ++k) files.push_back(NumberedFile(prefix, reverse ? count - k + 1 : k));
     engine::RefPtr<engine::Animation> animation = engine::animation::fromFiles(files, delay, rect);
-    if (!animation) engine::log("animation %s: no frame of 1..%d could be loaded", prefix.c_str(), count);
+    if (!animation)
+        engine::logWarning("animation %s: no frame of 1..%d could be loaded", prefix.c_str(), count);
     return animation;
 }
 

@@ -47,7 +47,7 @@ std::string PriceText(int amount) {
     if (format.find('%') == std::string::npos) return format;
     std::string price = engine::animation::formatNumbered(format, amount);
     if (price.empty()) {
-        engine::log("message box: price format \"%s\" refused", format.c_str());
+        engine::logWarning("message box: price format \"%s\" refused", format.c_str());
         price = std::to_string(amount);
     }
     return price;

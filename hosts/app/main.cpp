@@ -10,6 +10,7 @@
 #include "hosts/headless/options.h"
 #if OUTBREAK_HAVE_GAME_APP
 #include "game/app/game_starter.h"
+#include "hosts/app/asset_references.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -38,7 +39,11 @@ int main(int argc, char** argv) {
                                          : window        ? engine::LogLevel::Warning
                                                          : engine::LogLevel::Info});
     if (options.dumpConfig) return hosts::dumpConfig(options);
-    if (options.checkAssets) return hosts::runAssetCheck(options);
+#if OUTBREAK_HAVE_GAME_APP
+    if (options.checkAssets) return hosts::runAssetCheck(options, hosts::GameAssetReferences());
+#else
+    if (options.checkAssets) return hosts::runAssetCheck(options, {});
+#endif
     if (options.headless) return hosts::runHeadless(options);
     return hosts::runDesktop(options);
 }

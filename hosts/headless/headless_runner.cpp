@@ -145,7 +145,7 @@ int runHeadless(const HostOptions& options) {
     SoftwareRenderer renderer(options.width, options.height);
     renderer.setDebugOverlay(options.debugOverlay);
     KeyControls keys;
-    size_t next = 0;
+    ScriptCursor cursor(script.events);
     int code = 0;
     bool quit = false;
     int frame = 0;
@@ -153,8 +153,8 @@ int runHeadless(const HostOptions& options) {
         // Frame n of the run happens at start + (n + 1)·1000/60 ms, counted from the start.
         services.clock.setMs(startMs + (static_cast<int64_t>(frame) + 1) * 1000 / engine::kFramesPerSecond);
         std::vector<std::string> scriptShots, scriptDumps;
-        for (; next < script.events.size() && script.events[next].frame == frame; ++next) {
-            const ScriptEvent& ev = script.events[next];
+        cursor.advance(frame);
+        for (const ScriptEvent& ev : cursor.events()) {
             using Verb = ScriptEvent::Verb;
             switch (ev.verb) {
                 case Verb::Down:
@@ -199,9 +199,7 @@ int runHeadless(const HostOptions& options) {
             }
         }
         // A tap's finger goes up one frame after it went down.
-        for (const auto& ev : script.events)
-            if (ev.verb == ScriptEvent::Verb::Tap && ev.frame + 1 == frame)
-                engine::director().postTouchEnded(0, ev.at);
+        for (const ScriptEvent* tap : cursor.tapsToLift()) engine::director().postTouchEnded(0, tap->at);
 
         auto range = shots.equal_range(frame);
         const bool shoot = range.first != range.second || !scriptShots.empty();
@@ -242,9 +240,9 @@ int dumpConfig(const HostOptions& options) {
     return 0;
 }
 
-int runAssetCheck(const HostOptions& options) {
+int runAssetCheck(const HostOptions& options, const std::vector<AssetReference>& references) {
     installSearchPaths(options.assetDirs);
-    const AssetReport report = checkAssets(contentFolders(options.assetDirs));
+    const AssetReport report = checkAssets(contentFolders(options.assetDirs), references);
     printAssetReport(report, std::cout);
     std::cout.flush();
     return report.ok() ? 0 : 1;

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "hosts/headless/check_assets.h"
 #include "hosts/headless/options.h"
 
 namespace engine {
@@ -32,7 +33,8 @@ bool writeStateDump(const std::string& path, const nlohmann::json& dump);
 
 /// Prints the configuration tables as JSON on standard output (--dump-config); the exit code.
 int dumpConfig(const HostOptions& options);
-/// Runs the content check and prints its report (--check-assets); the exit code.
-int runAssetCheck(const HostOptions& options);
+/// Runs the content check over the content folders and the names the code refers to, and prints
+/// its report (--check-assets); the exit code: 0 all good, 1 anything missing or broken.
+int runAssetCheck(const HostOptions& options, const std::vector<AssetReference>& references);
 
 }  // namespace hosts

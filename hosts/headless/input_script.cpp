@@ -199,4 +199,14 @@ InputScript loadInputScript(const std::string& path) {
                             path);
 }
 
+void ScriptCursor::advance(int frame) {
+    lift_.clear();
+    if (frame_ >= 0 && frame == frame_ + 1)
+        for (const ScriptEvent& ev : events())
+            if (ev.verb == ScriptEvent::Verb::Tap) lift_.push_back(&ev);
+    frame_ = frame;
+    begin_ = end_;
+    while (end_ < events_.size() && events_[end_].frame <= frame) ++end_;
+}
+
 }  // namespace hosts

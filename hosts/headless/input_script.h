@@ -3,6 +3,7 @@
 // "FRAME VERB ARGS", '#' starts a comment. Frames count the runner's frames from 0.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,34 @@ struct InputScript {
 InputScript parseInputScript(std::string_view text, const std::string& name);
 /// Reads and parses a script file.
 InputScript loadInputScript(const std::string& path);
+
+/// Walks a parsed script frame by frame: the events of each frame in file order, and the taps to
+/// lift (a tap's finger goes up one frame after it went down). Work is per event handed out, not
+/// per event in the script, so a long replay costs no more per frame than a short one.
+class ScriptCursor {
+  public:
+    /// A cursor before frame 0 of `events` (sorted by frame, as parseInputScript leaves them);
+    /// the events must outlive the cursor.
+    explicit ScriptCursor(const std::vector<ScriptEvent>& events) : events_(events) {}
+    /// Moves to `frame` (frames are visited in increasing order, normally one by one): events()
+    /// becomes the frame's events (with any of an earlier frame that was skipped), tapsToLift()
+    /// the taps handed out for frame - 1.
+    void advance(int frame);
+    /// The events of the current frame.
+    std::span<const ScriptEvent> events() const {
+        return std::span<const ScriptEvent>(events_).subspan(begin_, end_ - begin_);
+    }
+    /// The taps that went down in the frame before the current one, in file order.
+    const std::vector<const ScriptEvent*>& tapsToLift() const { return lift_; }
+    /// True once every event has been handed out.
+    bool done() const { return end_ >= events_.size(); }
+
+  private:
+    const std::vector<ScriptEvent>& events_;
+    size_t begin_ = 0, end_ = 0;
+    int frame_ = -1;
+    std::vector<const ScriptEvent*> lift_;
+};
 
 /// The verb's name as written in scripts ("down", "tap" ...).
 const char* verbName(ScriptEvent::Verb verb);

@@ -75,6 +75,7 @@ std::string usageText() {
            "  --seed N               0 to 4294967295, mixed into every reseed of the game's random\n"
            "                         numbers from the clock (default 0: the clock alone)\n"
            "  --start-time T         clock start: epoch ms or local 2026-12-23T10:00:00 (default: now)\n"
+           "                         (headless; the window runs on the real clock)\n"
            "  --level L              start straight in level L, 0 to 29 ...\n"
            "  --difficulty D         ... at difficulty D: 0 normal (default), 1 hell\n"
            "  --size WxH             window / framebuffer pixels, 16 to 8192 a side (default 800x480)\n"
@@ -218,6 +219,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         if (!o.screenshots.empty())
             return fail("--screenshot needs --headless (in the window, F12 saves one)");
         if (!o.dumpFile.empty()) return fail("--dump needs --headless");
+        if (o.startTimeMs) return fail("--start-time needs --headless (the window runs on the real clock)");
     }
     if (o.checkAssets && o.dumpConfig) return fail("--check-assets and --dump-config cannot be combined");
     out.ok = true;

@@ -1,18 +1,20 @@
 // Every shipped battle (the tutorial and levels 0..29, normal and hell) played headless with a
-// plain input: the joystick held to the right, a jump when the hero stops moving on the ground and
-// the second jump at the top of the first. Per level, the hero must reach the right end of every
-// section (the walk-out switches to the next one) and, where walking reaches it, the level's own
-// end: the distance and countdown missions win at their exit, the time-limit missions once the
-// counter has run down. He must never stay inside a wall.
+// plain input: the joystick held to the right, a jump when the hero stops moving on the ground or
+// is about to walk under a ledge he could jump into, and the second jump at the top of the first.
+// Per level, the hero must reach the right end of every section (the walk-out switches to the
+// next one) and, where walking reaches it, the level's own end: the distance and countdown
+// missions win at their exit, the time-limit missions once the counter has run down, the boss
+// levels end at their arena. He must never stay inside a wall.
 //
 // The hero is kept alive by KeepTheTestHeroAlive (full health, invulnerable) so that the test goes
 // on meaning "the level can be walked" once monsters and damage fill the battle.
 //
-// Levels whose layout needs more than this input get it in kLevelInput below, next to the reason.
+// No shipped level needs more than this input today; a level whose layout does (a pillar that
+// takes the second jump at a set moment) gets its own input here, next to the reason.
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -171,11 +173,19 @@ TEST_P(EveryLevel, WalkingRightAndJumpingReachesTheEnd) {
             walker.Act(c);
             h.step();
             ASSERT_EQ(CGameControler::GetGameControler(), c) << where << ": the battle was left";
+            // A boss level's arena counts as reached once its camera lock takes over.
+            if (last && type == 5 && (c->m_bCameraLocked || c->m_bCameraPan)) {
+                done = true;
+                break;
+            }
             inside = BodyInWall(c) ? inside + 1 : 0;
             ASSERT_LT(inside, kInsideFrames)
                 << where << ": the hero stays inside a wall at x " << c->m_fHeroX << ", y " << c->m_fHeroY;
+            // A boss that holds the hero back (its right-hand limit) stands at the arena's end:
+            // reaching it is reaching the end of the level.
+            const bool atBoss = c->m_fRightLimit > 0 && c->m_fHeroX >= c->m_fRightLimit - c->m_fWalkSpeed - 1;
             // At the right end the time-limit missions wait for their counter.
-            if (c->m_fHeroX < right - 100)
+            if (c->m_fHeroX < right - 100 && !atBoss)
                 ASSERT_LT(walker.FramesWithoutProgress(), kStuckFrames)
                     << where << ": the hero gets no further than x " << walker.Best() << " (now at x "
                     << c->m_fHeroX << ", y " << c->m_fHeroY << ", " << c->m_iJumps << " jumps)";
@@ -184,7 +194,7 @@ TEST_P(EveryLevel, WalkingRightAndJumpingReachesTheEnd) {
             else if (endsByWinning)
                 done = c->m_iWinCalls == 1;
             else
-                done = c->m_fHeroX >= right - 100;
+                done = c->m_fHeroX >= right - 100 || atBoss;
         }
         ASSERT_TRUE(done) << where << ": not finished within " << budget << " frames; the hero got to x "
                           << walker.Best() << " of " << right << " (now at x " << c->m_fHeroX << ", y "

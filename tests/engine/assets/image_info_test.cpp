@@ -1,6 +1,8 @@
 // PNG header sizes: the sizes game logic relies on, read without decoding.
 #include "engine/assets/image_info.h"
 
+#include "engine/assets/texture.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -77,4 +79,26 @@ TEST(ImageInfo, MissingFileIsLoggedNotFatal) {
     LogCapture capture;
     EXPECT_FALSE(imageSize("nowhere/none.png"));
     EXPECT_TRUE(capture.contains("nowhere/none.png"));
+}
+
+TEST(ImageInfo, DecodingIsCappedByPixelCountWithOneLogLine) {
+    ScratchAssets scratch;
+    ASSERT_TRUE(assets_test::writePng(scratch.path("big.png"), 2048, 2048));
+    auto big = assets_test::readBytes(scratch.path("big.png"));
+    ImageSize size;
+    std::vector<uint8_t> rgba;
+    EXPECT_TRUE(decodePng(big.data(), big.size(), "big.png", size, rgba)) << "the cap itself decodes";
+    EXPECT_EQ(rgba.size(), size_t(2048) * 2048 * 4);
+
+    // A header is all it takes to claim a size; the pixels are never allocated.
+    for (auto [w, h] : {std::pair{2049u, 2048u}, std::pair{16384u, 16384u}}) {
+        auto bytes = header(w, h);
+        LogCapture capture;
+        rgba.clear();
+        EXPECT_FALSE(decodePng(bytes.data(), bytes.size(), "claims.png", size, rgba)) << w << "x" << h;
+        ASSERT_EQ(capture.lines().size(), 1u);
+        EXPECT_TRUE(capture.contains("claims.png")) << capture.lines()[0];
+        EXPECT_TRUE(capture.contains("more than the 4194304")) << capture.lines()[0];
+        EXPECT_TRUE(rgba.empty());
+    }
 }

@@ -2,10 +2,13 @@
 // indexes a table inside that table, and a save and reload must give back the same profile.
 // Input: lines "key=value"; a line without "=" is stored under the profile key chosen by its number.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +16,7 @@
 #include "engine/platform/log.h"
 #include "engine/store/key_value_store.h"
 #include "game/app/game_app.h"
+#include "tests/fuzz/profile/profile_domains.h"
 
 namespace {
 
@@ -30,54 +34,63 @@ const std::vector<std::string>& ProfileKeys() {
     return keys;
 }
 
-void Require(bool ok, const char* what, int value) {
-    if (ok) return;
-    std::fprintf(stderr, "profile field out of range after LoadAll: %s = %d\n", what, value);
-    std::abort();
-}
-
-bool IsWeapon(int w) {
-    return w >= 0 && w < GameApp::kWeaponCount;
-}
-
-void CheckDomains() {
-    using G = GameApp;
-    for (int v :
-         {G::s_Money, G::s_Medal, G::s_GrenadeNum, G::s_Healbox, G::s_Nohurt, G::m_Sell2, G::s_KillMonster})
-        Require(v >= 0, "currency or count", v);
-    for (int v : {G::s_VoiceOpen, G::s_EffectOpen, G::s_VIP}) Require(v == 0 || v == 1, "switch", v);
-    Require(G::s_Hero3 >= 0 && G::s_Hero3 <= 6, "s_Hero3", G::s_Hero3);
-    Require(G::s_HeroType == 0, "s_HeroType", G::s_HeroType);
-    Require(G::up_function >= 0 && G::up_function <= 2, "up_function", G::up_function);
-    Require(G::health_function >= 0 && G::health_function <= 2, "health_function", G::health_function);
-    Require(G::s_SkillEnergy[0] >= 0 && G::s_SkillEnergy[0] <= 99, "s_SkillEnergy", G::s_SkillEnergy[0]);
-    for (int i = 0; i < G::kLevelSlots; ++i) {
-        Require(G::s_LevelStar[i] >= 0 && G::s_LevelStar[i] <= 5, "s_LevelStar", G::s_LevelStar[i]);
-        Require(G::s_HellLevelStar[i] >= 0 && G::s_HellLevelStar[i] <= 5, "s_HellLevelStar",
-                G::s_HellLevelStar[i]);
-        for (const int* a : {G::s_LevelOpen, G::s_HellLevelOpen, G::s_LevelPerfect, G::s_LevelUnfire,
-                             G::s_LevelKey, G::s_LevelHero2, G::s_LevelHero3})
-            Require(a[i] == 0 || a[i] == 1, "level flag", a[i]);
+// The store of this target. Every key of the profile has a fixed slot, found through a hash table
+// built once; other keys go to a small hash map. Both hash in the C++ runtime, which carries no
+// coverage instrumentation, so a lookup costs one string comparison instead of the dozen traced
+// comparisons of an ordered map: the target runs about ten times faster than on MemoryKeyValueStore.
+class SlotStore : public engine::KeyValueStore {
+  public:
+    SlotStore() : values_(Slots().size()), present_(Slots().size(), 0) {}
+    std::string get(const std::string& key) const override {
+        if (const int slot = SlotOf(key); slot >= 0) return present_[slot] ? values_[slot] : std::string();
+        auto it = other_.find(key);
+        return it == other_.end() ? std::string() : it->second;
     }
-    for (int w = 0; w < G::kWeaponCount; ++w) {
-        Require(G::s_WeaponLevel[w] >= 0 && G::s_WeaponLevel[w] <= 5, "s_WeaponLevel", G::s_WeaponLevel[w]);
-        Require(G::s_BulletNum[w] >= 0 && G::s_BulletNum[w] <= 999999, "s_BulletNum", G::s_BulletNum[w]);
-        Require(G::s_WeaponOwn[w] == 0 || G::s_WeaponOwn[w] == 1, "s_WeaponOwn", G::s_WeaponOwn[w]);
-        Require(G::s_WeaponClock[w] == 0 || G::s_WeaponClock[w] == 1, "s_WeaponClock", G::s_WeaponClock[w]);
-        Require(G::WeaponDamage(w) >= 0, "WeaponDamage", G::WeaponDamage(w));
+    bool has(const std::string& key) const override {
+        if (const int slot = SlotOf(key); slot >= 0) return present_[slot] != 0;
+        return other_.count(key) != 0;
     }
-    for (int v : G::s_WeaponUse) Require(v == -1 || IsWeapon(v), "s_WeaponUse", v);
-    for (int v : G::s_WeaponEquip) Require(v == 0 || v == 1 || IsWeapon(v), "s_WeaponEquip", v);
-    Require(IsWeapon(G::use_weaponindex), "use_weaponindex", G::use_weaponindex);
-    for (const int* a : {G::s_Achieve, G::s_ShowAchieve})
-        for (int i = 0; i < G::kAchieveSlots; ++i) Require(a[i] == 0 || a[i] == 1, "achievement flag", a[i]);
-    for (int v : G::s_AchieveNum) Require(v >= 0, "s_AchieveNum", v);
-    for (const int* a : {G::loginReward, G::s_Getgift})
-        for (int i = 0; i < 7; ++i) Require(a[i] == 0 || a[i] == 1, "flag", a[i]);
-    for (int v : G::s_Biggift) Require(v == 0 || v == 1, "s_Biggift", v);
-    for (int v : G::s_Randgift) Require(v == 0 || v == 1, "s_Randgift", v);
-    for (int v : G::s_Hero3Array) Require(v == 0 || v == 1, "s_Hero3Array", v);
-}
+    void set(const std::string& key, const std::string& value) override {
+        if (const int slot = SlotOf(key); slot >= 0) {
+            values_[slot] = value;
+            present_[slot] = 1;
+        } else {
+            other_[key] = value;
+        }
+    }
+    void flush() override {}
+    void begin() override {}
+    void commit() override {}
+    std::map<std::string, std::string> all() const override {
+        std::map<std::string, std::string> everything(other_.begin(), other_.end());
+        for (const auto& [key, slot] : Slots())
+            if (present_[slot]) everything[key] = values_[slot];
+        return everything;
+    }
+    /// Forgets every value, keeping the slots' memory for the next input.
+    void clear() {
+        std::fill(present_.begin(), present_.end(), 0);
+        other_.clear();
+    }
+
+  private:
+    static const std::unordered_map<std::string, int>& Slots() {
+        static const std::unordered_map<std::string, int> slots = [] {
+            std::unordered_map<std::string, int> s;
+            for (const std::string& key : ProfileKeys()) s.emplace(key, static_cast<int>(s.size()));
+            return s;
+        }();
+        return slots;
+    }
+    static int SlotOf(const std::string& key) {
+        auto it = Slots().find(key);
+        return it == Slots().end() ? -1 : it->second;
+    }
+
+    std::vector<std::string> values_;
+    std::vector<char> present_;
+    std::unordered_map<std::string, std::string> other_;
+};
 
 }  // namespace
 
@@ -88,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)quiet;
     const auto& keys = ProfileKeys();
-    engine::MemoryKeyValueStore store;
+    static SlotStore store;
+    store.clear();
     std::string text(reinterpret_cast<const char*>(data), size);
     size_t line = 0;
     for (size_t start = 0; start <= text.size(); ++line) {
@@ -106,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GameApp::ResetProfile();
     GameApp::LoadFirstLogin();
     GameApp::LoadAll();
-    CheckDomains();
+    fuzz_profile::CheckDomains();
     for (int v : GameApp::s_WeaponUse) (void)GameApp::WeaponIndex(v);
     (void)GameApp::WeaponSpeed(GameApp::use_weaponindex);
     (void)GameApp::LoadTime();

@@ -1,6 +1,7 @@
 // The battle controller: mission types, creation, the main loop's time limit, pause, leaving,
 // the static's life, the level report and the dump section.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -347,21 +348,38 @@ TEST_F(BattleTest, TheLevelStartReport) {
     }
 }
 
-TEST_F(BattleTest, ScreenShakeEndsWithTheMapBackInPlace) {
-    CGameControler* c = Start(2);
+TEST_F(BattleTest, TheIntroDropShakesTheScreenForTenFrames) {
+    std::srand(7);                 // the offsets are random draws 0..9; this seed gives non-zero ones
+    CGameControler* c = Start(0);  // the shipped level 0: ground under the start
     engine::TileMap* map = c->m_pFrontground->GetTileMap();
     ASSERT_NE(map, nullptr);
-    c->m_iShake = 10;
+    EXPECT_EQ(c->m_iShake, 0) << "nothing shakes while the hero drops";
+    for (int i = 0; i < 120 && c->m_bIntroDrop; ++i) h.step();
+    ASSERT_FALSE(c->m_bIntroDrop) << "the hero lands";
+    EXPECT_EQ(c->m_iShake, 10);
     bool moved = false;
+    float previous = 0;
     for (int i = 0; i < 10; ++i) {
         h.step();
-        if (map->positionX() != 0) moved = true;
-        EXPECT_LE(std::abs(map->positionX()), 9.0f);
+        const float x = map->positionX();
+        EXPECT_LE(std::abs(x), 9.0f);
+        EXPECT_EQ(c->m_pScenery->positionX(), x) << "the scenery shakes with the map";
+        // Each new offset swings to the other side of the previous one.
+        if (x != previous && previous != 0 && x != 0) EXPECT_LT(x * previous, 0) << "frame " << i;
+        if (x != 0) {
+            moved = true;
+            previous = x;
+        }
     }
+    EXPECT_TRUE(moved) << "the map moved";
     EXPECT_EQ(c->m_iShake, 0);
     EXPECT_EQ(map->positionX(), 0);
     EXPECT_EQ(c->m_fShakeX, 0);
-    (void)moved;  // the random offset may be 0 on some frames; the bound and the reset are what matter
+    // Landing from a jump later does not shake.
+    h.tap({757, 155}, 2);
+    h.step(60);
+    EXPECT_EQ(c->m_iJumps, 0);
+    EXPECT_EQ(c->m_iShake, 0);
 }
 
 TEST_F(BattleTest, TheBattleDumpSection) {

@@ -144,6 +144,16 @@ TEST_F(WindowTest, MouseTapsTheDemoButtonAndF12SavesTheFrame) {
     hosts::Image image;
     ASSERT_TRUE(hosts::readPng(shot, image)) << shot;
     EXPECT_EQ(image.rgba, host.renderer().framebuffer().rgba);
+
+    // The F12 key says where the shot went at once (standard output is flushed).
+    SDL_Event f12{};
+    f12.type = SDL_KEYDOWN;
+    f12.key.keysym.sym = SDLK_F12;
+    ::testing::internal::CaptureStdout();
+    host.handleEvent(f12);
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(said.rfind("screenshot: " + (dir / "profile" / "screenshots").string() + "/outbreak-", 0), 0u)
+        << said;
 }
 
 TEST_F(WindowTest, FrameSteppingHoldsTheLoopUntilN) {

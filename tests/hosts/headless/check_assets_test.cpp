@@ -1,9 +1,14 @@
-// The content check: on a small folder made for it (every kind of file, good and bad), and on
-// the shipped content with its generated placeholder art, which must pass.
+// The content check: on a small folder made for it (every kind of file, good and bad, and names
+// the code refers to), and on the shipped content through the program, which must report exactly
+// the gaps listed in tests/content/asset_gaps.txt.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "engine/assets/file_system.h"
@@ -60,7 +65,8 @@ TEST_F(CheckAssetsTest, GoodContentPasses) {
     std::ostringstream out;
     hosts::printAssetReport(report, out);
     EXPECT_EQ(out.str(), "checked " + std::to_string(report.checked) + " files: all good\n");
-    EXPECT_EQ(report.checked, 1 + 1 + 12);  // the sheet, the JSON file, the configuration tables
+    // The sheet, its image, the JSON file, the configuration tables.
+    EXPECT_EQ(report.checked, 1 + 1 + 1 + 12);
 }
 
 TEST_F(CheckAssetsTest, ReportsMissingAndBrokenFilesOncePerProblem) {
@@ -93,13 +99,103 @@ TEST_F(CheckAssetsTest, ReportsMissingAndBrokenFilesOncePerProblem) {
     EXPECT_NE(out.str().find("files: 6 problems\n"), std::string::npos);
 }
 
-TEST(ShippedContent, EveryFileLoadsAndEveryNameItNeedsExists) {
-    hosts::installSearchPaths({});
-    const auto report = hosts::checkAssets(hosts::contentFolders({}));
-    engine::files().setSearchPaths({});
-    engine::textures().removeAllTextures();
-    EXPECT_GT(report.checked, 100);
-    EXPECT_TRUE(report.ok()) << report.problems.size() << " problems, the first: " << report.problems.front();
+// Every name the code refers to must exist, and load when it is of a kind that loads; a picture
+// may be a file or a frame of one of the content's sheets. Each missing name is reported once,
+// with everyone who refers to it.
+TEST_F(CheckAssetsTest, NamesTheCodeRefersToMustExistAndLoad) {
+    write("screen.ccbi", R"(<layout><layer><sprite image="ui/ok.png"/></layer></layout>)");
+    write("broken.ccbi", "<layout><layer>");
+    write("hero.ExportJson",
+          R"({"format":"outbreak-armature","version":1,"sheets":["ui/ok.plist"],
+              "armatures":[{"name":"hero","size":[10,10],
+                            "bones":[{"name":"arm","displays":[{"frame":"a.png"},{"frame":"gun_9.png"}]}],
+                            "movements":[{"name":"m","frames":1}]}]})");
+    write("click.mp3", "not checked beyond being there");
+    const std::vector<hosts::AssetReference> refs = {
+        {"screen.ccbi", "menu.cpp:1"},
+        {"gone.ccbi", "menu.cpp:2"},
+        {"gone.ccbi", "shop.cpp:7"},
+        {"broken.ccbi", "pause.cpp:3"},
+        {"a.png", "hero.cpp:4"},
+        {"ui/ok.png", "hud.cpp:5"},
+        {"nope.png", "hud.cpp:6"},
+        {"click.mp3", "audio.cpp:1"},
+        {"MS/boom.mp3", "audio.cpp:2"},
+        {"Tile/99_0.tmx", "level table"},
+        {"/nonexistent/font.ttf", "text.cpp"},
+        {"hero.ExportJson", "hero.cpp:9"},
+    };
+    const auto report = hosts::checkAssets({dir.string()}, refs);
+    EXPECT_EQ(report.referenced, 11);
+    const std::vector<std::string> expected = {
+        "broken: broken.ccbi: ",  // found by the folder walk and named by the code: reported once
+        "missing: frame gun_9.png (needed by hero.ExportJson, bone arm; no sprite sheet of the content has "
+        "it)",
+        "missing: font /nonexistent/font.ttf (needed by text.cpp)",  // then in name order
+        "missing: audio MS/boom.mp3 (needed by audio.cpp:2)",
+        "missing: map Tile/99_0.tmx (needed by level table)",
+        "missing: layout gone.ccbi (needed by menu.cpp:2, shop.cpp:7)",
+        "missing: image nope.png (needed by hud.cpp:6)",
+    };
+    ASSERT_EQ(report.problems.size(), expected.size()) << ::testing::PrintToString(report.problems);
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(report.problems[i].rfind(expected[i], 0), 0u) << report.problems[i];
+    std::ostringstream out;
+    hosts::printAssetReport(report, out);
+    EXPECT_NE(out.str().find("(11 names the code refers to): 7 problems\n"), std::string::npos) << out.str();
+}
+
+// The shipped content, checked by the program as a user runs it: it reports exactly the gaps the
+// gap list names (content still to come), fails (exit code 1) while there are any, and a gap that
+// is filled must leave the list.
+TEST(ShippedContent, TheCheckReportsExactlyTheListedGaps) {
+    const fs::path gapFile = fs::path(OUTBREAK_SOURCE_DIR) / "tests/content/asset_gaps.txt";
+    std::set<std::string> gaps;
+    {
+        std::ifstream in(gapFile);
+        ASSERT_TRUE(in) << gapFile;
+        std::string line;
+        while (std::getline(in, line)) {
+            line = line.substr(0, line.find('#'));
+            line.erase(0, line.find_first_not_of(" \t\r"));
+            line.erase(line.find_last_not_of(" \t\r") + 1);
+            if (!line.empty()) EXPECT_TRUE(gaps.insert(line).second) << line << " is listed twice";
+        }
+    }
+    const fs::path out =
+        fs::temp_directory_path() / ("outbreak-check-" + std::to_string(::getpid()) + ".txt");
+    const int status =
+        std::system((std::string(OUTBREAK_PROGRAM) + " --check-assets >" + out.string() + " 2>&1").c_str());
+    std::ifstream in(out);
+    std::map<std::string, std::string> reported;  // name -> the report line
+    std::string line, summary;
+    while (std::getline(in, line)) {
+        static const std::regex missing(R"(^missing: \S+ (\S+) \(needed by .*\)$)"),
+            broken(R"(^broken: ([^:]+): .*$)");
+        std::smatch m;
+        if (std::regex_match(line, m, missing) || std::regex_match(line, m, broken))
+            reported.emplace(m[1], line);
+        else if (line.rfind("checked ", 0) == 0)
+            summary = line;
+        else
+            ADD_FAILURE() << "unexpected output: " << line;
+    }
+    fs::remove(out);
+    ASSERT_FALSE(summary.empty()) << "no summary line";
+    for (const auto& [name, report] : reported)
+        EXPECT_TRUE(gaps.count(name))
+            << report << "\n  -> add the content, or list " << name << " in " << gapFile;
+    for (const auto& name : gaps)
+        EXPECT_TRUE(reported.count(name))
+            << name << " is no longer missing or broken: remove it from the gap list " << gapFile;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), reported.empty() ? 0 : 1) << summary;
+    // The check looked at the whole content and at every name the code refers to.
+    static const std::regex counts(R"(^checked (\d+) files \((\d+) names the code refers to\): .*)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(summary, m, counts)) << summary;
+    EXPECT_GT(std::stoi(m[1]), 300) << summary;
+    EXPECT_GT(std::stoi(m[2]), 200) << summary;
 }
 
 }  // namespace

@@ -86,6 +86,7 @@ TEST(Options, RefusesWhatItCannotUse) {
         {{"--assets", OUTBREAK_SOURCE_DIR "/README.md"},
          "--assets: '" OUTBREAK_SOURCE_DIR "/README.md' is not a folder"},
         {{"--verbose=yes"}, "--verbose takes no value"},
+        {{"--start-time", "0"}, "--start-time needs --headless"},
     };
     for (const Case& c : cases) {
         auto p = parse(c.args);

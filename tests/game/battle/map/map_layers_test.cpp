@@ -9,6 +9,7 @@
 
 #include "engine/assets/file_system.h"
 #include "engine/core/director.h"
+#include "engine/nodes/sprite.h"
 #include "engine/tilemap/tile_map.h"
 #include "game/battle/game_controler.h"
 #include "game/battle/hero.h"
@@ -178,6 +179,72 @@ TEST_F(MapTest, MapObjectsByKind) {
     EXPECT_TRUE(o[10].image.empty());
 }
 
+TEST_F(MapTest, MapObjectsNearTheHeroShowTheirPicturesAndSleepFarAway) {
+    // "Tile/6_0.tmx": a floor, and from x 300 a platform, a barricade, spikes, a box, a gun to try
+    // and a lift without a picture; one more box at x 2800.
+    CGameControler* c = Start(6);
+    engine::TileMap* map = c->m_pFrontground->GetTileMap();
+    std::vector<MapObject>& o = c->m_pFrontground->GetMapObjects();
+    ASSERT_EQ(o.size(), 7u);
+    h.step();
+    // Awake within 800 of the hero at x 80 (strictly): the first four.
+    struct Case {
+        int index;
+        const char* image;
+        int z;
+    } cases[] = {
+        {0, "Tile/a1.png", 2}, {1, "Tile/a5.png", 5}, {2, "Tile/b4.png", 4}, {3, "Tile/xiangzi.png", 2}};
+    for (const Case& k : cases) {
+        const MapObject& m = o[k.index];
+        EXPECT_TRUE(m.flag1) << "object " << k.index << " is awake";
+        auto* sprite = dynamic_cast<engine::Sprite*>(m.state1);
+        ASSERT_NE(sprite, nullptr) << "object " << k.index;
+        EXPECT_EQ(sprite->parent(), map) << k.image;
+        EXPECT_EQ(sprite->zOrder(), k.z) << k.image;
+        ASSERT_NE(sprite->texture(), nullptr) << k.image;
+        EXPECT_EQ(sprite->texture()->name(), k.image);
+    }
+    EXPECT_EQ(o[0].state1->position(), (engine::Vec2{300, 40})) << "platforms from their corner";
+    EXPECT_NE(o[1].state2, nullptr) << "the barricade's health bar";
+    EXPECT_FALSE(o[4].flag1) << "the gun at x 1000 is 920 away";
+    EXPECT_FALSE(o[6].flag1);
+    EXPECT_EQ(o[6].state1, nullptr);
+    nlohmann::json dumped = c->ToJson()["m_vMapObjects"];
+    ASSERT_EQ(dumped.size(), 7u);
+    EXPECT_EQ(dumped[0]["id"], 2);
+    EXPECT_EQ(dumped[0]["solid"], true);
+    EXPECT_EQ(dumped[0]["shown"], true);
+    EXPECT_EQ(dumped[6]["shown"], false);
+
+    // Farther than 1000: asleep again, the pictures gone; the far box wakes.
+    c->m_fHeroX = 2400;
+    c->m_fScreenX = 400;
+    h.step();
+    for (int i : {0, 1, 2, 3}) {
+        EXPECT_FALSE(o[i].flag1) << "object " << i;
+        EXPECT_EQ(o[i].state1, nullptr) << "object " << i;
+    }
+    EXPECT_EQ(o[1].state2, nullptr);
+    EXPECT_TRUE(o[6].flag1);
+    ASSERT_NE(o[6].state1, nullptr);
+    // Back near: awake with new pictures; the gun now too, turning, with its glow.
+    c->m_fHeroX = 900;
+    h.step();
+    ASSERT_NE(o[0].state1, nullptr);
+    ASSERT_NE(o[4].state1, nullptr);
+    EXPECT_NE(o[4].state2, nullptr);
+    EXPECT_FLOAT_EQ(o[4].state1->scaleY(), 0.5f);
+    EXPECT_TRUE(o[5].flag1);
+    EXPECT_EQ(o[5].state1, nullptr) << "the lift of type 5 has no picture";
+    // A gun already owned is not offered.
+    GameApp::s_WeaponOwn[7] = 1;
+    c->m_fHeroX = 2400;
+    h.step();
+    c->m_fHeroX = 900;
+    h.step();
+    EXPECT_EQ(o[4].state1, nullptr);
+}
+
 TEST_F(MapTest, SpawnRecordsAndTheEscortMission) {
     std::vector<Props> spawns = {
         {{"id", "101"}, {"x", "500"}, {"y", "100"}, {"time", "2"}, {"num", "0"}, {"range", "80"}},
@@ -260,6 +327,20 @@ TEST_F(MapTest, LevelZeroSectionZeroAsShipped) {
 // ---------------------------------------------------------------------------------------------------
 // Wall tests.
 // ---------------------------------------------------------------------------------------------------
+
+TEST_F(MapTest, GroundRunsMeetingEdgeToEdgeLeaveNoGapAtTheSeam) {
+    // Two ground runs meeting at x 400 (the map tool writes ground this way): a hero standing
+    // exactly on the seam stands on one of them.
+    CGameControler* c = WithMap(MakeMap(1, 4, {{"pengzhuang", {Box(0, 0, 400, 90), Box(400, 0, 400, 90)}}}));
+    for (float x : {399.9f, 400.0f, 400.1f}) {
+        EXPECT_TRUE(c->CheckInWall(x, 90, 0, 88)) << x;
+        float y = 80;  // sunk 10 into the ground: lifted out
+        EXPECT_FALSE(c->CheckCrash(x, y, 0, 88, 0, true)) << x;
+        EXPECT_FLOAT_EQ(y, 90.8f) << x;
+    }
+    // The right end of the last run is open.
+    EXPECT_FALSE(c->CheckInWall(800, 90, 0, 88));
+}
 
 TEST_F(MapTest, StepsBelow25PointsAreClimbedHigherOnesStop) {
     // Floor top at 100 everywhere; a step beginning at x 300 whose top is `rise` above it.
@@ -449,7 +530,7 @@ TEST_F(MapTest, SwitchingToTheNextSection) {
     EXPECT_GT(c->m_fHeroX, 49.0f);  // placed at 50, then the battle ran on
     nlohmann::json j = c->ToJson();
     EXPECT_EQ(j["m_iMapIndex"], 1);
-    EXPECT_EQ(j["mapSpawns"], c->m_pFrontground->GetSpawnList().size());
+    EXPECT_EQ(j["mapSpawns"].size(), c->m_pFrontground->GetSpawnList().size());
     EXPECT_EQ(j["mapObjects"], c->m_pFrontground->GetObjectNum());
 
     // The last section: the level is finished, nothing slides, and it stays that way.
@@ -544,6 +625,34 @@ TEST_F(MapTest, LevelsThatEndAtTheRightEnd) {
         c->m_bWinCountdown = false;
         c->WinCheck();
         EXPECT_FALSE(c->m_bWinCountdown) << "level " << k.level << " away from the end";
+    }
+}
+
+TEST_F(MapTest, TheExitArrowOfOneSectionMissionsShowsNearTheMapsEnd) {
+    for (int level : {3, 9, 21, 25, 27, 0, 1, 7}) {
+        const bool hasArrow = level == 3 || level == 9 || level == 21 || level == 25 || level == 27;
+        CGameControler* c = Start(level);
+        if (!hasArrow) {
+            EXPECT_EQ(c->m_pExitArrow, nullptr) << "level " << level;
+            continue;
+        }
+        ASSERT_NE(c->m_pExitArrow, nullptr) << "level " << level;
+        EXPECT_EQ(c->m_pExitArrow->parent(), c->m_pFrontground->GetTileMap());
+        EXPECT_GT(c->m_pExitArrow->positionX(), (c->m_iMapWidth - 1) * 800.0f) << "at the map's right end";
+        EXPECT_GT(c->m_pExitArrow->positionY(), c->GroundTopAt(c->m_pExitArrow->positionX()))
+            << "over the ground there";
+        EXPECT_FALSE(c->m_pExitArrow->isVisible());
+        EXPECT_EQ(c->ToJson()["exitArrow"], "hidden");
+        // Visible exactly when the camera's left edge is 200 or less from the last screen.
+        const float edge = (c->m_iMapWidth - 1) * 800.0f - 200;
+        for (float left : {edge - 1, edge, edge + 300}) {
+            c->m_fScreenX = 400;
+            c->m_fHeroX = left + 400;
+            c->ScrollCamera();
+            EXPECT_EQ(c->m_pExitArrow->isVisible(), left >= edge)
+                << "level " << level << " camera at " << left;
+        }
+        EXPECT_EQ(c->ToJson()["exitArrow"], "shown");
     }
 }
 

@@ -137,20 +137,24 @@ TEST(ItemsConfigsLoader, BrokenDocumentsAreLoggedAndLeaveTheTableAsItWas) {
         const char* what;
         std::string xml;
         bool parseError;
+        const char* reported;  // what the second line says really failed
     };
     const Case cases[] = {
-        {"unclosed element", "<r><guide id='2' des='x'>", true},
-        {"bad attribute", "<r><guide id=2/></r>", true},
-        {"empty file", "", true},
-        {"binary junk", std::string("\x00\xff<\x01", 4), true},
-        {"no root element", "<?xml version='1.0'?><!-- only a comment -->", false},
+        {"unclosed element", "<r><guide id='2' des='x'>", true,
+         "can not read guide.xml: not well-formed XML ("},
+        {"bad attribute", "<r><guide id=2/></r>", true, "can not read guide.xml: not well-formed XML ("},
+        {"empty file", "", true, "can not read guide.xml: the file is empty"},
+        {"binary junk", std::string("\x00\xff<\x01", 4), true, "can not read guide.xml: "},
+        {"no root element", "<?xml version='1.0'?><!-- only a comment -->", false, "can not find guide.xml"},
     };
     for (const Case& k : cases) {
         engine::LogCapture log;
         EXPECT_EQ(load(c, ConfigTable::Guide, k.xml), 0) << k.what;
         EXPECT_EQ(log.contains("load xml faild xmlfile = config/guide.xml errcode = "), k.parseError)
             << k.what;
-        EXPECT_TRUE(log.contains("can not find guide.xml")) << k.what;
+        EXPECT_TRUE(log.contains(k.reported)) << k.what;
+        EXPECT_EQ(log.contains("can not find"), !k.parseError)
+            << k.what << ": a file that is there is not missing";
         EXPECT_EQ(c.Count(ConfigTable::Guide), 1u) << k.what;
         ASSERT_NE(c.FindGuide(1), nullptr);
         EXPECT_EQ(c.FindGuide(1)->des, "kept");
@@ -261,3 +265,41 @@ TEST(ItemsConfigsJson, OneMemberPerTableNamedAfterTheFileStem) {
 }
 
 }  // namespace
+
+TEST(ItemsConfigsLoader, ATruncatedFileSaysWhatFailedAndWhere) {
+    const auto saved = engine::files().searchPaths();
+    const auto dir = std::filesystem::path(OUTBREAK_BINARY_DIR) / "test_game_config_truncated";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "config");
+    std::string full =
+        "<config>\n  <store id='1' type='1' info='a'/>\n  <store id='2' type='1' info='b'/>\n</config>\n";
+    std::ofstream(dir / "config" / "store.xml") << full.substr(0, full.size() / 2);
+    engine::files().setSearchPaths({dir.string()});
+    ItemsConfigs c;
+    engine::LogCapture log;
+    EXPECT_EQ(c.initStore(), 0);
+    EXPECT_TRUE(log.contains("can not read store.xml: not well-formed XML (XML_")) << log.lines().back();
+    EXPECT_TRUE(log.contains(" at line ")) << log.lines().back();
+    EXPECT_TRUE(log.contains("the file may be cut short or damaged"));
+    EXPECT_FALSE(log.contains("can not find"));
+    engine::files().setSearchPaths(saved);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ItemsConfigsLoader, AWordWhereANumberBelongsIsReadAsZeroAndNamedInOneLine) {
+    ItemsConfigs c;
+    engine::LogCapture log;
+    ASSERT_EQ(
+        load(c, ConfigTable::Items,
+             "<r>\n<items id='1003' price='ten' quality='-2' speed='' cooltime=' 7' type='3abc'/>\n</r>"),
+        1);
+    const ShopItems item = c.FindItems(1003);
+    EXPECT_EQ(item.price, 0u);
+    EXPECT_EQ(item.quality, 0u);
+    EXPECT_EQ(item.cooltime, 7u);
+    EXPECT_EQ(item.type, 3u) << "digits followed by letters still read as their number";
+    ASSERT_EQ(log.lines().size(), 2u) << "price and quality; an empty or missing attribute is plain 0";
+    EXPECT_TRUE(
+        log.contains("items.xml: items 1003 (line 2): field price = \"ten\" is not a number; read as 0"));
+    EXPECT_TRUE(log.contains("field quality = \"-2\" is not a number"));
+}

@@ -106,8 +106,11 @@ public final class JniBridgeTest {
                   "command 101 logged as not delivered");
             GameRenderer.nativeShake();
             check(GameRenderer.nativeLogContains("ShakeMobile not found!"), "missing vibration logged");
-            GameRenderer.nativeStepFrames(10);
-            check(true, "frames run on without the host's methods");
+            // Without the host's methods the game still runs on: the comic, the first login, the
+            // tutorial battle, whose level report is logged as not delivered.
+            GameRenderer.nativeStepFrames(600);
+            check(GameRenderer.nativeLogContains("CommandID=300;Level=31,0,购买失败"),
+                  "frames run on without the host's methods into the tutorial battle");
         }
         System.out.println(passed + " passed, " + failed + " failed");
         System.exit(failed == 0 ? 0 : 1);

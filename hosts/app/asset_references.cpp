@@ -1,0 +1,77 @@
+#include "hosts/app/asset_references.h"
+
+#include <string>
+
+#include "engine/nodes/font_metrics.h"
+#include "game/battle/game_controler.h"
+#include "game/data/resource_catalogue.h"
+
+namespace hosts {
+
+std::vector<AssetReference> GameAssetReferences() {
+    std::vector<AssetReference> refs;
+    for (const CodeAssetName* n = kCodeAssetNames; n->name; ++n) refs.push_back({n->name, n->where});
+    auto add = [&refs](std::string name, std::string who) {
+        refs.push_back({std::move(name), std::move(who)});
+    };
+
+    // The font every text is measured and drawn with.
+    add(engine::kDefaultFontPath, "engine/nodes/font_metrics.h (every text)");
+
+    // Levels: backdrop and background map by level, then the foreground and middle-ground map of
+    // every section (game_controler.cpp, map_layers.cpp).
+    for (int level = 0; level < catalogue::kLevelBackgroundCount; ++level) {
+        const std::string who = "resource catalogue: level " + std::to_string(level);
+        add(catalogue::LevelBackgroundImage(level), who + " backdrop");
+        add(catalogue::LevelBackgroundMap(level), who + " background map");
+    }
+    for (int level = 0; level <= 29; ++level) {
+        const int sections = CGameControler::MapSections(level);
+        for (int part = 0; part < sections; ++part) {
+            const std::string who = "game/battle/map_layers.cpp: level " + std::to_string(level) +
+                                    " section " + std::to_string(part);
+            add(catalogue::ForegroundMap(level, part), who);
+            add(catalogue::MiddleMap(level, part), who);
+        }
+        // Battle music by chapter and level (game_controler.cpp, GameLoadingSecond).
+        add("MS/Music/level" + std::to_string(level / 6 + 1) + "/" + std::to_string(level % 6 % 2 + 1) +
+                ".mp3",
+            "game/battle/game_controler.cpp: level " + std::to_string(level) + " music");
+    }
+    // The tutorial battle: its sections' foreground maps "Tile/yindao_<section>.tmx".
+    for (int part = 0; part < CGameControler::MapSections(-2); ++part)
+        add("Tile/yindao_" + std::to_string(part) + ".tmx",
+            "game/battle/map_layers.cpp: tutorial section " + std::to_string(part));
+
+    // Monster kinds: armature data, sheet and its image.
+    for (int kind = 0; kind < catalogue::kMonsterKindCount; ++kind) {
+        const catalogue::MonsterKindFiles& f = catalogue::MonsterFiles(kind);
+        const std::string who = "resource catalogue: monster kind " + std::to_string(kind);
+        add(f.animation, who);
+        add(f.sheet, who);
+        add(f.texture, who);
+    }
+    // Map objects, boxes and their state images, by type.
+    for (int i = 0; i < catalogue::kMapObjectImageCount; ++i)
+        add(catalogue::MapObjectImage(i), "resource catalogue: map object type " + std::to_string(i + 1));
+    for (int i = 0; i < catalogue::kBoxImageCount; ++i)
+        add(catalogue::BoxImage(i), "resource catalogue: box type " + std::to_string(i));
+    for (int i = 0; i < 4; ++i) add(catalogue::ObjectStateImage1(i), "resource catalogue: object state 1");
+    for (int i = 0; i < 3; ++i) add(catalogue::ObjectStateImage2(i), "resource catalogue: object state 2");
+    for (int i = 0; i < 2; ++i) add(catalogue::ObjectStateImage3(i), "resource catalogue: object state 3");
+    // The gun pickup of map object type 20 (map_layers.cpp).
+    add("tu3/qiang/20.png", "game/battle/map_layers.cpp: object type 20");
+
+    // Numbered frames: the arm's 15 gun skins (hero.cpp) and the drop animations the battle
+    // preloads (game_controler.cpp).
+    for (int i = 0; i < 15; ++i) add("gun_" + std::to_string(i) + ".png", "game/battle/hero.cpp: gun skin");
+    for (int i = 1; i <= 5; ++i)
+        add("Animation/drops/a" + std::to_string(i) + ".png", "game/battle/game_controler.cpp");
+    for (int i = 1; i <= 6; ++i)
+        add("Animation/drops/b" + std::to_string(i) + ".png", "game/battle/game_controler.cpp");
+    for (int i = 1; i <= 5; ++i)
+        add("Animation/drops/tou" + std::to_string(i) + ".png", "game/battle/game_controler.cpp");
+    return refs;
+}
+
+}  // namespace hosts
