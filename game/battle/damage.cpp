@@ -846,15 +846,9 @@ void CGameControler::BeAttack(int damage, int) {
         GameApp::AudioPlayEffect("MS/Sound/EfBeAttacked.mp3");
     }
     m_iHurtSoundFrame = frame;
-    if (m_pRedFlash) {
-        m_pRedFlash->stopAllActions();
-        m_pRedFlash->setVisible(true);
-        m_pRedFlash->setOpacity(0);
-        m_pRedFlash->runAction(
-            engine::sequence(engine::repeat(engine::sequence(engine::fadeIn(0.1f), engine::fadeOut(0.1f)), 2),
-                             engine::hide()));
-    }
+    ShowRedFlash();
     m_bUnhurt = false;
+    ++m_iHitCount;
     m_iHp -= damage;
     if (m_iLevelType == 10 && m_iHp < 1) m_iHp = kMaxHp;
     if (m_iHp < 26 && !m_bLowHpWarned) {
@@ -862,6 +856,7 @@ void CGameControler::BeAttack(int damage, int) {
         m_iShake = 20;
         PayService::getInstance()->ShakeMobile();
         GameApp::AudioPlayEffect("MS/Sound/EfBloodLess.mp3");
+        ShowHealthAni();
     }
     if (m_iHp > 25) m_bLowHpWarned = false;
     m_iCombo = 0;

@@ -482,31 +482,19 @@ class CGameControler : public engine::Layer {
     engine::Node* m_pSwitchPicture = nullptr;  ///< the picture "Tile/xingde.png" sliding with it
     engine::Node* m_pExitArrow = nullptr;      ///< the exit arrow at the map's right end, if any
 
-    // HUD, targets, combo and results (hud.cpp, results.cpp). The kill, score and combo counters
-    // are raised by the hits and kills of damage.cpp, the gold by the item pickup (GetMoney), the
-    // area count by the area triggers of the map objects, the wave by the spawning.
-    int m_iGoldGained = 0;            ///< gold picked up in this battle
-    int m_iGoldShown = 0;             ///< the gold gained the HUD shows (climbs 1 a frame)
-    int m_iCombo = 0;                 ///< kills in the current combo run
-    int m_iComboTimer = 0;            ///< frames left before the combo run lapses
-    bool m_bComboShown = false;       ///< the pop-up of this run was shown
-    int m_iBestCombo = 0;             ///< longest combo run of the battle
-    int m_iKills = 0;                 ///< monsters killed in this battle
-    int m_iNeedKill = 0;              ///< monsters still to kill in the current area (0: no count)
-    int m_iWave = 0;                  ///< current wave of an escort mission
-    int m_iStars = 0;                 ///< targets met (kill targets during play, the rest at victory)
-    int m_iHitCount = 0;              ///< times the hero was hit (and revived)
-    bool m_bNoDamage = true;          ///< the hero took no damage in this battle
-    bool m_bNoGun = true;             ///< no gun (nor the flame gun) was fired in this battle
-    bool m_bTargetMet[8] = {};        ///< per target kind: met (the gold target during play)
-    int m_iReliveCountdown = 5;       ///< seconds left on the revive dialog
-    int m_iBloodSoundCool = 0;        ///< frames before the low-health sound may play again
-    bool m_bLowHealthWarned = false;  ///< the low-health warning ran; again once health is above 25
-    bool m_bReviveOpen = false;       ///< the revive dialog is up
-    int m_iStartGun = -1;             ///< the gun at the battle's start (refunded on a pause quit)
-    int m_iStartRounds = 0;           ///< its round count at the battle's start
-    int m_iRoundsBought = 0;          ///< rounds of that gun bought with medals in this battle
-    int m_iEscortHp = 0;              ///< escort missions: the companion's health (below 1: lost)
+    // HUD, targets and results (hud.cpp, results.cpp). The kills, score, combo and stars are counted
+    // by damage.cpp, the gold by the item pickup (GetMoney), the hits by BeAttack and the revive.
+    int m_iGoldGained = 0;       ///< gold picked up in this battle
+    int m_iGoldShown = 0;        ///< the gold gained the HUD shows (climbs 1 a frame)
+    bool m_bComboShown = false;  ///< the pop-up of this run was shown
+    int m_iHitCount = 0;         ///< times the hero was hit (and revived)
+    bool m_bNoGun = true;        ///< no gun (nor the flame gun) was fired in this battle
+    bool m_bTargetMet[8] = {};   ///< per target kind: met (the gold target during play)
+    int m_iReliveCountdown = 5;  ///< seconds left on the revive dialog
+    int m_iBloodSoundCool = 0;   ///< frames before the low-health sound may play again
+    bool m_bReviveOpen = false;  ///< the revive dialog is up
+    int m_iStartGun = -1;        ///< the gun at the battle's start (refunded on a pause quit)
+    int m_iStartRounds = 0;      ///< its round count at the battle's start
     engine::AtlasLabel* m_pTargetLabel = nullptr;  ///< the target line's count
     engine::Node* m_pComboNode = nullptr;          ///< the combo pop-up while it shows
 

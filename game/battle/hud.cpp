@@ -135,7 +135,7 @@ void ccbPauseMenu::OnReturn(engine::Ref*) {
     // Quitting gives back the rounds used in this battle, but keeps the ones bought in it.
     const int gun = game->m_iStartGun;
     if (gun >= 0 && gun < GameApp::kWeaponCount) {
-        GameApp::s_BulletNum[gun] = std::max(0, game->m_iStartRounds + game->m_iRoundsBought);
+        GameApp::s_BulletNum[gun] = std::max(0, game->m_iStartRounds + game->m_iRoundsBought[gun]);
         GameApp::SaveBullet(gun);
     }
     game->GameOver(0);
@@ -201,11 +201,10 @@ std::vector<CGameControler::TargetSlot> CGameControler::LevelTargets(int level) 
 }
 
 void CGameControler::SetupTargets() {
-    // What a quit through the pause menu gives back, and the escort companion's health.
+    // What a quit through the pause menu gives back.
     m_iStartGun = m_iGunWeapon;
     if (m_iStartGun >= 0 && m_iStartGun < GameApp::kWeaponCount)
         m_iStartRounds = GameApp::s_BulletNum[m_iStartGun];
-    if (m_iLevelType == 2) m_iEscortHp = kEscortHp;
     std::vector<TargetSlot> slots = LevelTargets(m_iLevel);
     for (int i = 0; i < 3; ++i) {
         m_iTargetKind[i] = slots[i].kind;
@@ -308,7 +307,7 @@ void CGameControler::ShowHealthAni() {
 void CGameControler::CheckBooldTips() {
     if (m_iHp <= 25) return;
     removeChildByTag(kHealthAniTag);
-    m_bLowHealthWarned = false;
+    m_bLowHpWarned = false;
 }
 
 void CGameControler::ShowRedFlash() {
@@ -621,9 +620,9 @@ nlohmann::json CGameControler::HudToJson() const {
     hud["m_iGoldGained"] = m_iGoldGained;
     hud["m_iGoldShown"] = m_iGoldShown;
     hud["m_iHitCount"] = m_iHitCount;
-    hud["m_bNoDamage"] = m_bNoDamage;
+    hud["m_bUnhurt"] = m_bUnhurt;
     hud["m_bNoGun"] = m_bNoGun;
-    hud["m_iEscortHp"] = m_iEscortHp;
+    hud["m_iVipHp"] = m_iVipHp;
     hud["hpBar"] = m_pHpBar ? m_pHpBar->percentage() : 0.0f;
     hud["lowHealth"] = getChildByTag(kHealthAniTag) != nullptr;
     hud["pauseMenu"] = m_pPauseMenu && m_pPauseMenu->IsShown();

@@ -473,7 +473,7 @@ void ccbGameoverBtnMenu::SaveData() {
     GameApp::s_SkillEnergy[1] = game->m_iSkillEnergy[1];
     const int gun = game->m_iGunWeapon;
     if (gun >= 0 && gun < GameApp::kWeaponCount)
-        GameApp::s_BulletNum[gun] = std::max(0, GameApp::s_BulletNum[gun] - CGameControler::UseNum[gun]);
+        GameApp::s_BulletNum[gun] = std::max(0, GameApp::s_BulletNum[gun] - game->m_iShotCount);
     GameApp::s_KillMonster = static_cast<int>(std::min<int64_t>(
         INT32_MAX, static_cast<int64_t>(GameApp::s_KillMonster) + std::max(0, game->m_iKills)));
     const int level = game->m_iLevel;
@@ -650,7 +650,7 @@ void CGameControler::CountWinStars() {
     if (m_bTargetOn[4]) met(4);
     if (m_bTargetOn[5] && m_bTargetMet[5]) met(5);
     // The companion starts with 150 health, so a larger amount asks for an unharmed companion.
-    if (m_bTargetOn[6] && std::min(m_iTargetNeed[6], kEscortHp) <= m_iEscortHp) met(6);
+    if (m_bTargetOn[6] && std::min(m_iTargetNeed[6], kEscortHp) <= m_iVipHp) met(6);
 }
 
 void CGameControler::Win(float) {
@@ -671,7 +671,7 @@ void CGameControler::Win(float) {
         return;
     }
     // 2. Achievements of a perfect and of a gunless victory.
-    if (m_bNoDamage) AchieveLevelEvent(GameApp::s_LevelPerfect, 27, m_iLevel);
+    if (m_bUnhurt) AchieveLevelEvent(GameApp::s_LevelPerfect, 27, m_iLevel);
     if (m_bNoGun) AchieveLevelEvent(GameApp::s_LevelUnfire, 31, m_iLevel);
     // 3. The stars of the targets met.
     CountWinStars();
@@ -710,7 +710,7 @@ void CGameControler::DeadCheck() {
             m_iHp = kMaxHp;
         else
             Sell3();
-    } else if (m_iLevelType == 2 && m_iEscortHp < 1) {
+    } else if (m_iLevelType == 2 && m_iVipHp < 1) {
         // The companion has fallen: the battle is lost at once.
         m_bPaused = true;
         m_bClockStopped = true;

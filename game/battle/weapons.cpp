@@ -287,6 +287,7 @@ void CGameControler::CreateAttack() {
     if (m_iClipLeft > 0) {
         --m_iClipLeft;
         ++m_iShotCount;
+        m_bNoGun = false;  // a gunless victory is no longer possible
     } else {
         BulletCheck();
         if (UseNum[m_iGunWeapon] > 0) {

@@ -99,7 +99,7 @@ TEST_F(BattleEndScenario, AScriptedDefeatShowsTheDefeatAndSavesNoGrade) {
     const nlohmann::json& battle = end["battle"];
     ASSERT_TRUE(battle.is_object());
     const nlohmann::json& hud = battle["hud"];
-    if (hud["m_bNoDamage"] == true)
+    if (hud["m_bUnhurt"] == true)
         GTEST_SKIP() << "nothing hurt the hero: a defeat by standing still needs monsters and damage";
     ASSERT_EQ(hud["resultLayer"], "lose")
         << "health " << battle["m_iHp"] << ", revive dialog " << hud["reviveDialog"];

@@ -189,8 +189,8 @@ TEST_F(HudTest, QuittingThroughPauseGivesBackTheRoundsUsedButKeepsTheOnesBought)
         ASSERT_EQ(GameApp::s_BulletNum[gun], 100);
         // Two clips reloaded and a few rounds of the third fired; rounds bought with medals.
         GameApp::s_BulletNum[gun] = 40 + k.bought;
-        CGameControler::UseNum[gun] = 7;
-        c->m_iRoundsBought = k.bought;
+        c->m_iShotCount = 7;
+        c->m_iRoundsBought[gun] = k.bought;
         h.step(60);
         c->PauseGame();
         ASSERT_TRUE(c->m_pPauseMenu->IsShown());

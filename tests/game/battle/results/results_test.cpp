@@ -297,7 +297,7 @@ TEST_F(ResultsTest, ResultButtonsActOnceAndTheResultScreenKeepsTheRoundsUsed) {
     CGameControler* c = Played(0, 50);
     const int gun = c->m_iGunWeapon;
     GameApp::s_BulletNum[gun] = 70;  // one clip reloaded
-    CGameControler::UseNum[gun] = 12;
+    c->m_iShotCount = 12;            // shots since that reload
     c->Win(0);
     EXPECT_EQ(GameApp::s_BulletNum[gun], 58);
     EXPECT_EQ(h.storeContents()["i3"], "58");
@@ -338,7 +338,7 @@ TEST_F(ResultsTest, TheTutorialsVictoryPaysItsGoldAndGoesToTheMainMenu) {
 
 TEST_F(ResultsTest, AnEscortsLastWaveAndItsCompanion) {
     CGameControler* c = Played(7, 30);
-    EXPECT_EQ(c->m_iEscortHp, 150);
+    EXPECT_EQ(c->m_iVipHp, 150);
     c->m_iWave = 4;
     c->WinCheck();
     EXPECT_TRUE(c->m_bWinCountdown);
@@ -348,7 +348,7 @@ TEST_F(ResultsTest, AnEscortsLastWaveAndItsCompanion) {
     EXPECT_TRUE(c->m_bTargetMet[6]);
     // A fallen companion loses the battle.
     CGameControler* d = Played(15, 30);
-    d->m_iEscortHp = 0;
+    d->m_iVipHp = 0;
     h.step();
     EXPECT_EQ(d->m_iLoseCalls, 1);
 }

@@ -100,7 +100,7 @@ TEST_F(DamageTest, AShotKillPaysScoreKillsAndCombo) {
     EXPECT_EQ(c->m_iScore, MonsterCatalogue(0).score);
     EXPECT_EQ(c->m_iKills, 1);
     EXPECT_EQ(c->m_iCombo, 1);
-    EXPECT_EQ(c->m_iComboTimer, 300);
+    EXPECT_EQ(c->m_iComboTimer, 300 - 1) << "300, less the combo stage's count later in the frame";
     EXPECT_EQ(m->deathCountdown, -1) << "an ordinary monster shot dead bursts";
     EXPECT_TRUE(c->m_vAttacks.empty()) << "the shot ended on it";
 }
