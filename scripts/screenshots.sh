@@ -26,14 +26,14 @@ db.commit()
 PY
 "$bin" "${common[@]}" --profile "$work/menu" --frames 420 --screenshot "400:$out/menu.png" >/dev/null 2>&1
 
-# A battle: level 0, walking right and firing.
+# A battle: level 0, walking right into the first monsters and firing at them.
 cat >"$work/battle.txt" <<'IN'
-600 key right down
-640 key j down
-700 key right up
+340 key right down
+420 key right up
+430 key j down
 IN
-"$bin" "${common[@]}" --profile "$work/battle" --level 0 --difficulty 0 --frames 700 \
-  --input "$work/battle.txt" --screenshot "690:$out/battle.png" >/dev/null 2>&1
+"$bin" "${common[@]}" --profile "$work/battle" --level 0 --difficulty 0 --frames 600 \
+  --input "$work/battle.txt" --screenshot "590:$out/battle.png" >/dev/null 2>&1
 
 # The result screen: level 3 walked and jumped through to its exit.
 {
