@@ -39,9 +39,10 @@ struct Level0 {
     }
 };
 
-// One draw of the battle as it stands (no logic), at a framebuffer size.
+// One draw of the battle as it stands (no logic): framebuffer scale, walking or not, frames run
+// (120: the hero alone near the start; 480: walking into the first monsters, which fight him).
 void BM_Level0Draw(benchmark::State& state) {
-    Level0 battle(120, state.range(1) != 0);
+    Level0 battle(static_cast<int>(state.range(2)), state.range(1) != 0);
     const int scale = static_cast<int>(state.range(0));
     hosts::SoftwareRenderer r(800 * scale, 480 * scale);
     for (auto _ : state) {
@@ -49,7 +50,12 @@ void BM_Level0Draw(benchmark::State& state) {
         benchmark::DoNotOptimize(r.framebuffer().rgba.data());
     }
 }
-BENCHMARK(BM_Level0Draw)->Args({1, 0})->Args({1, 1})->Args({2, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Level0Draw)
+    ->Args({1, 0, 120})
+    ->Args({1, 1, 120})
+    ->Args({1, 1, 480})
+    ->Args({2, 1, 480})
+    ->Unit(benchmark::kMillisecond);
 
 // A whole frame as the window runs it: the battle's step with the draw (walking, so the map
 // scrolls and the hero's limbs swing).

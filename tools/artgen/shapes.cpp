@@ -1468,6 +1468,7 @@ const std::vector<std::pair<const char*, const char*>>& builtInRules() {
         {"tu/unlock/[0-9]*", "gun-icon"},
         {"sell/8/[0-9].png", "icon"},
         {"shop/img_jnms*", "icon"},
+        {"plot/pic_next.png", "button"},
         {"shop/img_qd*", "button"},
         {"shop/img_tsktc*", "button"},
         {"*button*", "button"},
