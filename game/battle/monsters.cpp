@@ -1,6 +1,7 @@
 // Monsters: the kind catalogue, the level multipliers, spawning from the map's spawn list and the
 // escort waves, summons, falling rocks, culling, death and removal, and the monsters in the dump.
-// Behaviour and the flying pieces are in monster_behaviour.cpp.
+// Behaviour and the flying pieces are in monster_behaviour.cpp; preloading and the hero's monster
+// set in monster_set.cpp.
 #include "game/battle/monsters.h"
 
 #include <algorithm>
@@ -658,10 +659,6 @@ void CGameControler::MonsterRun() {
 }
 
 // -------------------------------------------------------------------------------------------------
-// Preloading: the armature files of the kinds a map's spawn records use.
-// -------------------------------------------------------------------------------------------------
-
-// -------------------------------------------------------------------------------------------------
 // The dump.
 // -------------------------------------------------------------------------------------------------
 
@@ -705,7 +702,7 @@ nlohmann::json CGameControler::SpawnsToJson() const {
     nlohmann::json a = nlohmann::json::array();
     if (!m_pFrontground) return a;
     const int now = m_iMinutes * 3600 + m_iFrames;
-    for (const auto& s : const_cast<CFrontground*>(m_pFrontground)->GetSpawnList()) {
+    for (const auto& s : m_pFrontground->GetSpawnList()) {
         a.push_back({{"id", s->id},
                      {"kind", s->kind},
                      {"x", s->x},
