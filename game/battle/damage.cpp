@@ -1026,14 +1026,5 @@ nlohmann::json CGameControler::WeaponsToJson() const {
     j["m_iKills"] = m_iKills;
     j["m_iCombo"] = m_iCombo;
     j["m_iBestCombo"] = m_iBestCombo;
-    nlohmann::json states = nlohmann::json::array();
-    for (const auto& p : m_vMonsters)
-        states.push_back({{"kind", p->kind},
-                          {"hp", p->hp},
-                          {"alive", p->alive},
-                          {"skillState", p->skillState},
-                          {"frozen", p->frozen},
-                          {"burnt", p->burnt}});
-    j["monsterStates"] = states;
     return j;
 }

@@ -386,11 +386,13 @@ TEST_F(DamageTest, TheLastKillSlowsTheGameAndLeavingEndsTheSlowMotion) {
 TEST_F(DamageTest, MonsterStatesAreInTheDump) {
     CGameControler* c = StartWithGun(3);
     MonsterInfomation* m = AddMonster(c, 0, c->m_fHeroX + 500, 1000);
-    m->skillState = 13;
+    m->skillState = 2;
+    m->frozen = 1;
     const nlohmann::json j = c->ToJson();
-    ASSERT_EQ(j["monsterStates"].size(), 1u);
-    EXPECT_EQ(j["monsterStates"][0]["skillState"], 13);
-    EXPECT_EQ(j["monsterStates"][0]["hp"], 1000);
+    ASSERT_EQ(j["m_vMonsters"].size(), 1u);
+    EXPECT_EQ(j["m_vMonsters"][0]["skillState"], 2);
+    EXPECT_EQ(j["m_vMonsters"][0]["frozen"], true);
+    EXPECT_EQ(j["m_vMonsters"][0]["burnt"], false);
 }
 
 }  // namespace
