@@ -491,11 +491,7 @@ void CGameControler::SwingSpecial(engine::Node*) {
     }
     g_pHero->Combat(movement);
     GameApp::AudioPlayEffect(sound);
-    // The phantom and the ground strike do the hitting of their boxless swings.
-    if (m_iSpecialWeapon == 15)
-        scheduleOnce(
-            "CallhuanYing", [this](float dt) { CallhuanYing(dt); }, 0.5f);
-    if (m_iSpecialWeapon == 14) CallHanDi();
+
     m_iAttackCool[0] = m_iWeaponSpeed[0];
 }
 

@@ -234,8 +234,10 @@ TEST_F(DamageTest, ThePhantomAndTheGroundStrikeHitWhatTheyMeet) {
         GameApp::s_WeaponEquip[0] = k.special;
         CGameControler* c = StartWithGun(3);
         MonsterInfomation* m = AddMonster(c, 0, c->m_fHeroX + k.distance, 100000);
+        // What the special weapon's button does: the swing, and the weapon's effect.
         c->m_iSlot = 0;
         FireOnce(c);
+        c->AddBuffEffect(k.special);
         h.step(150);
         EXPECT_LT(m->hp, 100000);
         EXPECT_EQ(c->m_pPhantom, nullptr) << "run out of sight";
