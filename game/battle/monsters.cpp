@@ -744,6 +744,9 @@ nlohmann::json CGameControler::MonstersToJson() const {
                      {"appearDelay", m->appearDelay},
                      {"hitStun", m->hitStun},
                      {"skillState", m->skillState},
+                     {"frozen", m->frozen != 0},
+                     {"burnt", m->burnt != 0},
+                     {"reviving", m->reviving != 0},
                      {"falling", m->falling != 0},
                      {"revived", m->revived != 0},
                      {"active", m->active != 0}});
