@@ -60,7 +60,9 @@ TEST_F(BattleTest, TheTimeLimitCountsUpThenDownAndWinsAtZero) {
         EXPECT_EQ(c->m_pLimitLabel->text(), std::to_string(k.seconds - 1)) << at;
         EXPECT_EQ(c->m_pLimitLabel->positionX(), 45) << at << ": two digits in the corner";
 
-        // Surviving the limit wins: the counter reaches 0, then the five-frame countdown.
+        // Surviving the limit wins: the counter reaches 0, then the five-frame countdown. The
+        // monsters must not end the battle first: the hero stands still, invulnerable.
+        c->m_bNohurt = true;
         const int before = static_cast<int>(h.frame());
         for (int i = 0; i < k.seconds * 60 && !c->m_bBattleEnded; ++i) h.step();
         EXPECT_EQ(c->m_iWinCalls, 1) << at;

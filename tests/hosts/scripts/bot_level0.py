@@ -15,8 +15,8 @@ import subprocess
 import sys
 import tempfile
 
-STEP = 12            # frames between two decisions
-LAST_FRAME = 9000    # give up here
+STEP = 20            # frames between two decisions
+LAST_FRAME = 16000   # give up here
 ARGS = ["--headless", "--level", "0", "--difficulty", "0", "--seed", "1",
         "--start-time", "2026-12-23T10:00:00"]
 
@@ -49,12 +49,16 @@ def main():
     lines = ["345 key j down"]          # the trigger stays held: gun 3 never runs dry
     held = {"d": False, "a": False}
     frame, last_x, revived, heal_at = 360, None, False, -999
+    kills_seen, kill_frame = 0, frame
     while frame < LAST_FRAME:
         b = run(program, lines, frame, work)
         if b is None:
             frame += STEP
             continue
         hud = b["hud"]
+        if frame % 600 == 0:
+            print(f"frame {frame}: section {b['m_iMapIndex']} x {b['m_fHeroX']:.0f} health {b['m_iHp']}"
+                  f" kills {hud['m_iKills']}", flush=True)
         if hud["resultLayer"]:
             print(f"frame {frame}: result {hud['resultLayer']} grade {hud['grade']} kills {hud['m_iKills']}")
             break
@@ -75,13 +79,21 @@ def main():
             heal_at = frame
         ahead = behind = None
         for m in b["m_vMonsters"]:
-            if m["dead"] or m["hp"] <= 0 or not m["active"] or abs(m["y"] - b["m_fHeroY"]) > 200:
+            # Shots fly level with the hero: monsters high above (fliers, ledges) are walked past.
+            if m["dead"] or m["hp"] <= 0 or not m["active"] or abs(m["y"] - b["m_fHeroY"]) > 100:
                 continue
             dx = m["x"] - x
             if 0 <= dx < 420 and (ahead is None or dx < ahead):
                 ahead = dx
             if -320 < dx < 0 and (behind is None or dx > behind):
                 behind = dx
+        # Standing and shooting without a kill for long: walk on.
+        if hud["m_iKills"] != kills_seen:
+            kills_seen, kill_frame = hud["m_iKills"], frame
+        if frame - kill_frame > 400:
+            ahead = behind = None
+            if frame - kill_frame > 700:
+                kill_frame = frame
         walking_out = b["m_bWalkOut"] or b["m_bSwitching"]
         if walking_out:
             key("a", False)
