@@ -62,7 +62,7 @@ class BattleEndScenario : public ::testing::Test {
 
 TEST_F(BattleEndScenario, AScriptedVictoryOfLevel0IsGradedPaidSavedAndReadBack) {
     PastTheTutorial();
-    nlohmann::json end = Run(0, 9000, kScripts + "victory_level0.txt", "victory");
+    nlohmann::json end = Run(0, 7500, kScripts + "victory_level0.txt", "victory");
     ASSERT_TRUE(end.is_object());
     const nlohmann::json& battle = end["battle"];
     ASSERT_TRUE(battle.is_object()) << "the battle was left before the end of the script";

@@ -49,7 +49,19 @@ def main():
     lines = ["345 key j down"]          # the trigger stays held: gun 3 never runs dry
     held = {"d": False, "a": False}
     frame, last_x, revived, heal_at = 360, None, False, -999
-    kills_seen, kill_frame = 0, frame
+    if len(sys.argv) > 4:
+        # Go on from an earlier script's input before a frame (its play up to there is kept).
+        frame = int(sys.argv[4])
+        with open(sys.argv[3]) as f:
+            lines = [l.strip() for l in f if l.strip() and not l.startswith("#")
+                     and int(l.split()[0]) < frame]
+        for l in lines:
+            words = l.split()
+            if words[1] == "key" and words[2] in held:
+                held[words[2]] = words[3] == "down"
+            if words[1:] == ["tap", "510", "140"]:
+                revived = True
+    kills_seen, kill_frame, grenade_at = 0, frame, -999
     while frame < LAST_FRAME:
         b = run(program, lines, frame, work)
         if b is None:
@@ -73,6 +85,13 @@ def main():
             frame += STEP
             continue
         x, hp = b["m_fHeroX"], b["m_iHp"]
+        # A crowd close in front: a grenade.
+        crowd = sum(1 for m in b["m_vMonsters"] if m["active"] and not m["dead"] and m["hp"] > 0
+                    and abs(m["y"] - b["m_fHeroY"]) <= 100 and 0 < (m["x"] - x) * b["m_fFacing"] < 250)
+        if crowd >= 3 and b["m_iGrenades"] > 0 and frame - grenade_at > 90:
+            lines.append(f"{frame} key l down")
+            lines.append(f"{frame + 2} key l up")
+            grenade_at = frame
         if hp < 120 and b["m_iHealBoxes"] > 0 and frame - heal_at > 120:
             lines.append(f"{frame} key h down")
             lines.append(f"{frame + 2} key h up")
@@ -85,12 +104,13 @@ def main():
             dx = m["x"] - x
             if 0 <= dx < 420 and (ahead is None or dx < ahead):
                 ahead = dx
-            if -320 < dx < 0 and (behind is None or dx > behind):
+            if -420 < dx < 0 and (behind is None or dx > behind):
                 behind = dx
         # Standing and shooting without a kill for long: walk on.
         if hud["m_iKills"] != kills_seen:
             kills_seen, kill_frame = hud["m_iKills"], frame
-        if frame - kill_frame > 400:
+        last_section = b["m_iMapIndex"] + 1 >= b["m_iSections"]
+        if frame - kill_frame > 400 and not last_section:
             ahead = behind = None
             if frame - kill_frame > 700:
                 kill_frame = frame
