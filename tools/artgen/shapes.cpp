@@ -1197,7 +1197,12 @@ void comic(Ctx& x) {
         heroFigure(f);
     else
         monsterFigure(f);
-    c.blit(figure, int(w * (0.3f + 0.4f * float(hashOf(x.key) % 7) / 7)), int(h * 0.38f));
+    const int ox = int(w * (0.3f + 0.4f * float(hashOf(x.key) % 7) / 7)), oy = int(h * 0.38f);
+    for (int y = 0; y < figure.height; ++y)
+        for (int xx = 0; xx < figure.width; ++xx) {
+            const uint8_t* p = &figure.rgba[(size_t(y) * size_t(figure.width) + size_t(xx)) * 4];
+            if (p[3]) c.blend(ox + xx, oy + y, Colour{p[0], p[1], p[2], 255}, p[3]);
+        }
 }
 
 void glow(Ctx& x) {
@@ -1223,6 +1228,26 @@ void arrowGo(Ctx& x) {
           Colour{250, 200, 40, 255});
     outlinedText(x.c, x.pen, "GO", 8, int(h * 0.3f), int(w * 0.55f), int(h * 0.4f), int(h * 0.4f), 6, kWhite,
                  kInk, 1);
+}
+
+/// The joystick: a translucent ring with arrows left and right, and the knob that moves in it.
+void stickBase(Ctx& x) {
+    const float r = std::min(x.w, x.h) / 2 - 3, cx = x.w / 2, cy = x.h / 2;
+    flat(x.c, circle(cx, cy, r), Colour{30, 34, 46, 110});
+    paint(x.c, circle(cx, cy, r), Colour{0, 0, 0, 0}, Look{true, false, 3});
+    paint(x.c, circle(cx, cy, r - 3), Colour{0, 0, 0, 0}, Look{true, false, 1.5f});
+    for (float f : {-1.0f, 1.0f})
+        flat(x.c,
+             polygon({{cx + f * r * 0.88f, cy},
+                      {cx + f * r * 0.7f, cy - r * 0.14f},
+                      {cx + f * r * 0.7f, cy + r * 0.14f}}),
+             Colour{255, 255, 255, 170});
+}
+
+void stickKnob(Ctx& x) {
+    const float r = std::min(x.w, x.h) / 2 - 3;
+    paint(x.c, circle(x.w / 2, x.h / 2, r), Colour{120, 126, 140, 235});
+    flat(x.c, circle(x.w / 2, x.h / 2, r * 0.55f), Colour{96, 100, 114, 235});
 }
 
 // --- the table -------------------------------------------------------------------------------------
@@ -1307,6 +1332,8 @@ const std::map<std::string, Draw>& shapes() {
         {"comic", comic},
         {"glow", glow},
         {"arrow-go", arrowGo},
+        {"stick-knob", stickKnob},
+        {"stick-base", stickBase},
     };
     return table;
 }
@@ -1414,7 +1441,8 @@ const std::vector<std::pair<const char*, const char*>>& builtInRules() {
         {"tu4/huanqiang*", "button-round"},
         {"tu4/skillbtn*", "button-round"},
         {"tu4/button_zt0*", "button-round"},
-        {"tu4/button_ztyg*", "button-round"},
+        {"tu4/button_ztyg1*", "stick-knob"},
+        {"tu4/button_ztyg0*", "stick-base"},
         {"tu4/button_zdan*", "button-round"},
         {"tu4/img_zddz0*", "button-round"},
         {"tu4/img_zddz*", "icon"},
@@ -1439,6 +1467,10 @@ const std::vector<std::pair<const char*, const char*>>& builtInRules() {
         {"tu10/*", "icon"},
         {"tu/unlock/[0-9]*", "gun-icon"},
         {"sell/8/[0-9].png", "icon"},
+        {"shop/img_jnms*", "icon"},
+        {"plot/pic_next.png", "button"},
+        {"shop/img_qd*", "button"},
+        {"shop/img_tsktc*", "button"},
         {"*button*", "button"},
         {"*btn*", "button"},
         {"*bnt*", "button"},
