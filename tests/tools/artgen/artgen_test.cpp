@@ -90,7 +90,7 @@ TEST(ArtShapes, EveryShapeDrawsSomethingAtTheEntrysSize) {
         ImageEntry e;
         e.name = "x/" + shape + "1.png";
         e.width = 50, e.height = 30;
-        e.glyphs = "012345789";  // the glyph atlas needs cells; the others ignore it
+        e.glyphs = "01234";  // the glyph atlas needs cells (10 pixels each); the others ignore it
         const artgen::Canvas c = artgen::drawShaped(e, e.name, shape, pen);
         ASSERT_EQ(c.width, 50) << shape;
         ASSERT_EQ(c.height, 30) << shape;
