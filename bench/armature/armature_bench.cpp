@@ -93,4 +93,29 @@ void BM_BoneByName(benchmark::State& state) {
 }
 BENCHMARK(BM_BoneByName);
 
+// Every bone of a made-up armature of N bones looked up by name (the cost per lookup should not
+// grow with N).
+void BM_BoneByNameManyBones(benchmark::State& state) {
+    Harness h;
+    auto data = std::make_shared<ArmatureData>();
+    data->name = "many";
+    const int count = static_cast<int>(state.range(0));
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        BoneData b;
+        b.name = "bone_" + std::to_string(i);
+        b.parent = i > 0 ? (i - 1) / 2 : -1;
+        data->bones.push_back(b);
+        names.push_back(b.name);
+    }
+    MovementData m;
+    m.name = "idle";
+    data->movements.push_back(m);
+    auto a = Armature::create(std::shared_ptr<const ArmatureData>(data));
+    for (auto _ : state)
+        for (auto& n : names) benchmark::DoNotOptimize(a->bone(n));
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_BoneByNameManyBones)->Arg(16)->Arg(64)->Arg(256);
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "hosts/headless/headless_runner.h"
+#include "hosts/headless/input_script.h"
 
 namespace {
 
@@ -54,5 +55,16 @@ void BM_HeadlessRun(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 600);
 }
 BENCHMARK(BM_HeadlessRun)->Arg(0)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The same script parsed alone: read once per run, before the first frame.
+void BM_ParseScript(benchmark::State& state) {
+    const int events = static_cast<int>(state.range(0));
+    std::string text = "0 down 5 100 100\n";
+    for (int i = 1; i < events; ++i)
+        text += std::to_string(i) + " move 5 " + std::to_string(100 + i % 300) + " 100\n";
+    for (auto _ : state) benchmark::DoNotOptimize(hosts::parseInputScript(text, "drag.script").events.size());
+    state.SetItemsProcessed(state.iterations() * events);
+}
+BENCHMARK(BM_ParseScript)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
+#include <cstring>
 #include <numbers>
 
 #include <nlohmann/json.hpp>
@@ -48,6 +48,34 @@ BonePose withOffset(const BonePose& rest, const BonePose& offset) {
     r.scaleX = rest.scaleX * offset.scaleX;
     r.scaleY = rest.scaleY * offset.scaleY;
     return r;
+}
+
+// Hash of a bone name: 8 bytes at a time (the last, partial chunk read as the string's last 8
+// bytes), so short names cost a few multiplications rather than a byte loop.
+size_t nameHash(std::string_view name) {
+    const char* p = name.data();
+    const size_t n = name.size();
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    auto mix = [&h](uint64_t chunk) { h = (((h << 5) | (h >> 59)) ^ chunk) * 0x9E3779B97F4A7C15ull; };
+    if (n < 8) {
+        uint64_t chunk = 0;
+        if (n > 0) std::memcpy(&chunk, p, n);
+        mix(chunk);
+    } else {
+        uint64_t chunk;
+        for (size_t at = 0; at + 8 < n; at += 8) {
+            std::memcpy(&chunk, p + at, 8);
+            mix(chunk);
+        }
+        std::memcpy(&chunk, p + n - 8, 8);
+        mix(chunk);
+    }
+    // Every bit of the chunks reaches the low bits the table is indexed with.
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return static_cast<size_t>(h ^ (h >> 33));
 }
 
 // A play call never stretches a movement beyond this many frames (about 4.6 hours).
@@ -356,7 +384,7 @@ void Armature::indexBoneName(int index) {
         for (int i = 0; i < index; ++i) indexBoneName(i);
     }
     const std::string& name = bones_[static_cast<size_t>(index)]->name_;
-    const size_t hash = std::hash<std::string_view>{}(name);
+    const size_t hash = nameHash(name);
     const size_t mask = boneNames_.size() - 1;
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
         NameSlot& slot = boneNames_[at];
@@ -371,7 +399,7 @@ void Armature::indexBoneName(int index) {
 
 int Armature::boneIndex(std::string_view boneName) const {
     if (boneNames_.empty()) return -1;
-    const size_t hash = std::hash<std::string_view>{}(boneName);
+    const size_t hash = nameHash(boneName);
     const size_t mask = boneNames_.size() - 1;
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
         const NameSlot& slot = boneNames_[at];

@@ -262,7 +262,8 @@ class Node : public Ref {
     std::vector<std::function<void()>> destroyHooks_;
 
     int advancerSlot_ = -1;
-    std::vector<Timer*> timers_;
+    std::vector<Timer*> timers_;  // live timers, in no particular order
+    bool timersIndexed_ = false;  // timers_ grew long enough to be found through the scheduler's index
 };
 
 /// The node's dump: describe() plus its children as "children", recursively.

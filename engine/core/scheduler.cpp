@@ -18,9 +18,19 @@ size_t Scheduler::KeyHash::operator()(const Key& k) const noexcept {
     return h ^ (std::hash<const void*>{}(k.target) * 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
 }
 
+namespace {
+// From this many callbacks on one target, its keys are found through the index.
+constexpr size_t kKeyIndexFrom = 8;
+}  // namespace
+
 Timer* Scheduler::find(const Node* target, std::string_view key) const {
-    auto it = live_.find(Key{target, key});
-    return it == live_.end() ? nullptr : it->second;
+    if (target ? target->timersIndexed_ : unownedIndexed_) {
+        auto it = live_.find(Key{target, key});
+        return it == live_.end() ? nullptr : it->second;
+    }
+    for (Timer* t : target ? target->timers_ : unowned_)
+        if (t->alive && t->key == key) return t;
+    return nullptr;
 }
 
 Timer* Scheduler::add(Node* target, const std::string& key, bool perFrame) {
@@ -34,9 +44,15 @@ Timer* Scheduler::add(Node* target, const std::string& key, bool perFrame) {
     t->addedInFrame = frameStamp_;
     (perFrame ? perFrame_ : timers_).push_back(std::move(timer));
     auto& list = target ? target->timers_ : unowned_;
+    bool& indexed = target ? target->timersIndexed_ : unownedIndexed_;
     t->slot = list.size();
     list.push_back(t);
-    live_.emplace(Key{target, t->key}, t);
+    if (indexed) {
+        live_.emplace(Key{target, t->key}, t);
+    } else if (list.size() >= kKeyIndexFrom) {
+        indexed = true;
+        for (Timer* each : list) live_.emplace(Key{target, each->key}, each);
+    }
     return t;
 }
 
@@ -66,14 +82,16 @@ void Scheduler::kill(Timer* t) {
     dirty_ = true;
     // A running callback must not be destroyed while it runs; otherwise let its captures go now.
     if (!updating_) t->fn = nullptr;
-    live_.erase(Key{t->target, t->key});
-    // The target's list is unordered: the last entry takes the dead one's place.
     auto& list = t->target ? t->target->timers_ : unowned_;
+    bool& indexed = t->target ? t->target->timersIndexed_ : unownedIndexed_;
+    if (indexed) live_.erase(Key{t->target, t->key});
+    // The list is unordered: the last entry takes the dead one's place.
     if (t->slot < list.size() && list[t->slot] == t) {
         list[t->slot] = list.back();
         list[t->slot]->slot = t->slot;
         list.pop_back();
     }
+    if (list.empty()) indexed = false;
     t->target = nullptr;
 }
 
@@ -98,8 +116,12 @@ bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
 void Scheduler::clear() {
     for (auto* list : {&perFrame_, &timers_})
         for (auto& t : *list)
-            if (t->alive && t->target) t->target->timers_.clear();
+            if (t->alive && t->target) {
+                t->target->timers_.clear();
+                t->target->timersIndexed_ = false;
+            }
     unowned_.clear();
+    unownedIndexed_ = false;
     live_.clear();
     if (updating_) {
         for (auto* list : {&perFrame_, &timers_})

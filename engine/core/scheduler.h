@@ -100,8 +100,10 @@ class Scheduler {
 
     std::vector<std::unique_ptr<Timer>> perFrame_;
     std::vector<std::unique_ptr<Timer>> timers_;
-    std::vector<Timer*> unowned_;                    // callbacks with a null target
-    std::unordered_map<Key, Timer*, KeyHash> live_;  // every live callback by target and key
+    std::vector<Timer*> unowned_;  // callbacks with a null target
+    // Live callbacks by target and key, for the targets with many (a short list is scanned).
+    std::unordered_map<Key, Timer*, KeyHash> live_;
+    bool unownedIndexed_ = false;
     float timeScale_ = 1;
     Ticks frameTicks_ = kTicksPerFrame;
     bool updating_ = false;

@@ -214,6 +214,13 @@ class CGameControler : public engine::Layer {
     void AddBuffEffect(int state);              ///< the state picture of the newest monster in the state list
     void CheckMonsterDead(engine::Node* node);  ///< ends the states; drops the first dead monster
     void ForgetSkillTarget(const MonsterInfomation* m);  ///< erases a record from the state list
+    void StateListStep();                                ///< the state list's part of CheckMonsterState
+    void EffectHits(engine::Node* effect, int damage);   ///< the phantom's or the strike's hits
+    void CallhuanYing(float dt);                         ///< the phantom of special weapon 15 sets off
+    void CallHanDi();                                    ///< the rock of special weapon 14 starts to fall
+    void CallBackRoll();                                 ///< the rock has landed: the ground strike
+    void CallBackRock();                                 ///< the ground strike is over
+    void MonsterBeFire(engine::Node* node);              ///< hides a burning animation that has played
     void BeAttack(int damage, int source);               ///< the hero takes damage (not while invulnerable)
     void BloodRemove();                                  ///< removes the oldest blood splash
     void ChangToHurt(float dt);                          ///< the end of the invulnerability
@@ -616,8 +623,15 @@ class CGameControler : public engine::Layer {
     std::vector<MonsterAtX> m_vMonsterByX;    ///< scratch: monsters by x for the shot pass
     std::vector<uint32_t> m_vShotCandidates;  ///< scratch: monsters one shot may reach
     float m_fMaxHalfWidth = 0;                ///< widest monster of this frame's index
+    /// From this many shots and monsters on, the shot pass looks the monsters up by x instead of
+    /// testing every pair (the result is the same; benchmarks compare the two).
+    size_t m_iBroadPhaseMin = 24;
     int m_iBossBarPercent = 100;              ///< what the boss bar shows
     int m_iBurnTick = 0;                      ///< the burn tick shared by all burning monsters
+    engine::Node* m_pPhantom = nullptr;       ///< the running phantom of weapon 15 (tile map), or null
+    float m_fPhantomDir = 1;                  ///< the way it runs
+    engine::Node* m_pRock = nullptr;          ///< the falling rock of weapon 14 (tile map), or null
+    engine::Node* m_pGroundStrike = nullptr;  ///< the ground strike of weapon 14 (tile map), or null
     bool m_bGuideNext = false;                ///< the tutorial may go on (end of invulnerability)
     std::vector<engine::RefPtr<engine::Node>> m_vBlood;  ///< blood splashes, oldest first
     // Kill, target and combo counters: raised by the kill path, read by the HUD and the results.

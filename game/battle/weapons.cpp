@@ -490,6 +490,11 @@ void CGameControler::SwingSpecial(engine::Node*) {
     }
     g_pHero->Combat(movement);
     GameApp::AudioPlayEffect(sound);
+    // The phantom and the ground strike do the hitting of their boxless swings.
+    if (m_iSpecialWeapon == 15)
+        scheduleOnce(
+            "CallhuanYing", [this](float dt) { CallhuanYing(dt); }, 0.5f);
+    if (m_iSpecialWeapon == 14) CallHanDi();
     m_iAttackCool[0] = m_iWeaponSpeed[0];
 }
 
@@ -969,6 +974,13 @@ void CGameControler::WeaponsForgetMap() {
         m_pGrenade = nullptr;
     }
     m_bGrenadeBomb = false;
+    unschedule("CallhuanYing");
+    for (engine::Node** n : {&m_pPhantom, &m_pRock, &m_pGroundStrike}) {
+        if (!*n) continue;
+        (*n)->stopAllActions();
+        (*n)->removeFromParent(true);
+        *n = nullptr;
+    }
     if (m_pSmoke) {
         m_pSmoke->stopAllActions();
         m_pSmoke->removeFromParent(true);

@@ -182,8 +182,10 @@ InputScript parseInputScript(std::string_view text, const std::string& name) {
         script.events.push_back(std::move(ev));
         if (text.empty()) break;
     }
-    std::stable_sort(script.events.begin(), script.events.end(),
-                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    // Scripts are mostly written (and recorded) in order already.
+    auto byFrame = [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; };
+    if (!std::is_sorted(script.events.begin(), script.events.end(), byFrame))
+        std::stable_sort(script.events.begin(), script.events.end(), byFrame);
     script.ok = true;
     return script;
 }

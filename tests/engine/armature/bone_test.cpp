@@ -1,8 +1,12 @@
 // Bones: the rotation added to the animated pose, displays, colour and opacity, the scene dump.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "engine/assets/sprite_frame_cache.h"
 #include "engine/core/actions.h"
+#include "engine/platform/log.h"
 #include "tests/engine/armature/armature_fixtures.h"
 
 namespace engine {
@@ -17,6 +21,68 @@ TEST(ArmatureBones, BonesAreFoundByNameIncludingNamesWithSpaces) {
     EXPECT_EQ(a->bone("sdhuo 1")->parentBone(), a->bone("root"));
     EXPECT_EQ(a->bone("sdhuo1"), nullptr);
     EXPECT_EQ(a->bones().size(), 3u);
+}
+
+// Bones added by code join the name index (past its first growth), under their parent, and
+// leave the data's bones and their indices as they were.
+TEST(ArmatureBones, AddedBonesAreFoundByNameAndTheDataBonesKeepTheirIndices) {
+    ArmatureStage stage;
+    auto a = stage.add();
+    const int arm = a->boneIndex("arm");
+    for (int i = 0; i < 40; ++i) {
+        Bone* b = a->addBone("extra " + std::to_string(i), i == 0 ? "arm" : "extra " + std::to_string(i - 1));
+        ASSERT_NE(b, nullptr) << i;
+        EXPECT_EQ(b->index(), 3 + i);
+    }
+    EXPECT_EQ(a->bones().size(), 43u);
+    for (const auto& b : a->bones()) EXPECT_EQ(a->bone(b->name()), b.get()) << b->name();
+    EXPECT_EQ(a->boneIndex("arm"), arm);
+    EXPECT_EQ(a->bone("extra 0")->parentBone(), a->bone("arm"));
+    EXPECT_EQ(a->bone("extra 39")->parentBone(), a->bone("extra 38"));
+    EXPECT_EQ(a->bone("extra 40"), nullptr);
+    EXPECT_EQ(a->boneAt(43), nullptr);
+    EXPECT_EQ(a->boneAt(-1), nullptr);
+
+    // An added bone hangs at its parent's origin and turns with it.
+    a->bone("arm")->setRotation(90);
+    Vec2 p = a->bone("extra 0")->boneToNodeTransform().apply(Vec2{1, 0});
+    EXPECT_NEAR(p.x, 30, 1e-4);
+    EXPECT_NEAR(p.y, 39, 1e-4);
+
+    LogCapture capture;
+    clearCapturedLogLines();
+    struct Case {
+        std::string name, parent;
+    };
+    for (const auto& [name, parent] : {Case{"arm", ""}, Case{"", ""}, Case{"loose", "nobody"}}) {
+        EXPECT_EQ(a->addBone(name, parent), nullptr) << name;
+    }
+    EXPECT_EQ(capture.lines().size(), 3u);
+    EXPECT_EQ(a->bones().size(), 43u);
+
+    // Another armature of the same data has none of them and the same indices.
+    auto b = stage.add();
+    EXPECT_EQ(b->bone("extra 0"), nullptr);
+    EXPECT_EQ(b->boneIndex("arm"), arm);
+}
+
+// Data renamed after an armature was made: that armature keeps the names it was made with (its
+// bones are its own); an armature made from the renamed data finds only the new names.
+TEST(ArmatureBones, RenamedDataGivesNewArmaturesTheNewNames) {
+    ArmatureStage stage;
+    auto data = std::make_shared<ArmatureData>(*armatureData().find("tester"));
+    auto before = Armature::create(std::shared_ptr<const ArmatureData>(data));
+    data->bones[1].name = "shou1";
+    data->bones.push_back(BoneData{"tou", 0});
+    auto after = Armature::create(std::shared_ptr<const ArmatureData>(data));
+    EXPECT_NE(before->bone("arm"), nullptr);
+    EXPECT_EQ(before->bone("shou1"), nullptr);
+    EXPECT_EQ(before->bone("tou"), nullptr);
+    EXPECT_EQ(after->bone("arm"), nullptr);
+    EXPECT_EQ(after->boneIndex("shou1"), 1);
+    EXPECT_EQ(after->boneIndex("tou"), 3);
+    EXPECT_EQ(after->bone("tou")->parentBone(), after->bone("root"));
+    EXPECT_EQ(data->boneIndex("shou1"), 1);
 }
 
 TEST(ArmatureBones, TheSetRotationIsAddedToTheAnimatedPoseEveryFrame) {

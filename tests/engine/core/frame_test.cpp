@@ -1,6 +1,7 @@
 // The order inside one frame, exact tick arithmetic, time scale, pause and the stopped loop.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,71 @@ TEST(Ticks, ATimerThatUnschedulesItselfStopsAndCanBeScheduledAgain) {
     EXPECT_EQ(calls, 1);
     h.step(400);
     EXPECT_EQ(calls, 1);
+}
+
+// Keys under reuse, for a target with a few callbacks (found by a scan) and one with many (found
+// through the scheduler's index), and for engine-level callbacks (no target).
+TEST(Keys, ReplacingUnschedulingAndReusingAKeyWorkWhateverTheNumberOfCallbacks) {
+    for (const int fillers : {0, 3, 30}) {
+        for (const bool owned : {true, false}) {
+            SCOPED_TRACE("fillers " + std::to_string(fillers) + (owned ? ", a node" : ", no target"));
+            Harness h;
+            h.run(Scene::create());
+            Scheduler& s = director().scheduler();
+            auto node = makeRef<Node>();
+            auto other = makeRef<Node>();
+            h.scene()->addChild(node);
+            h.scene()->addChild(other);
+            Node* t = owned ? node.get() : nullptr;
+            for (int i = 0; i < fillers; ++i)
+                s.scheduleOnce(
+                    t, "filler" + std::to_string(i), [](float) {}, 100);
+            std::vector<std::string> fired;
+            auto note = [&fired](std::string what) {
+                return [&fired, what](float) { fired.push_back(what); };
+            };
+
+            // Replacing: the old function never runs, the new one goes last in the order.
+            s.schedule(t, "k", note("old k"), 0.1f, kRepeatForever, 0);
+            s.schedule(t, "m", note("m"), 0.1f, kRepeatForever, 0);
+            s.schedule(t, "k", note("k"), 0.1f, kRepeatForever, 0);
+            s.schedule(other.get(), "k", note("other k"), 0.1f, kRepeatForever, 0);
+            h.step(6);
+            EXPECT_EQ(fired, (std::vector<std::string>{"m", "k", "other k"}));
+
+            // Unscheduling one target's key leaves the same key of another target alone.
+            s.unschedule(t, "k");
+            EXPECT_FALSE(s.isScheduled(t, "k"));
+            EXPECT_TRUE(s.isScheduled(other.get(), "k"));
+            EXPECT_TRUE(s.isScheduled(t, "m"));
+            fired.clear();
+            h.step(6);
+            EXPECT_EQ(fired, (std::vector<std::string>{"m", "other k"}));
+
+            // A one-shot that schedules its own key again from inside its callback.
+            int shots = 0;
+            std::function<void(float)> again = [&](float) {
+                if (++shots < 3) s.scheduleOnce(t, "k", again, 0.1f);
+            };
+            s.scheduleOnce(t, "k", again, 0.1f);
+            h.step(6 * 3);
+            EXPECT_EQ(shots, 3);
+            EXPECT_FALSE(s.isScheduled(t, "k"));
+
+            // Clearing the target: nothing of it runs, every key is free again.
+            if (owned)
+                node->unscheduleAllCallbacks();
+            else
+                s.unscheduleAll(nullptr);
+            EXPECT_FALSE(s.isScheduled(t, "m"));
+            EXPECT_FALSE(fillers > 0 && s.isScheduled(t, "filler0"));
+            fired.clear();
+            s.schedule(t, "m", note("m again"), 0.1f, 0, 0);
+            h.step(12);
+            EXPECT_EQ(fired, (std::vector<std::string>{"other k", "m again", "other k"}));
+            EXPECT_EQ(owned ? node->isScheduled("m") : s.isScheduled(nullptr, "m"), false);
+        }
+    }
 }
 
 TEST(Pause, APausedNodeNeitherCountsTimeNorRunsActions) {

@@ -1,7 +1,9 @@
 // The node tree: z order, tags, removal with clean-up, geometry and the dump.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -179,6 +181,113 @@ TEST(Tree, AChildAddedWhileItsTreeLeavesIsNotLeftRunning) {
     EXPECT_FALSE(holder->children()[1]->isRunning());
     h.step(5);
     EXPECT_EQ(ticks, 0);
+}
+
+// A long child list under a random mix of additions, removals, re-tags and reorders, checked
+// against a plain model: drawing order is z, then arrival; getChildByTag is the first in that
+// order. Checked both while removals have left gaps and after the list was read in order.
+TEST(Tree, ManyChildrenKeepTheirOrderAndTagsThroughRemovalsRetagsAndReorders) {
+    Harness h;
+    auto root = makeRef<Node>();
+    struct Entry {
+        RefPtr<Node> node;
+        int z;
+        int arrival;
+    };
+    std::vector<Entry> model;
+    int arrivals = 0;
+    std::mt19937 rng(11);
+    auto pick = [&] { return static_cast<size_t>(rng() % model.size()); };
+    auto ordered = [&] {
+        auto sorted = model;
+        std::sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) {
+            return a.z != b.z ? a.z < b.z : a.arrival < b.arrival;
+        });
+        return sorted;
+    };
+    auto checkTags = [&](int step) {
+        const auto sorted = ordered();
+        ASSERT_EQ(root->childCount(), model.size()) << "step " << step;
+        for (int tag = -1; tag <= 10; ++tag) {
+            Node* first = nullptr;
+            for (const auto& e : sorted)
+                if (e.node->tag() == tag) {
+                    first = e.node.get();
+                    break;
+                }
+            ASSERT_EQ(root->getChildByTag(tag), first) << "step " << step << " tag " << tag;
+        }
+    };
+    auto checkOrder = [&](int step) {
+        const auto sorted = ordered();
+        ASSERT_EQ(root->children().size(), sorted.size()) << "step " << step;
+        for (size_t i = 0; i < sorted.size(); ++i)
+            ASSERT_EQ(root->children()[i].get(), sorted[i].node.get()) << "step " << step << " at " << i;
+    };
+    for (int step = 0; step < 4000; ++step) {
+        const unsigned op = rng() % 10;
+        if (model.size() < 20 || (op < 4 && model.size() < 80)) {
+            auto n = makeRef<Node>();
+            const int z = static_cast<int>(rng() % 4), tag = static_cast<int>(rng() % 12) - 1;
+            root->addChild(n, z, tag);
+            model.push_back({n, z, ++arrivals});
+        } else if (op < 7) {
+            const size_t i = pick();
+            root->removeChild(model[i].node.get());
+            EXPECT_EQ(model[i].node->parent(), nullptr);
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+        } else if (op == 7) {
+            model[pick()].node->setTag(static_cast<int>(rng() % 12) - 1);
+        } else if (op == 8) {
+            const size_t i = pick();
+            const int z = static_cast<int>(rng() % 4);
+            root->reorderChild(model[i].node.get(), z);
+            model[i].z = z;
+            model[i].arrival = ++arrivals;
+        } else {
+            // A wave leaves at once: most of the list goes, oldest first.
+            auto sorted = ordered();
+            for (size_t k = 0; k + 10 < sorted.size(); ++k) {
+                root->removeChild(sorted[k].node.get());
+                std::erase_if(model, [&](const Entry& e) { return e.node == sorted[k].node; });
+            }
+        }
+        checkTags(step);
+        if (step % 5 == 0) checkOrder(step);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// The engine's promise on removal holds for a long list with gaps: a timer callback that removes
+// a run of later siblings keeps every one of them from running in the same frame, and the others
+// run in their order.
+TEST(Tree, SiblingsRemovedFromACallbackInALongListRunNothingMore) {
+    Harness h;
+    h.run(Scene::create());
+    std::vector<int> ran;
+    bool waved = false;
+    // Registered first, so its per-frame callback runs before the siblings' in each frame.
+    auto killer = makeRef<Node>();
+    h.scene()->addChild(killer, 1, 100);
+    killer->scheduleUpdate([&](float) {
+        if (waved) return;
+        waved = true;
+        for (int i = 10; i < 50; ++i) h.scene()->removeChildByTag(i);
+    });
+    for (int i = 0; i < 60; ++i) {
+        auto n = makeRef<Node>();
+        h.scene()->addChild(n, 0, i);
+        n->scheduleUpdate([&ran, i](float) { ran.push_back(i); });
+    }
+    h.step(1);
+    std::vector<int> expected;
+    for (int i = 0; i < 60; ++i)
+        if (i < 10 || i >= 50) expected.push_back(i);
+    EXPECT_EQ(ran, expected);
+    EXPECT_EQ(h.scene()->childCount(), 21u);
+    EXPECT_EQ(h.scene()->getChildByTag(30), nullptr);
+    EXPECT_EQ(h.scene()->children().back()->tag(), 100);  // z 1 stays last
+    EXPECT_EQ(h.scene()->children()[10]->tag(), 50);
 }
 
 TEST(Geometry, BoundingBoxHonoursAnchorNegativeScaleAndRotation) {

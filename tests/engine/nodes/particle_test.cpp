@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
 #include "engine/nodes/particle_system.h"
@@ -110,6 +113,49 @@ TEST_F(ParticleTest, AdvancesWithScaledTimeOnlyWhileRunningAndStaysWhenDone) {
     LogCapture capture;
     EXPECT_FALSE(ParticleSystem::create("Tile/missing.plist"));
     EXPECT_TRUE(capture.contains("Tile/missing.plist"));
+}
+
+// Each file is parsed once and shared; a file rewritten on disk, a change of search paths, a file
+// that appears or disappears are all noticed, and a missing or broken file is logged once.
+TEST_F(ParticleTest, FilesAreReadOnceAndReadAgainWhenTheyChange) {
+    auto withMax = [](int n) {
+        std::string text = kRain;
+        const std::string from = "<integer>40</integer>";
+        return text.replace(text.find(from), from.size(), "<integer>" + std::to_string(n) + "</integer>");
+    };
+    auto maxOf = [](const char* name) {
+        auto p = ParticleSystem::create(name);
+        return p ? p->description().maxParticles : -1;
+    };
+    auto first = particleDescriptions().find("tu4/rain.plist");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(particleDescriptions().find("tu4/rain.plist"), first);  // the same parse, shared
+    EXPECT_EQ(maxOf("tu4/rain.plist"), 40);
+
+    assets.text("tu4/rain.plist", withMax(1234));  // a different size, so a different stamp
+    EXPECT_EQ(maxOf("tu4/rain.plist"), 1234);
+
+    LogCapture capture;
+    clearCapturedLogLines();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(maxOf("tu4/later.plist"), -1);
+    assets.text("tu4/later.plist", withMax(7));
+    EXPECT_EQ(maxOf("tu4/later.plist"), 7);  // found as soon as it is there
+    assets.remove("tu4/later.plist");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(maxOf("tu4/later.plist"), -1);
+    assets.text("tu4/broken.plist", "<plist><dict><key>angle</key><real>1</real></dict></plist>");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(maxOf("tu4/broken.plist"), -1);
+    const auto lines = capture.lines();
+    auto count = [&](const std::string& name) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.find(name) != std::string::npos; });
+    };
+    EXPECT_EQ(count("tu4/later.plist"), 2);  // missing before it appeared, and after it went
+    EXPECT_EQ(count("tu4/broken.plist"), 1);
+
+    // Another folder first in the search paths: the name now means another file.
+    testing::AssetFolder shadow;
+    shadow.text("tu4/rain.plist", withMax(99));
+    EXPECT_EQ(maxOf("tu4/rain.plist"), 99);
 }
 
 }  // namespace

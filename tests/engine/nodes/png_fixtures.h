@@ -78,6 +78,11 @@ class AssetFolder {
         std::fwrite(content.data(), 1, content.size(), f);
         std::fclose(f);
     }
+    /// Deletes a file written before.
+    void remove(const std::string& name) const {
+        std::error_code ec;
+        std::filesystem::remove(root_ / name, ec);
+    }
 
   private:
     std::filesystem::path root_;

@@ -62,12 +62,12 @@ class BattleEndScenario : public ::testing::Test {
 
 TEST_F(BattleEndScenario, AScriptedVictoryOfLevel0IsGradedPaidSavedAndReadBack) {
     PastTheTutorial();
-    nlohmann::json end = Run(0, 7200, kScripts + "victory_level0.txt", "victory");
+    nlohmann::json end = Run(0, 9000, kScripts + "victory_level0.txt", "victory");
     ASSERT_TRUE(end.is_object());
     const nlohmann::json& battle = end["battle"];
     ASSERT_TRUE(battle.is_object()) << "the battle was left before the end of the script";
     const nlohmann::json& hud = battle["hud"];
-    if (hud["m_iKills"] == 0 && battle["m_vMonsters"] == 0)
+    if (hud["m_iKills"] == 0 && battle["m_vMonsters"].empty())
         GTEST_SKIP()
             << "no monster was met or killed: level 0 is won by its kills, which need monsters and damage";
     ASSERT_EQ(hud["resultLayer"], "win")

@@ -1,6 +1,9 @@
 // Input scripts: what each line means, and errors that name the line.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "hosts/headless/input_script.h"
 
 namespace {
@@ -58,6 +61,35 @@ TEST(InputScript, SortsByFrameKeepingFileOrderWithinAFrame) {
     std::vector<std::pair<int, int>> order;
     for (const auto& e : s.events) order.emplace_back(e.frame, e.line);
     EXPECT_EQ(order, (std::vector<std::pair<int, int>>{{1, 2}, {1, 4}, {5, 1}, {5, 3}}));
+}
+
+// The runner's walk: each frame gets its own events in file order (equal frames included, frames
+// without events get none), and a tap lifts in the frame after it went down.
+TEST(InputScript, TheCursorHandsEachFrameItsEventsAndLiftsTapsOneFrameLater) {
+    auto s = hosts::parseInputScript(
+        "2 tap 1 1\n"
+        "0 back\n"
+        "2 text second\n"
+        "2 tap 2 2\n"
+        "3 tap 3 3\n"
+        "0 host first\n"
+        "6 quit\n",
+        "t.script");
+    ASSERT_TRUE(s.ok) << s.error;
+    hosts::ScriptCursor cursor(s.events);
+    std::vector<std::string> seen;
+    for (int frame = 0; frame < 8; ++frame) {
+        cursor.advance(frame);
+        for (const ScriptEvent& ev : cursor.events())
+            seen.push_back(std::to_string(frame) + " " + hosts::verbName(ev.verb) + " " +
+                           (ev.verb == Verb::Tap ? std::to_string(int(ev.at.x)) : ev.text));
+        for (const ScriptEvent* tap : cursor.tapsToLift())
+            seen.push_back(std::to_string(frame) + " lift " + std::to_string(int(tap->at.x)));
+    }
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"0 back ", "0 host first", "2 tap 1", "2 text second", "2 tap 2",
+                                        "3 tap 3", "3 lift 1", "3 lift 2", "4 lift 3", "6 quit "}));
+    EXPECT_TRUE(cursor.done());
 }
 
 TEST(InputScript, ErrorsNameTheLine) {

@@ -475,6 +475,41 @@ TEST_F(MonsterTest, TheDumpListsMonstersThrowsAndSpawnRecords) {
     EXPECT_TRUE(j["mapSpawns"][0].contains("nextSpawnFrame"));
 }
 
+// "Tile/7_0.tmx" (an escort mission): wave 1 holds two walkers from each side, wave 2 one walker
+// and an entry with a bad id and count.
+TEST_F(MonsterTest, EscortWavesComeFromBothSidesAndTheNextStarts250FramesAfterTheLast) {
+    CGameControler* c = StartOnFloor(7);
+    c->m_bNohurt = true;
+    auto frame = [c] {
+        c->MonsterFresh();
+        c->MonsterRun();
+    };
+    auto& spawns = c->m_pFrontground->GetSpawnList();
+    int waited = 0;
+    while (spawns.empty() && waited < 400) frame(), ++waited;
+    EXPECT_GT(waited, 0);  // the start already ran part of the first pause
+    EXPECT_EQ(c->m_iWave, 1);
+    ASSERT_EQ(spawns.size(), 4u);
+    for (int i = 0; i < 800 && !spawns.empty(); ++i) frame();
+    ASSERT_EQ(c->m_vMonsters.size(), 4u);
+    int left = 0;
+    for (auto& m : c->m_vMonsters) {
+        if (m->spawnX < 0) ++left;
+        EXPECT_TRUE(m->spawnX == -40 || m->spawnX == 1640) << m->spawnX;
+        EXPECT_EQ(m->dir, m->x < 800 ? 1 : -1);  // towards the companion
+    }
+    EXPECT_EQ(left, 2);
+    // The wave is beaten: the records go one a frame, then the pause before wave 2.
+    for (auto& m : c->m_vMonsters) m->alive = 0, m->deathCountdown = 1;
+    while (!c->m_vMonsters.empty()) frame();
+    waited = 0;
+    while (spawns.empty() && waited < 400) frame(), ++waited;
+    EXPECT_EQ(waited, 252);  // a frame that sees the wave beaten, 250 of pause, one that reads the next
+    EXPECT_EQ(c->m_iWave, 2);
+    EXPECT_EQ(spawns.size(), 1u);
+    EXPECT_TRUE(h.logContains("wave object 4 has id 199"));
+}
+
 TEST_F(MonsterTest, TheHeroTakesNoHurtWhileInvulnerableAndTheTutorialRefillsHim) {
     CGameControler* c = StartOnFloor();
     c->m_bNohurt = true;

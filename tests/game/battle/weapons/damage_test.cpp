@@ -8,6 +8,7 @@
 #include "../battle_fixture.h"
 #include "engine/armature/armature.h"
 #include "engine/armature/armature_data.h"
+#include "engine/platform/random.h"
 #include "game/battle/hero.h"
 #include "game/battle/map_layers.h"
 #include "game/battle/monsters.h"
@@ -185,6 +186,27 @@ TEST_F(DamageTest, ASwingHitsEachMonsterOnceOnTheFirstOpenFrame) {
     EXPECT_EQ(c->m_iSlot, 1) << "the gun is back when the swing is over";
 }
 
+TEST_F(DamageTest, ThePhantomAndTheGroundStrikeHitWhatTheyMeet) {
+    struct Case {
+        int special;
+        float distance;
+    };
+    for (const Case& k : {Case{15, 250}, Case{14, 40}}) {
+        SCOPED_TRACE("special " + std::to_string(k.special));
+        GameApp::s_WeaponEquip[0] = k.special;
+        CGameControler* c = StartWithGun(3);
+        MonsterInfomation* m = AddMonster(c, 0, c->m_fHeroX + k.distance, 100000);
+        c->m_iSlot = 0;
+        FireOnce(c);
+        h.step(150);
+        EXPECT_LT(m->hp, 100000);
+        EXPECT_EQ(c->m_pPhantom, nullptr) << "run out of sight";
+        EXPECT_EQ(c->m_pRock, nullptr);
+        EXPECT_EQ(c->m_pGroundStrike, nullptr) << "played out";
+        EXPECT_EQ(m->skillState, 0) << "the hold ends with the effect";
+    }
+}
+
 TEST_F(DamageTest, TwoBurningMonstersLoseFourTogetherEveryTwelveOrThirteenFrames) {
     GameApp::s_WeaponEquip[0] = 6;
     CGameControler* c = StartWithGun(3);
@@ -307,6 +329,58 @@ TEST_F(DamageTest, TheTutorialHeroIsRefilledInsteadOfDying) {
     c->m_iHp = 10;
     c->BeAttack(40, 0);
     EXPECT_EQ(c->m_iHp, CGameControler::kMaxHp);
+}
+
+TEST_F(DamageTest, TheBroadPhaseHitsWhatTestingEveryPairHits) {
+    // Forty monsters in a row and forty shots among them, the same frames with and without the
+    // look-up by x: the same monsters lose the same health.
+    auto run = [this](bool broad) {
+        CGameControler* c = StartWithGun(4);
+        c->m_iBroadPhaseMin = broad ? 24 : static_cast<size_t>(-1);
+        std::vector<MonsterInfomation*> ms;
+        for (int i = 0; i < 40; ++i)
+            ms.push_back(AddMonster(c, i % 3, c->m_fHeroX + 120 + 15.f * i, 1000000));
+        engine::seedRandom(5);
+        for (int i = 0; i < 40; ++i)
+            c->MakeShot(c->m_fHeroX + 60 + 14.f * i, c->m_fHeroY + 10 + (i % 7) * 10, 0, nullptr);
+        for (int f = 0; f < 20; ++f) c->AttackCheck(), c->AttackRun();
+        std::vector<int> hp;
+        for (MonsterInfomation* m : ms) hp.push_back(m->hp);
+        return hp;
+    };
+    const std::vector<int> broad = run(true), every = run(false);
+    EXPECT_EQ(broad, every);
+    EXPECT_LT(*std::min_element(broad.begin(), broad.end()), 1000000) << "the shots hit something";
+}
+
+TEST_F(DamageTest, AChainShotAimsUpAtATargetJustToItsLeft) {
+    // A target less than half a point to the left and above: the shot must climb to it.
+    CGameControler* c = StartWithGun(20);
+    MonsterInfomation* m = AddMonster(c, 0, c->m_fHeroX + 300, 1000);
+    engine::RefPtr<engine::Node> piece = engine::makeRef<engine::Node>();
+    piece->setTag(20);
+    piece->setPosition(m->x + 0.3f, m->y - 100);
+    c->BulletAimMonster(piece.get());
+    ASSERT_FALSE(c->m_vAttacks.empty());
+    const AttackingObject& shot = *c->m_vAttacks.back();
+    EXPECT_GT(shot.vy, 0) << "up towards the monster's middle";
+    EXPECT_LT(shot.vx, 0) << "and to the left";
+    EXPECT_FALSE(shot.alive);
+    EXPECT_EQ(shot.hitsLeft, 0);
+}
+
+TEST_F(DamageTest, TheLastKillSlowsTheGameAndLeavingEndsTheSlowMotion) {
+    CGameControler* c = StartWithGun(3);
+    c->m_bTargetOn[3] = 1;
+    c->m_iTargetNeed[3] = 1;
+    c->m_iTargetParam[3] = 0;
+    MonsterInfomation* m = AddMonster(c, 0, c->m_fHeroX + 300, 1);
+    c->MonsterBeAttack(m, 100, 1);
+    EXPECT_EQ(c->m_iTargetNeed[3], 0);
+    EXPECT_FLOAT_EQ(engine::director().timeScale(), 0.1f);
+    // Leaving for the menu at once must not leave the whole game slowed.
+    c->GameOver(0);
+    EXPECT_FLOAT_EQ(engine::director().timeScale(), 1.0f);
 }
 
 TEST_F(DamageTest, MonsterStatesAreInTheDump) {

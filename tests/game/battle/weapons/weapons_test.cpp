@@ -111,6 +111,39 @@ TEST_F(WeaponsTest, FlameGunKeepsOneLiveFlameWithoutMuzzleFire) {
     EXPECT_EQ(c->m_pFlame, nullptr);
 }
 
+TEST_F(WeaponsTest, TheLiveFlameIsForgottenWhereverItsRecordGoes) {
+    // A gun change and a map switch drop every attack: the flame reference goes with them, and
+    // the next burst makes a new flame instead of writing into the old one.
+    GameApp::s_WeaponOwn[3] = 1;
+    GameApp::s_WeaponEquip[2] = 3;
+    CGameControler* c = StartWithGun(12, 1000);
+    FireFrames(c, 1);
+    ASSERT_NE(c->m_pFlame, nullptr);
+    c->ChangeSelectedWeapon(3);
+    EXPECT_EQ(c->m_pFlame, nullptr);
+    c->ChangeSelectedWeapon(12);
+    h.step(40);
+    FireFrames(c, 1);
+    ASSERT_NE(c->m_pFlame, nullptr);
+    c->WeaponsForgetMap();
+    EXPECT_EQ(c->m_pFlame, nullptr);
+    EXPECT_TRUE(c->m_vAttacks.empty());
+    h.step(40);
+    FireFrames(c, 1);
+    EXPECT_EQ(c->m_vAttacks.size(), 1u);
+    EXPECT_EQ(c->m_pFlame, c->m_vAttacks[0].get());
+}
+
+TEST_F(WeaponsTest, AReloadNeverTakesTheCountBelowZero) {
+    // The count holds less than a clip and the per-frame sync has not caught up.
+    CGameControler* c = StartWithGun(7, 500);
+    c->m_iClipLeft = 0;
+    GameApp::s_BulletNum[7] = 10;
+    c->BulletCheck();
+    EXPECT_EQ(GameApp::s_BulletNum[7], 0);
+    EXPECT_EQ(c->m_iClipLeft, 0);
+}
+
 TEST_F(WeaponsTest, FiftyRoundsWithAClipOfFiftyAndThirtyMore) {
     // Gun 7 holds 50 a clip: 80 rounds are one clip, a reload of two seconds, 30 more, then out.
     CGameControler* c = StartWithGun(7, 80);

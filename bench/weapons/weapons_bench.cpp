@@ -1,0 +1,87 @@
+// The stress frame of the hits: 300 monsters spread over a two-screen map and 300 live shots among
+// them, one whole battle frame (every stage, monsters walking, shots flying and hitting). The shot
+// list is topped up to 300 before every frame. Arg: 1 with the broad phase by x, 0 testing every
+// shot against every monster.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "engine/assets/file_system.h"
+#include "engine/core/director.h"
+#include "engine/core/scene.h"
+#include "engine/testing/harness.h"
+#include "game/app/game_app.h"
+#include "game/battle/game_controler.h"
+#include "game/battle/map_layers.h"
+#include "game/battle/monsters.h"
+#include "game/battle/weapons.h"
+
+namespace {
+
+constexpr int kMonsters = 300;
+constexpr size_t kShots = 300;
+
+void BM_StressFrameWithShots(benchmark::State& state) {
+    engine::Harness h;
+    engine::files().setSearchPaths({std::string(OUTBREAK_SOURCE_DIR) + "/tests/game/battle/hero/fixtures",
+                                    std::string(OUTBREAK_SOURCE_DIR) + "/assets"});
+    GameApp::ResetProfile();
+    GameApp::s_WeaponOwn[16] = 1;
+    GameApp::s_WeaponUse[1] = 16;  // a piercing gun: its shots stay among the monsters
+    engine::RefPtr<engine::Scene> scene = engine::Scene::create();
+    h.run(scene);
+    CGameControler* c = CGameControler::NewGameControler(scene.get(), 4, 0);
+    c->GameLoadingSecond();
+    c->GameStart();
+    h.step(60);
+    c->m_bNohurt = true;  // the monsters crowd the hero: he must not die mid-run
+    c->m_iBroadPhaseMin = state.range(0) ? 24 : static_cast<size_t>(-1);
+    for (int i = 0; i < kMonsters; ++i) {
+        if (MonsterInfomation* m =
+                c->SummonMonster(i % 3, 100.f + 5.f * static_cast<float>(i), c->m_fHeroY)) {
+            m->hp = m->maxHp = 1 << 30;
+        }
+    }
+    engine::Node* world = c->m_pFrontground->GetWorld();
+    unsigned k = 0;
+    for (auto _ : state) {
+        while (c->m_vAttacks.size() < kShots) {
+            const float x = c->m_fHeroX - c->m_fScreenX + 20.f + static_cast<float>(k++ % 760);
+            c->MakeShot(x, c->m_fHeroY + 20.f + static_cast<float>(k % 60), 0, world);
+        }
+        engine::director().stepFrame();
+        c->m_iMinutes = 0;
+    }
+    state.counters["monsters"] = static_cast<double>(c->m_vMonsters.size());
+    state.counters["shots"] = static_cast<double>(c->m_vAttacks.size());
+}
+BENCHMARK(BM_StressFrameWithShots)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The same battle without the shots: the monsters' own share of the frame.
+void BM_StressFrameNoShots(benchmark::State& state) {
+    engine::Harness h;
+    engine::files().setSearchPaths({std::string(OUTBREAK_SOURCE_DIR) + "/tests/game/battle/hero/fixtures",
+                                    std::string(OUTBREAK_SOURCE_DIR) + "/assets"});
+    GameApp::ResetProfile();
+    engine::RefPtr<engine::Scene> scene = engine::Scene::create();
+    h.run(scene);
+    CGameControler* c = CGameControler::NewGameControler(scene.get(), 4, 0);
+    c->GameLoadingSecond();
+    c->GameStart();
+    h.step(60);
+    c->m_bNohurt = true;
+    for (int i = 0; i < kMonsters; ++i) {
+        if (MonsterInfomation* m = c->SummonMonster(i % 3, 100.f + 5.f * static_cast<float>(i), c->m_fHeroY))
+            m->hp = m->maxHp = 1 << 30;
+    }
+    for (auto _ : state) {
+        engine::director().stepFrame();
+        c->m_iMinutes = 0;
+    }
+    state.counters["monsters"] = static_cast<double>(c->m_vMonsters.size());
+}
+BENCHMARK(BM_StressFrameNoShots)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
