@@ -1155,9 +1155,11 @@ void rock(Ctx& x) {
 }
 
 void bullet(Ctx& x) {
+    // A tracer: a glow in the shot's colour (the manifest's, else hot orange) round a pale core.
     const float w = x.w, h = x.h;
-    flat(x.c, capsule({1 + h / 2, h / 2}, {w - h / 2 - 1, h / 2}, h * 0.42f), Colour{255, 170, 40, 150});
-    flat(x.c, capsule({w * 0.35f, h / 2}, {w - h / 2 - 1, h / 2}, h * 0.22f), Colour{255, 250, 210, 255});
+    const Colour glow = x.tinted ? x.tint : Colour{255, 170, 40, 255};
+    flat(x.c, capsule({1 + h / 2, h / 2}, {w - h / 2 - 1, h / 2}, h * 0.45f), withAlpha(glow, 170));
+    flat(x.c, capsule({w * 0.35f, h / 2}, {w - h / 2 - 1, h / 2}, h * 0.22f), lighter(glow, 0.75f));
 }
 
 void shell(Ctx& x) {
