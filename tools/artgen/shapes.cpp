@@ -353,15 +353,49 @@ void humanoid(Canvas& c, float w, float h, const Kind& k, float bulk) {
     paint(c, capsule({cx + 3 * s, hip}, {cx + 6 * s, h - legR - 1}, legR), pants);
     // Torso, hunched forward.
     const float tw = 11 * s * bulk, th = (hip - shoulderY) * 0.62f + 3 * s;
-    paint(c,
-          polygon({{cx - tw, shoulderY - 2 * s},
-                   {cx + tw * 0.9f, shoulderY - 4 * s},
-                   {cx + tw, hip},
-                   {cx - tw * 0.9f, hip + 2 * s}}),
-          k.cloth);
-    flat(c, roundBox(cx - tw * 0.2f, hip - th * 0.6f, tw * 0.25f, th * 0.14f, 1),
-         darker(k.cloth, 0.35f));  // a tear
-    monsterHeadAt(c, cx + 4 * s, shoulderY - head * 0.95f, head, k.skin, k.build == Build::Brute);
+    if (bulk > 1.2f) {
+        // The bulky kinds: a round belly bursting from the shirt.
+        paint(c,
+              ellipse(cx + tw * 0.15f, (shoulderY + hip) / 2 + 2 * s, tw * 1.05f, (hip - shoulderY) * 0.62f),
+              k.cloth);
+        flat(c, ellipse(cx + tw * 0.45f, hip - th * 0.45f, tw * 0.4f, th * 0.3f), lighter(k.skin, 0.08f));
+    } else {
+        paint(c,
+              polygon({{cx - tw, shoulderY - 2 * s},
+                       {cx + tw * 0.9f, shoulderY - 4 * s},
+                       {cx + tw, hip},
+                       {cx - tw * 0.9f, hip + 2 * s}}),
+              k.cloth);
+        flat(c, roundBox(cx - tw * 0.2f, hip - th * 0.6f, tw * 0.25f, th * 0.14f, 1),
+             darker(k.cloth, 0.35f));  // a tear
+    }
+    const P headAt{cx + 4 * s, shoulderY - head * 0.95f};
+    monsterHeadAt(c, headAt.x, headAt.y, head, k.skin, k.build == Build::Brute);
+    // One small feature per kind, so kinds of one build still differ: a cap, a tuft, a bandage.
+    switch (hashOf(k.name) % 4) {
+        case 1:
+            paint(c,
+                  polygon({{headAt.x - head, headAt.y - head * 0.25f},
+                           {headAt.x - head * 0.7f, headAt.y - head * 1.05f},
+                           {headAt.x + head * 0.7f, headAt.y - head * 1.05f},
+                           {headAt.x + head * 1.5f, headAt.y - head * 0.35f}}),
+                  darker(k.cloth, 0.15f));
+            break;
+        case 2:
+            for (int i = 0; i < 3; ++i)
+                flat(c,
+                     capsule({headAt.x - head * 0.3f + float(i) * head * 0.3f, headAt.y - head * 0.85f},
+                             {headAt.x - head * 0.5f + float(i) * head * 0.35f, headAt.y - head * 1.35f},
+                             1.2f),
+                     kHair);
+            break;
+        case 3:
+            flat(c, roundBox(headAt.x, headAt.y - head * 0.45f, head * 0.95f, head * 0.16f, 1),
+                 Colour{226, 220, 200, 255});
+            break;
+        default:
+            break;
+    }
     // The front arm: reaching, raised to throw, or holding a gun.
     const P shoulder{cx + 3 * s, shoulderY + 2 * s};
     if (k.build == Build::Shooter) {
