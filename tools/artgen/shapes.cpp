@@ -1286,6 +1286,14 @@ void stickKnob(Ctx& x) {
     flat(x.c, circle(x.w / 2, x.h / 2, r * 0.55f), Colour{96, 100, 114, 235});
 }
 
+/// A word the game shows as an image ("COMBO", a unit): outlined letters filling the image.
+void caption(Ctx& x) {
+    const std::string& word = x.e.text.empty() ? std::string("?") : x.e.text;
+    const Colour c = x.tinted ? x.tint : Colour{255, 220, 90, 255};
+    const int edge = x.h >= 30 ? 3 : x.h >= 16 ? 2 : 1;
+    outlinedText(x.c, x.pen, word, 0, 0, int(x.w), int(x.h), int(x.h * 1.1f), 5, c, kInk, edge);
+}
+
 // --- the table -------------------------------------------------------------------------------------
 
 using Draw = std::function<void(Ctx&)>;
@@ -1368,6 +1376,7 @@ const std::map<std::string, Draw>& shapes() {
         {"comic", comic},
         {"glow", glow},
         {"arrow-go", arrowGo},
+        {"caption", caption},
         {"stick-knob", stickKnob},
         {"stick-base", stickBase},
     };
@@ -1487,7 +1496,7 @@ const std::vector<std::pair<const char*, const char*>>& builtInRules() {
         {"tu4/img_ghdy2*", "bar-frame"},
         {"tu4/img_zdxt*", "bar-frame"},
         {"tu4/target/*", "icon"},
-        {"tu4/img_mi*", "icon"},
+        {"tu4/weapon_show*", "panel"},
         {"tu3/qiang/skill/*", "icon"},
         {"tu3/qiang/img_skill*", "icon"},
         {"tu3/qiang/wudi*", "shield"},
@@ -1543,6 +1552,7 @@ std::string shapeFor(const ImageEntry& e, const std::string& key, const std::vec
                      std::optional<Colour>* ruleColour) {
     if (!e.shape.empty()) return e.shape;
     if (e.style == Style::Glyphs) return "glyphs";
+    if (!e.text.empty()) return "caption";
     for (const auto& r : rules)
         if (match(r.pattern, key)) {
             if (ruleColour) *ruleColour = r.colour;
