@@ -707,6 +707,7 @@ void CGameControler::BossBoxStart(float x, float y) {
     m_bWinCountdown = true;
     m_iWinFrames = 450;
     m_iBossBarPercent = 0;
+    BossBoxOpened();  // the boss work: the hero's state, the arena's objects, the box rain's start
     if (engine::Node* world = World(m_pFrontground)) {
         if (engine::RefPtr<engine::ParticleSystem> p =
                 engine::ParticleSystem::create("Monster/BossReward.plist")) {

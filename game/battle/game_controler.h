@@ -275,7 +275,10 @@ class CGameControler : public engine::Layer {
     // skills.cpp
     bool SkillCheck();  ///< starts a requested skill strike; true when it did
     // bosses.cpp
-    bool BossBoxRun();  ///< boss box and clear-all handling; true while it ends the frame
+    bool BossBoxRun();      ///< boss box and clear-all handling; true while it ends the frame
+    void BossBoxOpened();   ///< the boss box opens: hero state, blank arena, the rain's countdown
+    void BossBox();         ///< one frame of the reward box rain
+    void BossMovie(float);  ///< the end of the boss entrance
     // hud.cpp
     void CheckBooldTips();       ///< removes the low-health warning once health is above 25
     void ShowScore();            ///< every-frame HUD refresh
@@ -641,6 +644,10 @@ class CGameControler : public engine::Layer {
     int m_iComboTimer = 0;  ///< frames left before the combo run lapses
     int m_iBestCombo = 0;   ///< longest combo run of the battle
     int m_iStars = 0;       ///< targets met
+    // Bosses (bosses.cpp): the reward box rain after a boss's death.
+    bool m_bBossBoxDone = false;              ///< the reward layout has ended: the battle is won
+    int m_iBoxesLanded = 0;                   ///< reward boxes landed as scene objects
+    engine::Node* m_pBossBoxLayer = nullptr;  ///< the reward layout "26.ccbi" (a child), or null
 
   private:
     CGameControler();
