@@ -490,8 +490,11 @@ int CGameControler::MonsterBeAttack(MonsterInfomation* mp, int damage, int sourc
     }
     // 3. Gun hits shake the screen.
     if (m_iSlot == 1) m_iShake = 20;
-    // 4. Kind 8 takes its damage part by part (the boss work).
-    if (m.kind == 8) return 0;
+    // 4. Kind 8 takes its damage part by part (the boss work, boss_behaviour.cpp).
+    if (m.kind == 8) {
+        BossPartHit(m, static_cast<int>(CritValue(m_iGunWeapon, damage)));
+        return 0;
+    }
 
     // 5. The damage, with the critical roll.
     const int final = static_cast<int>(CritValue(m_iGunWeapon, damage));

@@ -279,6 +279,7 @@ class CGameControler : public engine::Layer {
     void BossBoxOpened();   ///< the boss box opens: hero state, blank arena, the rain's countdown
     void BossBox();         ///< one frame of the reward box rain
     void BossMovie(float);  ///< the end of the boss entrance
+    void BossPartHit(MonsterInfomation& m, int damage);  ///< kind 8: a hit on its nearest standing part
     // hud.cpp
     void CheckBooldTips();       ///< removes the low-health warning once health is above 25
     void ShowScore();            ///< every-frame HUD refresh

@@ -106,4 +106,88 @@ TEST_F(BossTest, TheMiniBossEndsTheBattleLikeABossAlsoWhenCalledIn) {
     EXPECT_EQ(c->m_iWinCalls, 1);
 }
 
+// The siege boss: the part nearest the hero's side takes the hits, the bar refills to 96 % when a
+// part falls, and the last part's fall is the boss's death.
+TEST_F(BossTest, TheSiegeBossIsHurtPartByPartAndDiesWithItsLast) {
+    CGameControler* c = StartOnFloor();
+    MonsterInfomation* boss = Put(c, 8, 700);
+    const int full = boss->partHp1;
+    c->MonsterBeAttack(boss, 100, 1);
+    EXPECT_LT(boss->partHp1, full);
+    EXPECT_EQ(boss->partHp2, full);
+    EXPECT_EQ(boss->hp, 1);
+    boss->partHp1 = 1;
+    c->MonsterBeAttack(boss, 100, 1);
+    EXPECT_FALSE(boss->partAlive3);
+    EXPECT_EQ(c->m_iBossBarPercent, 96);
+    c->MonsterBeAttack(boss, 100, 1);
+    EXPECT_LT(boss->partHp2, full);  // now the middle part
+    EXPECT_EQ(boss->partHp3, full);
+    boss->partHp2 = 1;
+    c->MonsterBeAttack(boss, 100, 1);
+    ASSERT_FALSE(c->m_bBossBoxOpen);
+    boss->partHp3 = 1;
+    c->MonsterBeAttack(boss, 100, 1);
+    EXPECT_TRUE(c->m_bBossBoxOpen);
+    EXPECT_TRUE(c->m_vMonsters.empty());
+    EXPECT_EQ(c->m_fRightLimit, 0);
+}
+
+// The gunner's second form, at 15000 and below, stands and no longer strikes big.
+TEST_F(BossTest, TheGunnerStopsWalkingAndStrikingInItsSecondForm) {
+    CGameControler* c = StartOnFloor();
+    for (int hp : {15001, 15000}) {
+        MonsterInfomation* boss = Put(c, 13, 700);
+        boss->hp = hp;
+        boss->bossTimer1 = 50;  // the big strike is near
+        boss->bossTimer2 = 100000;
+        boss->bossTimer3 = 0;  // walking
+        const float x = boss->x;
+        int strikeTimer = boss->bossTimer1;
+        for (int i = 0; i < 60; ++i) {
+            c->m_fHeroX = boss->x - 1000;  // far: no melee
+            bosses::Behave(*c, *boss);
+            strikeTimer = std::min(strikeTimer, boss->bossTimer1);
+        }
+        if (hp > 15000) {
+            EXPECT_LT(boss->x, x) << "the first form walks";
+            EXPECT_LE(strikeTimer, 0) << "and strikes";
+        } else {
+            EXPECT_EQ(boss->x, x) << "the second form stands";
+            EXPECT_EQ(strikeTimer, 50) << "and never strikes";
+        }
+        c->m_vMonsters.clear();
+    }
+}
+
+// The final boss heals 5000 (up to its maximum) after 2500 frames of walking or standing, then
+// 2400 after each heal, and its ghosts come 30 frames into the heal.
+TEST_F(BossTest, TheFinalBossHealsOnItsTimerAndCallsItsGhosts) {
+    CGameControler* c = StartOnFloor();
+    MonsterInfomation* boss = Put(c, 17, 700);
+    boss->bossTimer1 = boss->bossTimer3 = 1000000;  // no laser, no leap
+    boss->maxHp = 20000;
+    boss->hp = 9000;
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            c->m_fHeroX = boss->x - 1000;  // far: no melee
+            bosses::Behave(*c, *boss);
+        }
+    };
+    frames(2500);
+    EXPECT_EQ(boss->hp, 9000);
+    frames(1);
+    EXPECT_EQ(boss->hp, 14000);
+    frames(31);  // set 30 frames in, shown the frame after
+    ASSERT_NE(boss->partArmature1, nullptr);
+    EXPECT_TRUE(boss->partArmature1->isVisible());
+    EXPECT_TRUE(boss->partArmature2->isVisible());
+    frames(46 + 2400 - 31);  // the heal's own 46 frames, then 2400
+    EXPECT_EQ(boss->hp, 14000);
+    frames(1);
+    EXPECT_EQ(boss->hp, 19000);
+    frames(46 + 2400 + 1);
+    EXPECT_EQ(boss->hp, 20000);  // at most its maximum
+}
+
 }  // namespace
