@@ -3,14 +3,14 @@
 # Usage: scripts/deps.sh [game|test|bench|fuzz]...   (default: game)
 #   game   what building and playing the game needs (./play)
 #   test   the game's packages plus the test suite's: GoogleTest, the JDK for the JNI bridge test,
-#          clang-format 14 for the formatting check (./test)
+#          clang-format 14 for the formatting check, a virtual display for the window tests (./test)
 #   bench  the game's packages plus Google Benchmark (the release preset)
 #   fuzz   the test packages plus clang and libFuzzer (the fuzz preset)
 set -euo pipefail
 
 game=(cmake ninja-build g++ pkg-config libtinyxml2-dev libsqlite3-dev zlib1g-dev libzstd-dev
   nlohmann-json3-dev libfreetype-dev libpng-dev libsdl2-dev libsdl2-mixer-dev fonts-dejavu-core)
-test=(libgtest-dev libgmock-dev openjdk-17-jdk-headless clang-format-14)
+test=(libgtest-dev libgmock-dev openjdk-17-jdk-headless clang-format-14 xvfb xauth)
 bench=(libbenchmark-dev)
 fuzz=(clang)
 

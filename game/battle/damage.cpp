@@ -29,8 +29,6 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-// Above this many shots and monsters the shot pass looks monsters up by x instead of testing all.
-constexpr size_t kBroadPhaseMin = 24;
 
 // Record fields may be plain or held pointers.
 template <class T>
@@ -266,7 +264,7 @@ void CGameControler::SwingOrFlame(AttackingObject& a, bool flame, int heroType) 
 void CGameControler::BuildMonsterIndex() {
     m_vMonsterByX.clear();
     m_fMaxHalfWidth = 0;
-    if (m_vMonsters.size() < kBroadPhaseMin || m_vAttacks.size() < kBroadPhaseMin) return;
+    if (m_vMonsters.size() < m_iBroadPhaseMin || m_vAttacks.size() < m_iBroadPhaseMin) return;
     for (size_t k = 0; k < m_vMonsters.size(); ++k) {
         const MonsterInfomation& m = *m_vMonsters[k];
         m_vMonsterByX.push_back({m.x, static_cast<uint32_t>(k)});
@@ -572,7 +570,7 @@ int CGameControler::MonsterBeAttack(MonsterInfomation* mp, int damage, int sourc
                 fire->setVisible(true);
                 fire->stopAllActions();
                 common::RunNewAnimation(fire, "Animation/inFire/", 5, {}, false, false, 0.1f,
-                                        [](engine::Node* n) { n->setVisible(false); });
+                                        [this](engine::Node* n) { MonsterBeFire(n); });
             }
         }
         return 0;
@@ -722,7 +720,18 @@ void CGameControler::BossBoxStart(float x, float y) {
 // Special-weapon states
 // ---------------------------------------------------------------------------------------------------
 
-void CGameControler::AddBuffEffect(int) {
+void CGameControler::AddBuffEffect(int state) {
+    // The phantom and the ground strike do the hitting of the boxless swings of 15 and 14 (the
+    // special weapon's button asks for them).
+    if (state == 15 && m_iSpecialWeapon == 15) {
+        scheduleOnce(
+            "CallhuanYing", [this](float dt) { CallhuanYing(dt); }, 0.5f);
+        return;
+    }
+    if (state == 14 && m_iSpecialWeapon == 14) {
+        CallHanDi();
+        return;
+    }
     if (m_vSkillTargets.empty()) return;
     MonsterInfomation& m = *m_vSkillTargets.back();
     engine::Node* world = World(m_pFrontground);
@@ -774,7 +783,34 @@ void CGameControler::CheckMonsterState() {
         m_pNohurtAura->setPosition(m_fFacing > 0 ? m_fHeroX - w / 2 + 25 : m_fHeroX - w / 2 - 20,
                                    m_fHeroY - 50);
     }
-    // 2. The state list.
+    // 2. The state list (a dead monster or a burn kill ends this part of the step).
+    StateListStep();
+    // 3. The phantom runs away from the hero and hits what it passes.
+    if (m_pPhantom) {
+        m_pPhantom->setPositionX(m_pPhantom->positionX() + 10 * m_fPhantomDir);
+        if (std::fabs(m_pPhantom->positionX() - m_fHeroX) >= 800) {
+            for (const auto& p : m_vMonsters)
+                if (p->alive && p->hp > 0) p->skillState = 0;
+            m_pPhantom->removeFromParent(true);
+            m_pPhantom = nullptr;
+        } else {
+            EffectHits(m_pPhantom, 80);
+        }
+    }
+    // 4. The rock of the ground strike falls; the strike hits what stands in it.
+    if (m_pRock) {
+        m_pRock->setPositionY(m_pRock->positionY() - 8);
+        if (m_pRock->positionY() <= m_fHeroY) {
+            CallBackRoll();
+        } else if (m_pRock->positionY() < -100) {
+            m_pRock->removeFromParent(true);
+            m_pRock = nullptr;
+        }
+    }
+    if (m_pGroundStrike) EffectHits(m_pGroundStrike, 100);
+}
+
+void CGameControler::StateListStep() {
     for (size_t i = 0; i < m_vSkillTargets.size(); ++i) {
         MonsterInfomation& m = *m_vSkillTargets[i];
         if (!m.alive) {
@@ -829,6 +865,83 @@ void CGameControler::CheckMonsterState() {
                 break;
         }
     }
+}
+
+void CGameControler::EffectHits(engine::Node* effect, int damage) {
+    const engine::Size size = effect->contentSize();
+    const float w = size.width * std::fabs(effect->scaleX()), hgt = size.height * std::fabs(effect->scaleY());
+    const float left = effect->positionX() - effect->anchorPoint().x * w;
+    const float bottom = effect->positionY() - effect->anchorPoint().y * hgt;
+    const uint32_t gen = m_iMonsterGeneration;
+    const size_t n = m_vMonsters.size();
+    for (size_t k = 0; k < m_vMonsters.size(); ++k) {
+        MonsterInfomation& m = *m_vMonsters[k];
+        if (!m.alive || m.falling || !Raw(m.armature) || !m.active || m.hp < 0) continue;
+        if (!RectInRect(left, w, m.x - m.halfWidth, 2 * m.halfWidth) ||
+            !RectInRect(bottom, hgt, m.y, m.height))
+            continue;
+        MonsterBeAttack(&m, damage, 2);
+        if (MonsterListChanged(gen, n)) return;
+    }
+}
+
+void CGameControler::CallhuanYing(float) {
+    engine::Node* world = World(m_pFrontground);
+    if (!world || m_pPhantom) return;
+    engine::RefPtr<engine::Sprite> s =
+        common::CreateAnimation("Animation/supermen/men/1.png", {0, 0}, {0, -0.5f}, "Animation/supermen/men/",
+                                5, {}, true, false, 0.1f);
+    s->setScale(0.8f);
+    m_fPhantomDir = m_fFacing < 0 ? -1.f : 1.f;
+    const float w = s->contentSize().width * 0.8f;
+    if (m_fPhantomDir > 0) {
+        s->setPosition(m_fHeroX + 20, m_fHeroY);
+    } else {
+        s->setScaleX(-0.8f);
+        s->setPosition(m_fHeroX - w, m_fHeroY);
+    }
+    world->addChild(s, 3, -1);
+    m_pPhantom = s.get();
+}
+
+void CGameControler::CallHanDi() {
+    engine::Node* world = World(m_pFrontground);
+    if (!world || m_pRock) return;
+    engine::RefPtr<engine::Sprite> rock = engine::Sprite::create("Animation/beHandi/rock.png");
+    if (!rock) return;
+    rock->setAnchorPoint({0.5f, 0});
+    rock->setScale(0.8f);
+    rock->setPosition(m_fHeroX, m_fHeroY + rock->contentSize().height);
+    world->addChild(rock, 3, -1);
+    m_pRock = rock.get();
+}
+
+void CGameControler::CallBackRoll() {
+    if (m_pRock) {
+        m_pRock->removeFromParent(true);
+        m_pRock = nullptr;
+    }
+    engine::Node* world = World(m_pFrontground);
+    if (!world || m_pGroundStrike) return;
+    engine::RefPtr<engine::Sprite> strike = common::CreateAnimation(
+        "Animation/beHandi/effect/1.png", {m_fHeroX, m_fHeroY}, {0.5f, 0}, "Animation/beHandi/effect/", 9, {},
+        false, false, 0.1f, [this](engine::Node*) { CallBackRock(); });
+    world->addChild(strike, 3, -1);
+    m_pGroundStrike = strike.get();
+}
+
+void CGameControler::CallBackRock() {
+    for (const auto& p : m_vMonsters)
+        if (p->alive && p->hp > 0) p->skillState = 0;
+    if (m_pGroundStrike) {
+        engine::Node* strike = m_pGroundStrike;
+        m_pGroundStrike = nullptr;
+        strike->removeFromParent(true);
+    }
+}
+
+void CGameControler::MonsterBeFire(engine::Node* node) {
+    if (node) node->setVisible(false);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -924,14 +1037,5 @@ nlohmann::json CGameControler::WeaponsToJson() const {
     j["m_iKills"] = m_iKills;
     j["m_iCombo"] = m_iCombo;
     j["m_iBestCombo"] = m_iBestCombo;
-    nlohmann::json states = nlohmann::json::array();
-    for (const auto& p : m_vMonsters)
-        states.push_back({{"kind", p->kind},
-                          {"hp", p->hp},
-                          {"alive", p->alive},
-                          {"skillState", p->skillState},
-                          {"frozen", p->frozen},
-                          {"burnt", p->burnt}});
-    j["monsterStates"] = states;
     return j;
 }

@@ -171,13 +171,14 @@ class CGameControler : public engine::Layer {
     void GetFullBullet();                      ///< out of rounds: the 20-medal refill box
     void OkCallBack();                         ///< buys rounds for 20 medals
     void ShowLentGunGift();                    ///< out of rounds with a gun that is not in the bag
-    std::vector<int> SwitchCandidates() const;        ///< the equipped guns the panel offers
-    void ShowWeaponSwitch();                          ///< opens the gun-switch panel (freezes the battle)
-    void CloseWeaponSwitch(bool resume);              ///< closes it
-    void ChangeSelectedWeapon(int w);                 ///< puts gun w into the gun slot
-    void ShowNowWeapon(int w);                        ///< the weapon picture (tag 1000) of gun w
-    void ThrowGrenade();                              ///< the grenade button
-    void GrenadeCreate();                             ///< the grenade leaves the hand
+    std::vector<int> SwitchCandidates() const;  ///< the equipped guns the panel offers
+    void ShowWeaponSwitch();                    ///< opens the gun-switch panel (freezes the battle)
+    void CloseWeaponSwitch(bool resume);        ///< closes it
+    void ChangeSelectedWeapon(int w);           ///< puts gun w into the gun slot
+    void ShowNowWeapon(int w);                  ///< the weapon picture (tag 1000) of gun w
+    void CreateWeaponDisplay();  ///< the weapon display the switch panel opens from, with the gun
+    void ThrowGrenade();         ///< the grenade button
+    void GrenadeCreate();        ///< the grenade leaves the hand
     void StartBlast(const char* prefix, int frames);  ///< a blast where the grenade is
     void GrenadeBomb();                               ///< the ground blast
     void GrenadeBomb1();                              ///< the air blast (on a monster)
@@ -214,6 +215,13 @@ class CGameControler : public engine::Layer {
     void AddBuffEffect(int state);              ///< the state picture of the newest monster in the state list
     void CheckMonsterDead(engine::Node* node);  ///< ends the states; drops the first dead monster
     void ForgetSkillTarget(const MonsterInfomation* m);  ///< erases a record from the state list
+    void StateListStep();                                ///< the state list's part of CheckMonsterState
+    void EffectHits(engine::Node* effect, int damage);   ///< the phantom's or the strike's hits
+    void CallhuanYing(float dt);                         ///< the phantom of special weapon 15 sets off
+    void CallHanDi();                                    ///< the rock of special weapon 14 starts to fall
+    void CallBackRoll();                                 ///< the rock has landed: the ground strike
+    void CallBackRock();                                 ///< the ground strike is over
+    void MonsterBeFire(engine::Node* node);              ///< hides a burning animation that has played
     void BeAttack(int damage, int source);               ///< the hero takes damage (not while invulnerable)
     void BloodRemove();                                  ///< removes the oldest blood splash
     void ChangToHurt(float dt);                          ///< the end of the invulnerability
@@ -562,7 +570,6 @@ class CGameControler : public engine::Layer {
     int m_iLastWave = 0;        ///< escort: the last wave whose records were loaded
     int m_iWavePause = 0;       ///< escort: frames to wait before the next wave
     int m_iMonsterAdd[5] = {10, 10, 10, 10, 10};  ///< monsteradd: health a..b, damage c..d, speed x10
-    int m_iMonsterBurstParts[5] = {};             ///< scratch: body parts of the last burst
     int m_iVipHp = 150;                           ///< escort companion's health
     int m_iVipHitTimer = 0;                       ///< escort companion: frames of its hit movement left
     int m_iVipHitFlag = -1;            ///< escort companion: 1 after a hit until its idle loop plays again
@@ -616,8 +623,15 @@ class CGameControler : public engine::Layer {
     std::vector<MonsterAtX> m_vMonsterByX;    ///< scratch: monsters by x for the shot pass
     std::vector<uint32_t> m_vShotCandidates;  ///< scratch: monsters one shot may reach
     float m_fMaxHalfWidth = 0;                ///< widest monster of this frame's index
+    /// From this many shots and monsters on, the shot pass looks the monsters up by x instead of
+    /// testing every pair (the result is the same; benchmarks compare the two).
+    size_t m_iBroadPhaseMin = 24;
     int m_iBossBarPercent = 100;              ///< what the boss bar shows
     int m_iBurnTick = 0;                      ///< the burn tick shared by all burning monsters
+    engine::Node* m_pPhantom = nullptr;       ///< the running phantom of weapon 15 (tile map), or null
+    float m_fPhantomDir = 1;                  ///< the way it runs
+    engine::Node* m_pRock = nullptr;          ///< the falling rock of weapon 14 (tile map), or null
+    engine::Node* m_pGroundStrike = nullptr;  ///< the ground strike of weapon 14 (tile map), or null
     bool m_bGuideNext = false;                ///< the tutorial may go on (end of invulnerability)
     std::vector<engine::RefPtr<engine::Node>> m_vBlood;  ///< blood splashes, oldest first
     // Kill, target and combo counters: raised by the kill path, read by the HUD and the results.

@@ -22,6 +22,7 @@
 #include "game/battle/hero.h"
 #include "game/battle/hud.h"
 #include "game/battle/map_layers.h"
+#include "game/battle/monsters.h"
 #include "game/data/items_configs.h"
 #include "game/menus/main_menu.h"
 #include "game/ui/common.h"
@@ -659,6 +660,8 @@ void CGameControler::Win(float) {
     m_bBattleEnded = true;
     ++m_iWinCalls;
     unschedule("Timer");
+    // A victory that lands while the revive offer is up (the last kill's slow motion) takes it away.
+    if (m_bReviveOpen) Sell2Back(nullptr);
     const int number = PayService::LevelNumber(m_iLevel, GameApp::levels_state == 1);
     // 1. The tutorial's battle pays its gold and leads to the main menu.
     if (m_iLevelType == 10) {
@@ -884,9 +887,20 @@ void CGameControler::Relife() {
     m_fVy = 0;
     scheduleOnce(
         "RelifeMovie", [this](float dt) { RelifeMovie(dt); }, 0.1f);
-    // The blast that clears the screen around the revived hero comes with the hits on monsters.
     ScrollCamera();
     SetLocation();
+    // A blast clears the screen around the revived hero (a rock still falling is spared). A kill
+    // may free records, so the walk stops when the list changes under it.
+    const float left = m_fHeroX - m_fScreenX;
+    const uint32_t generation = m_iMonsterGeneration;
+    const size_t count = m_vMonsters.size();
+    for (size_t i = 0; i < m_vMonsters.size(); ++i) {
+        MonsterInfomation* m = m_vMonsters[i].get();
+        if (!m || !m->alive || m->falling || m->hp < 0 || m->hp > 200000) continue;
+        if (m->x < left || m->x > left + 800) continue;
+        MonsterBeAttack(m, 12000, 2);
+        if (MonsterListChanged(generation, count)) break;
+    }
 }
 
 void CGameControler::RelifeMovie(float) {

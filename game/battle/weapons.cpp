@@ -116,6 +116,7 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr int kReloadFrameTag = -1;
 constexpr int kWeaponPictureTag = 1000;
+constexpr int kWeaponDisplayTag = 1001;
 constexpr int kFullBulletBoxTag = 99999;
 constexpr int kSwitchPanelZ = 30;
 constexpr float kReloadSeconds = 2;
@@ -490,6 +491,7 @@ void CGameControler::SwingSpecial(engine::Node*) {
     }
     g_pHero->Combat(movement);
     GameApp::AudioPlayEffect(sound);
+
     m_iAttackCool[0] = m_iWeaponSpeed[0];
 }
 
@@ -828,6 +830,16 @@ void CGameControler::ShowNowWeapon(int w) {
     if (w != m_iGunWeapon && m_pHero) m_pHero->ChangeWeapon(w);
 }
 
+void CGameControler::CreateWeaponDisplay() {
+    if (!getChildByTag(kWeaponDisplayTag)) {
+        if (engine::RefPtr<engine::Sprite> display = engine::Sprite::create("tu4/weapon_show.png")) {
+            display->setPosition(400, 32);
+            addChild(display, 10, kWeaponDisplayTag);
+        }
+    }
+    ShowNowWeapon(m_iGunWeapon);
+}
+
 void CGameControler::WeaponChangeCheck() {
     if (!m_bWeaponChange) return;
     m_bWeaponChange = false;
@@ -969,6 +981,13 @@ void CGameControler::WeaponsForgetMap() {
         m_pGrenade = nullptr;
     }
     m_bGrenadeBomb = false;
+    unschedule("CallhuanYing");
+    for (engine::Node** n : {&m_pPhantom, &m_pRock, &m_pGroundStrike}) {
+        if (!*n) continue;
+        (*n)->stopAllActions();
+        (*n)->removeFromParent(true);
+        *n = nullptr;
+    }
     if (m_pSmoke) {
         m_pSmoke->stopAllActions();
         m_pSmoke->removeFromParent(true);

@@ -39,7 +39,15 @@ class Checker {
   public:
     explicit Checker(AssetReport& report) : report_(report) {}
 
-    void broken(const std::string& file, const std::string& why) { problem("broken: " + file + ": " + why); }
+    // A broken file the code refers to also says who does.
+    void broken(const std::string& file, const std::string& why) {
+        auto it = referrers_.find(file);
+        problem("broken: " + file + ": " + why +
+                (it == referrers_.end() ? "" : " (needed by " + who(it->second) + ")"));
+    }
+    void setReferrers(std::map<std::string, std::vector<std::string>> referrers) {
+        referrers_ = std::move(referrers);
+    }
     void needs(const std::string& file, const std::string& name, const char* what) {
         if (name.empty()) return;
         if (engine::files().exists(name)) {
@@ -265,6 +273,7 @@ class Checker {
     std::set<std::string> looked_;
     std::set<std::string> frames_;  // every frame name of the content's sprite sheets
     std::set<std::string> seen_;
+    std::map<std::string, std::vector<std::string>> referrers_;  // name -> who refers to it
 };
 
 }  // namespace
@@ -291,6 +300,12 @@ AssetReport checkAssets(const std::vector<std::string>& folders,
             names.emplace(fs::relative(it->path(), folder, ec).generic_string(), ext);
         }
     }
+    // Who refers to each name the code names, for the report.
+    std::map<std::string, std::vector<std::string>> referred;
+    for (const auto& ref : references)
+        if (!ref.name.empty()) referred[ref.name].push_back(ref.referrer);
+    report.referenced = static_cast<int>(referred.size());
+    check.setReferrers(referred);
     // Sheets first: armatures and the code name their frames.
     for (const auto& [name, ext] : names)
         if (ext == ".plist") check.plist(name);
@@ -306,10 +321,6 @@ AssetReport checkAssets(const std::vector<std::string>& folders,
     }
     check.configs();
     // The names the code refers to, each once with all who refer to it, in name order.
-    std::map<std::string, std::vector<std::string>> referred;
-    for (const auto& ref : references)
-        if (!ref.name.empty()) referred[ref.name].push_back(ref.referrer);
-    report.referenced = static_cast<int>(referred.size());
     for (const auto& [name, referrers] : referred) check.reference(name, referrers);
     return report;
 }

@@ -243,6 +243,9 @@ def hero():
     for m in moves:
         if m["name"] == "throw":
             m["events"] = [{"frame": 26, "name": "release", "bone": "shou1"}]
+        if m["name"] in ("fire_a", "fire_b", "air_fire", "stand"):
+            # A steady body: the breath is the torso's, the kick of a shot the arm's.
+            m["tracks"] = [{"bone": "body", "keys": [{"frame": 0}]}]
         m["tracks"] = m["tracks"] + hero_limbs(m)
     guns = [frame("gun.plist", "gun_%d.png" % k, 64, 24, (0.2, 0.8)) for k in range(15)]
     # Hips at 48 points; the torso stands on them and carries the head and both arms; "shou1" is the

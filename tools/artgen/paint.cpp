@@ -148,7 +148,11 @@ void paint(Canvas& canvas, const Shape& shape, Colour fill, Look look) {
             const float px = float(x) + 0.5f, py = float(y) + 0.5f;
             const float d = shape.sdf(px, py);
             if (d > edge + 0.5f) continue;
-            if (look.outline) canvas.blend(x, y, kInk, int(255 * clamp01(edge + 0.5f - d)));
+            if (look.outline) {
+                // A see-through shape is only its outline: a ring outside its edge.
+                const float ring = fill.a == 0 ? clamp01(0.5f + d) : 1.0f;
+                canvas.blend(x, y, kInk, int(255 * clamp01(edge + 0.5f - d) * ring));
+            }
             const float inner = clamp01(0.5f - d);
             if (inner <= 0) continue;
             Colour c = fill;

@@ -58,7 +58,7 @@ Colour withAlpha(Colour c, uint8_t a);
 /// A colour from hue (degrees), saturation and value (0..1).
 Colour hsv(float hue, float sat, float value);
 
-/// Paints a shape onto the canvas.
+/// Paints a shape onto the canvas; a fill of alpha 0 paints only the outline (a ring).
 void paint(Canvas& canvas, const Shape& shape, Colour fill, Look look = {});
 /// Paints a shape in one colour (glyphs, scenery): no outline, no shading.
 void flat(Canvas& canvas, const Shape& shape, Colour fill);

@@ -353,15 +353,49 @@ void humanoid(Canvas& c, float w, float h, const Kind& k, float bulk) {
     paint(c, capsule({cx + 3 * s, hip}, {cx + 6 * s, h - legR - 1}, legR), pants);
     // Torso, hunched forward.
     const float tw = 11 * s * bulk, th = (hip - shoulderY) * 0.62f + 3 * s;
-    paint(c,
-          polygon({{cx - tw, shoulderY - 2 * s},
-                   {cx + tw * 0.9f, shoulderY - 4 * s},
-                   {cx + tw, hip},
-                   {cx - tw * 0.9f, hip + 2 * s}}),
-          k.cloth);
-    flat(c, roundBox(cx - tw * 0.2f, hip - th * 0.6f, tw * 0.25f, th * 0.14f, 1),
-         darker(k.cloth, 0.35f));  // a tear
-    monsterHeadAt(c, cx + 4 * s, shoulderY - head * 0.95f, head, k.skin, k.build == Build::Brute);
+    if (bulk > 1.2f) {
+        // The bulky kinds: a round belly bursting from the shirt.
+        paint(c,
+              ellipse(cx + tw * 0.15f, (shoulderY + hip) / 2 + 2 * s, tw * 1.05f, (hip - shoulderY) * 0.62f),
+              k.cloth);
+        flat(c, ellipse(cx + tw * 0.45f, hip - th * 0.45f, tw * 0.4f, th * 0.3f), lighter(k.skin, 0.08f));
+    } else {
+        paint(c,
+              polygon({{cx - tw, shoulderY - 2 * s},
+                       {cx + tw * 0.9f, shoulderY - 4 * s},
+                       {cx + tw, hip},
+                       {cx - tw * 0.9f, hip + 2 * s}}),
+              k.cloth);
+        flat(c, roundBox(cx - tw * 0.2f, hip - th * 0.6f, tw * 0.25f, th * 0.14f, 1),
+             darker(k.cloth, 0.35f));  // a tear
+    }
+    const P headAt{cx + 4 * s, shoulderY - head * 0.95f};
+    monsterHeadAt(c, headAt.x, headAt.y, head, k.skin, k.build == Build::Brute);
+    // One small feature per kind, so kinds of one build still differ: a cap, a tuft, a bandage.
+    switch (hashOf(k.name) % 4) {
+        case 1:
+            paint(c,
+                  polygon({{headAt.x - head, headAt.y - head * 0.25f},
+                           {headAt.x - head * 0.7f, headAt.y - head * 1.05f},
+                           {headAt.x + head * 0.7f, headAt.y - head * 1.05f},
+                           {headAt.x + head * 1.5f, headAt.y - head * 0.35f}}),
+                  darker(k.cloth, 0.15f));
+            break;
+        case 2:
+            for (int i = 0; i < 3; ++i)
+                flat(c,
+                     capsule({headAt.x - head * 0.3f + float(i) * head * 0.3f, headAt.y - head * 0.85f},
+                             {headAt.x - head * 0.5f + float(i) * head * 0.35f, headAt.y - head * 1.35f},
+                             1.2f),
+                     kHair);
+            break;
+        case 3:
+            flat(c, roundBox(headAt.x, headAt.y - head * 0.45f, head * 0.95f, head * 0.16f, 1),
+                 Colour{226, 220, 200, 255});
+            break;
+        default:
+            break;
+    }
     // The front arm: reaching, raised to throw, or holding a gun.
     const P shoulder{cx + 3 * s, shoulderY + 2 * s};
     if (k.build == Build::Shooter) {
@@ -1155,9 +1189,11 @@ void rock(Ctx& x) {
 }
 
 void bullet(Ctx& x) {
+    // A tracer: a glow in the shot's colour (the manifest's, else hot orange) round a pale core.
     const float w = x.w, h = x.h;
-    flat(x.c, capsule({1 + h / 2, h / 2}, {w - h / 2 - 1, h / 2}, h * 0.42f), Colour{255, 170, 40, 150});
-    flat(x.c, capsule({w * 0.35f, h / 2}, {w - h / 2 - 1, h / 2}, h * 0.22f), Colour{255, 250, 210, 255});
+    const Colour glow = x.tinted ? x.tint : Colour{255, 170, 40, 255};
+    flat(x.c, capsule({1 + h / 2, h / 2}, {w - h / 2 - 1, h / 2}, h * 0.45f), withAlpha(glow, 170));
+    flat(x.c, capsule({w * 0.35f, h / 2}, {w - h / 2 - 1, h / 2}, h * 0.22f), lighter(glow, 0.75f));
 }
 
 void shell(Ctx& x) {
@@ -1197,7 +1233,12 @@ void comic(Ctx& x) {
         heroFigure(f);
     else
         monsterFigure(f);
-    c.blit(figure, int(w * (0.3f + 0.4f * float(hashOf(x.key) % 7) / 7)), int(h * 0.38f));
+    const int ox = int(w * (0.3f + 0.4f * float(hashOf(x.key) % 7) / 7)), oy = int(h * 0.38f);
+    for (int y = 0; y < figure.height; ++y)
+        for (int xx = 0; xx < figure.width; ++xx) {
+            const uint8_t* p = &figure.rgba[(size_t(y) * size_t(figure.width) + size_t(xx)) * 4];
+            if (p[3]) c.blend(ox + xx, oy + y, Colour{p[0], p[1], p[2], 255}, p[3]);
+        }
 }
 
 void glow(Ctx& x) {
@@ -1223,6 +1264,34 @@ void arrowGo(Ctx& x) {
           Colour{250, 200, 40, 255});
     outlinedText(x.c, x.pen, "GO", 8, int(h * 0.3f), int(w * 0.55f), int(h * 0.4f), int(h * 0.4f), 6, kWhite,
                  kInk, 1);
+}
+
+/// The joystick: a translucent ring with arrows left and right, and the knob that moves in it.
+void stickBase(Ctx& x) {
+    const float r = std::min(x.w, x.h) / 2 - 3, cx = x.w / 2, cy = x.h / 2;
+    flat(x.c, circle(cx, cy, r), Colour{30, 34, 46, 110});
+    paint(x.c, circle(cx, cy, r), Colour{0, 0, 0, 0}, Look{true, false, 3});
+    paint(x.c, circle(cx, cy, r - 3), Colour{0, 0, 0, 0}, Look{true, false, 1.5f});
+    for (float f : {-1.0f, 1.0f})
+        flat(x.c,
+             polygon({{cx + f * r * 0.88f, cy},
+                      {cx + f * r * 0.7f, cy - r * 0.14f},
+                      {cx + f * r * 0.7f, cy + r * 0.14f}}),
+             Colour{255, 255, 255, 170});
+}
+
+void stickKnob(Ctx& x) {
+    const float r = std::min(x.w, x.h) / 2 - 3;
+    paint(x.c, circle(x.w / 2, x.h / 2, r), Colour{120, 126, 140, 235});
+    flat(x.c, circle(x.w / 2, x.h / 2, r * 0.55f), Colour{96, 100, 114, 235});
+}
+
+/// A word the game shows as an image ("COMBO", a unit): outlined letters filling the image.
+void caption(Ctx& x) {
+    const std::string& word = x.e.text.empty() ? std::string("?") : x.e.text;
+    const Colour c = x.tinted ? x.tint : Colour{255, 220, 90, 255};
+    const int edge = x.h >= 30 ? 3 : x.h >= 16 ? 2 : 1;
+    outlinedText(x.c, x.pen, word, 0, 0, int(x.w), int(x.h), int(x.h * 1.1f), 5, c, kInk, edge);
 }
 
 // --- the table -------------------------------------------------------------------------------------
@@ -1307,6 +1376,9 @@ const std::map<std::string, Draw>& shapes() {
         {"comic", comic},
         {"glow", glow},
         {"arrow-go", arrowGo},
+        {"caption", caption},
+        {"stick-knob", stickKnob},
+        {"stick-base", stickBase},
     };
     return table;
 }
@@ -1414,7 +1486,8 @@ const std::vector<std::pair<const char*, const char*>>& builtInRules() {
         {"tu4/huanqiang*", "button-round"},
         {"tu4/skillbtn*", "button-round"},
         {"tu4/button_zt0*", "button-round"},
-        {"tu4/button_ztyg*", "button-round"},
+        {"tu4/button_ztyg1*", "stick-knob"},
+        {"tu4/button_ztyg0*", "stick-base"},
         {"tu4/button_zdan*", "button-round"},
         {"tu4/img_zddz0*", "button-round"},
         {"tu4/img_zddz*", "icon"},
@@ -1423,7 +1496,7 @@ const std::vector<std::pair<const char*, const char*>>& builtInRules() {
         {"tu4/img_ghdy2*", "bar-frame"},
         {"tu4/img_zdxt*", "bar-frame"},
         {"tu4/target/*", "icon"},
-        {"tu4/img_mi*", "icon"},
+        {"tu4/weapon_show*", "panel"},
         {"tu3/qiang/skill/*", "icon"},
         {"tu3/qiang/img_skill*", "icon"},
         {"tu3/qiang/wudi*", "shield"},
@@ -1439,6 +1512,10 @@ const std::vector<std::pair<const char*, const char*>>& builtInRules() {
         {"tu10/*", "icon"},
         {"tu/unlock/[0-9]*", "gun-icon"},
         {"sell/8/[0-9].png", "icon"},
+        {"shop/img_jnms*", "icon"},
+        {"plot/pic_next.png", "button"},
+        {"shop/img_qd*", "button"},
+        {"shop/img_tsktc*", "button"},
         {"*button*", "button"},
         {"*btn*", "button"},
         {"*bnt*", "button"},
@@ -1475,6 +1552,7 @@ std::string shapeFor(const ImageEntry& e, const std::string& key, const std::vec
                      std::optional<Colour>* ruleColour) {
     if (!e.shape.empty()) return e.shape;
     if (e.style == Style::Glyphs) return "glyphs";
+    if (!e.text.empty()) return "caption";
     for (const auto& r : rules)
         if (match(r.pattern, key)) {
             if (ruleColour) *ruleColour = r.colour;

@@ -66,42 +66,66 @@ double param(const Entry& e, const std::string& key, double fallback) {
 /// An effect as the sum of a tone sweep and a noise burst under envelopes.
 struct Voice {
     double seconds = 0.2;
-    double f0 = 440, f1 = 440;        // the tone's sweep, Hz (0: no tone)
-    double wave = 0;                  // 0 sine, 1 square, 2 saw
-    double tone = 1, noise = 0;       // levels
+    double f0 = 440, f1 = 440;         // the tone's sweep, Hz (0: no tone)
+    double wave = 0;                   // 0 sine, 1 square, 2 saw
+    double tone = 1, noise = 0;        // levels
     double attack = 0.005, decay = 1;  // decay: the exponent of the fade (higher = shorter)
-    double lowpass = 1;               // 0..1: 1 = raw noise, small = darker noise
-    double wobble = 0, wobbleHz = 0;  // vibrato depth (fraction of the frequency) and rate
-    int pulses = 1;                   // repeats inside the length (babble, blips)
+    double lowpass = 1;                // 0..1: 1 = raw noise, small = darker noise
+    double wobble = 0, wobbleHz = 0;   // vibrato depth (fraction of the frequency) and rate
+    int pulses = 1;                    // repeats inside the length (babble, blips)
 };
 
 Voice voiceFor(const Entry& e) {
     Voice v;
     const std::string& r = e.recipe;
-    if (r == "blip") v = {0.08, 1200, 900, 1, 0.7, 0, 0.002, 2};
-    else if (r == "jump") v = {0.22, 300, 900, 1, 0.8, 0, 0.005, 1.5};
-    else if (r == "shot") v = {0.18, 220, 80, 1, 0.4, 1, 0.001, 4, 0.6};
-    else if (r == "heavy") v = {0.35, 120, 45, 1, 0.5, 1, 0.001, 3, 0.35};
-    else if (r == "blast") v = {0.9, 90, 30, 0, 0.6, 1, 0.003, 2.2, 0.18};
-    else if (r == "pickup") v = {0.25, 660, 1320, 0, 0.8, 0, 0.004, 1.2, 1, 0, 0, 2};
-    else if (r == "heal") v = {0.6, 440, 880, 0, 0.7, 0.05, 0.02, 1.2, 0.3, 0.03, 7, 3};
-    else if (r == "hurt") v = {0.3, 420, 160, 1, 0.7, 0.3, 0.002, 2, 0.5};
-    else if (r == "groan") v = {0.7, 110, 80, 2, 0.7, 0.15, 0.05, 1.5, 0.2, 0.08, 5};
-    else if (r == "growl") v = {0.45, 90, 70, 2, 0.6, 0.4, 0.01, 1.8, 0.3, 0.12, 25};
-    else if (r == "screech") v = {0.4, 1400, 900, 2, 0.6, 0.2, 0.01, 1.5, 0.8, 0.05, 30};
-    else if (r == "death") v = {0.8, 200, 50, 2, 0.7, 0.3, 0.01, 1.6, 0.25, 0.05, 6};
-    else if (r == "swish") v = {0.25, 0, 0, 0, 0, 1, 0.06, 2.5, 0.5};
-    else if (r == "break") v = {0.4, 180, 90, 1, 0.3, 1, 0.001, 3, 0.45, 0, 0, 3};
-    else if (r == "door") v = {0.7, 70, 55, 1, 0.7, 0.3, 0.01, 1.2, 0.15, 0.02, 3};
-    else if (r == "laser") v = {0.35, 1800, 300, 1, 0.6, 0, 0.002, 1.4};
-    else if (r == "flame") v = {0.6, 0, 0, 0, 0, 1, 0.05, 0.8, 0.3};
-    else if (r == "ice") v = {0.5, 2400, 1800, 0, 0.6, 0.4, 0.002, 2, 0.9, 0, 0, 4};
-    else if (r == "gas") v = {0.8, 0, 0, 0, 0, 1, 0.2, 0.7, 0.25};
-    else if (r == "talk") v = {0.4, 300, 360, 1, 0.5, 0, 0.004, 2, 1, 0.1, 9, 4};
-    else if (r == "empty") v = {0.2, 180, 160, 1, 0.6, 0, 0.001, 3, 1, 0, 0, 2};
-    else if (r == "change") v = {0.2, 900, 500, 1, 0.5, 0.5, 0.001, 3, 0.7, 0, 0, 2};
-    else if (r == "charge") v = {0.7, 200, 1200, 2, 0.6, 0.1, 0.05, 0.6, 0.5};
-    else if (r == "thunder") v = {0.9, 60, 40, 0, 0.4, 1, 0.001, 1.6, 0.3, 0, 0, 2};
+    if (r == "blip")
+        v = {0.08, 1200, 900, 1, 0.7, 0, 0.002, 2};
+    else if (r == "jump")
+        v = {0.22, 300, 900, 1, 0.8, 0, 0.005, 1.5};
+    else if (r == "shot")
+        v = {0.18, 220, 80, 1, 0.4, 1, 0.001, 4, 0.6};
+    else if (r == "heavy")
+        v = {0.35, 120, 45, 1, 0.5, 1, 0.001, 3, 0.35};
+    else if (r == "blast")
+        v = {0.9, 90, 30, 0, 0.6, 1, 0.003, 2.2, 0.18};
+    else if (r == "pickup")
+        v = {0.25, 660, 1320, 0, 0.8, 0, 0.004, 1.2, 1, 0, 0, 2};
+    else if (r == "heal")
+        v = {0.6, 440, 880, 0, 0.7, 0.05, 0.02, 1.2, 0.3, 0.03, 7, 3};
+    else if (r == "hurt")
+        v = {0.3, 420, 160, 1, 0.7, 0.3, 0.002, 2, 0.5};
+    else if (r == "groan")
+        v = {0.7, 110, 80, 2, 0.7, 0.15, 0.05, 1.5, 0.2, 0.08, 5};
+    else if (r == "growl")
+        v = {0.45, 90, 70, 2, 0.6, 0.4, 0.01, 1.8, 0.3, 0.12, 25};
+    else if (r == "screech")
+        v = {0.4, 1400, 900, 2, 0.6, 0.2, 0.01, 1.5, 0.8, 0.05, 30};
+    else if (r == "death")
+        v = {0.8, 200, 50, 2, 0.7, 0.3, 0.01, 1.6, 0.25, 0.05, 6};
+    else if (r == "swish")
+        v = {0.25, 0, 0, 0, 0, 1, 0.06, 2.5, 0.5};
+    else if (r == "break")
+        v = {0.4, 180, 90, 1, 0.3, 1, 0.001, 3, 0.45, 0, 0, 3};
+    else if (r == "door")
+        v = {0.7, 70, 55, 1, 0.7, 0.3, 0.01, 1.2, 0.15, 0.02, 3};
+    else if (r == "laser")
+        v = {0.35, 1800, 300, 1, 0.6, 0, 0.002, 1.4};
+    else if (r == "flame")
+        v = {0.6, 0, 0, 0, 0, 1, 0.05, 0.8, 0.3};
+    else if (r == "ice")
+        v = {0.5, 2400, 1800, 0, 0.6, 0.4, 0.002, 2, 0.9, 0, 0, 4};
+    else if (r == "gas")
+        v = {0.8, 0, 0, 0, 0, 1, 0.2, 0.7, 0.25};
+    else if (r == "talk")
+        v = {0.4, 300, 360, 1, 0.5, 0, 0.004, 2, 1, 0.1, 9, 4};
+    else if (r == "empty")
+        v = {0.2, 180, 160, 1, 0.6, 0, 0.001, 3, 1, 0, 0, 2};
+    else if (r == "change")
+        v = {0.2, 900, 500, 1, 0.5, 0.5, 0.001, 3, 0.7, 0, 0, 2};
+    else if (r == "charge")
+        v = {0.7, 200, 1200, 2, 0.6, 0.1, 0.05, 0.6, 0.5};
+    else if (r == "thunder")
+        v = {0.9, 60, 40, 0, 0.4, 1, 0.001, 1.6, 0.3, 0, 0, 2};
     v.seconds = param(e, "length", v.seconds);
     v.f0 *= param(e, "pitch", 1);
     v.f1 *= param(e, "pitch", 1);
@@ -121,10 +145,13 @@ std::vector<float> effect(const Entry& e) {
         const double env = std::min(1.0, double(inPulse) / (v.attack * kRate + 1)) * std::pow(1 - t, v.decay);
         double s = 0;
         if (v.tone > 0 && v.f0 > 0) {
-            const double f = (v.f0 + (v.f1 - v.f0) * whole) * (1 + v.wobble * std::sin(2 * kPi * v.wobbleHz * i / kRate));
+            const double f =
+                (v.f0 + (v.f1 - v.f0) * whole) * (1 + v.wobble * std::sin(2 * kPi * v.wobbleHz * i / kRate));
             phase += f / kRate;
             phase -= std::floor(phase);
-            const double osc = v.wave == 1 ? (phase < 0.5 ? 1 : -1) : v.wave == 2 ? 2 * phase - 1 : std::sin(2 * kPi * phase);
+            const double osc = v.wave == 1   ? (phase < 0.5 ? 1 : -1)
+                               : v.wave == 2 ? 2 * phase - 1
+                                             : std::sin(2 * kPi * phase);
             s += v.tone * osc;
         }
         if (v.noise > 0) {
@@ -165,7 +192,9 @@ std::vector<float> tune(const Entry& e) {
             const double env = std::min(1.0, i / 60.0) * (1 - t) * (1 - t * 0.3);
             phase += hz / kRate;
             phase -= std::floor(phase);
-            const double osc = wave == 1 ? (phase < 0.5 ? 0.6 : -0.6) : wave == 2 ? 2 * phase - 1 : std::sin(2 * kPi * phase);
+            const double osc = wave == 1   ? (phase < 0.5 ? 0.6 : -0.6)
+                               : wave == 2 ? 2 * phase - 1
+                                           : std::sin(2 * kPi * phase);
             out[size_t(i0 + i)] += float(level * env * osc);
         }
     };
@@ -256,9 +285,9 @@ bool writeAtomically(const fs::path& path, const std::string& bytes) {
     return !ec;
 }
 
-const char* const kEffects[] = {"blip",  "jump",  "shot",   "heavy", "blast", "pickup", "heal",  "hurt",
-                                "groan", "growl", "screech", "death", "swish", "break",  "door",  "laser",
-                                "flame", "ice",   "gas",    "talk",  "empty", "change", "charge", "thunder"};
+const char* const kEffects[] = {"blip",  "jump",  "shot",    "heavy", "blast", "pickup", "heal",   "hurt",
+                                "groan", "growl", "screech", "death", "swish", "break",  "door",   "laser",
+                                "flame", "ice",   "gas",     "talk",  "empty", "change", "charge", "thunder"};
 
 bool safeName(const std::string& name) {
     if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos) return false;
@@ -299,8 +328,9 @@ bool parse(const std::string& text, std::vector<Entry>& out, const std::string& 
             bad("bad file name '" + e.name + "'");
             continue;
         }
-        const bool known = e.music ? e.recipe == "tune"
-                                   : std::find(std::begin(kEffects), std::end(kEffects), e.recipe) != std::end(kEffects);
+        const bool known =
+            e.music ? e.recipe == "tune"
+                    : std::find(std::begin(kEffects), std::end(kEffects), e.recipe) != std::end(kEffects);
         if (!known) {
             bad("unknown recipe '" + e.recipe + "'");
             continue;

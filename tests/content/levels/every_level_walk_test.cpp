@@ -20,6 +20,7 @@
 
 #include "engine/assets/file_system.h"
 #include "engine/core/director.h"
+#include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/testing/harness.h"
 #include "game/app/game_app.h"
@@ -155,6 +156,10 @@ TEST_P(EveryLevel, WalkingRightAndJumpingReachesTheEnd) {
     const int type = c->m_iLevelType;
     const bool endsByWinning = type == 1 || type == 3 || type == 8;
 
+    // The one-section distance and countdown missions point the way out near their end.
+    const bool hasExitArrow =
+        run.level == 3 || run.level == 9 || run.level == 21 || run.level == 25 || run.level == 27;
+    bool exitArrowSeen = false;
     Walker walker(h);
     walker.Hold();
     for (int section = 0; section < c->m_iSections; ++section) {
@@ -178,6 +183,7 @@ TEST_P(EveryLevel, WalkingRightAndJumpingReachesTheEnd) {
                 done = true;
                 break;
             }
+            if (c->m_pExitArrow && c->m_pExitArrow->isVisible()) exitArrowSeen = true;
             inside = BodyInWall(c) ? inside + 1 : 0;
             ASSERT_LT(inside, kInsideFrames)
                 << where << ": the hero stays inside a wall at x " << c->m_fHeroX << ", y " << c->m_fHeroY;
@@ -207,6 +213,7 @@ TEST_P(EveryLevel, WalkingRightAndJumpingReachesTheEnd) {
     }
     if (type == 1)
         EXPECT_GE(walker.Best(), c->m_iMapWidth * 800.0f - 100) << "the time-limit map was walked too";
+    EXPECT_EQ(exitArrowSeen, hasExitArrow) << "the exit arrow near the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, EveryLevel, ::testing::ValuesIn(AllRuns()), RunName);

@@ -60,9 +60,15 @@ TEST_F(BattleTest, TheTimeLimitCountsUpThenDownAndWinsAtZero) {
         EXPECT_EQ(c->m_pLimitLabel->text(), std::to_string(k.seconds - 1)) << at;
         EXPECT_EQ(c->m_pLimitLabel->positionX(), 45) << at << ": two digits in the corner";
 
-        // Surviving the limit wins: the counter reaches 0, then the five-frame countdown.
+        // Surviving the limit wins: the counter reaches 0, then the five-frame countdown. The hero
+        // is kept unhurt: the level's monsters would otherwise end the battle first.
         const int before = static_cast<int>(h.frame());
-        for (int i = 0; i < k.seconds * 60 && !c->m_bBattleEnded; ++i) h.step();
+        for (int i = 0; i < k.seconds * 60 && !c->m_bBattleEnded; ++i) {
+            c->m_iHp = CGameControler::kMaxHp;
+            c->m_bNohurt = true;
+            h.step();
+        }
+        EXPECT_EQ(c->m_iLoseCalls, 0) << at;
         EXPECT_EQ(c->m_iWinCalls, 1) << at;
         EXPECT_EQ(c->m_iLimitShown, 0) << at;
         EXPECT_GE(h.frame() - before, (k.seconds - 1) * 60) << at << ": not before the time is up";

@@ -140,6 +140,7 @@ TEST_F(CheckAssetsTest, NamesTheCodeRefersToMustExistAndLoad) {
     ASSERT_EQ(report.problems.size(), expected.size()) << ::testing::PrintToString(report.problems);
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(report.problems[i].rfind(expected[i], 0), 0u) << report.problems[i];
+    EXPECT_NE(report.problems[0].find("(needed by pause.cpp:3)"), std::string::npos) << report.problems[0];
     std::ostringstream out;
     hosts::printAssetReport(report, out);
     EXPECT_NE(out.str().find("(11 names the code refers to): 7 problems\n"), std::string::npos) << out.str();

@@ -150,6 +150,34 @@ TEST_F(MonsterTest, RecordsWaitForTheScreenTheirAreaAndABossForTheMapsEnd) {
     EXPECT_NE(c->getChildByTag(19), nullptr);  // the boss bar
 }
 
+TEST_F(MonsterTest, BossesStartWithTheirTimersAndExtraBodies) {
+    CGameControler* c = StartOnFloor();
+    const int before = c->m_pHero->MonsterCount();
+    MonsterInfomation* two = Put(c, 8, 600);
+    EXPECT_EQ(two->hp, 1);  // its health lives in its three parts
+    EXPECT_EQ(two->partHp1, two->maxHp);
+    EXPECT_EQ(two->bossTimer4, 510);
+    for (engine::Armature* part :
+         {two->partArmature1.get(), two->partArmature2.get(), two->partArmature3.get()}) {
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->parent(), two->armature->parent());
+    }
+    EXPECT_EQ(c->m_pHero->MonsterCount(), before + 4);
+    MonsterInfomation* six = Put(c, 17, 700);
+    ASSERT_NE(six->partArmature2, nullptr);
+    EXPECT_FALSE(six->partArmature1->isVisible());
+    EXPECT_EQ(six->partArmature2->opacity(), 128);
+    EXPECT_FLOAT_EQ(six->partArmature2->scaleX(), -0.8f);
+    EXPECT_EQ(six->bossTimer1, 1000);
+    // Gone with the record: bodies off the map and out of the set.
+    two->alive = six->alive = 0;
+    two->deathCountdown = six->deathCountdown = 1;
+    c->MonsterRun();
+    c->MonsterRun();
+    EXPECT_TRUE(c->m_vMonsters.empty());
+    EXPECT_EQ(c->m_pHero->MonsterCount(), before);
+}
+
 TEST_F(MonsterTest, TheLevelMultiplierIsFixedWithinASecondAndHealthStaysAtLeastOne) {
     CGameControler* c = StartOnFloor();
     const float first = c->CreateNum(5, 15);
@@ -473,6 +501,41 @@ TEST_F(MonsterTest, TheDumpListsMonstersThrowsAndSpawnRecords) {
     EXPECT_EQ(j["mapSpawns"][0]["count"], 4);
     EXPECT_EQ(j["mapSpawns"][0]["delay"], 120);  // off screen: it does not count down
     EXPECT_TRUE(j["mapSpawns"][0].contains("nextSpawnFrame"));
+}
+
+// "Tile/7_0.tmx" (an escort mission): wave 1 holds two walkers from each side, wave 2 one walker
+// and an entry with a bad id and count.
+TEST_F(MonsterTest, EscortWavesComeFromBothSidesAndTheNextStarts250FramesAfterTheLast) {
+    CGameControler* c = StartOnFloor(7);
+    c->m_bNohurt = true;
+    auto frame = [c] {
+        c->MonsterFresh();
+        c->MonsterRun();
+    };
+    auto& spawns = c->m_pFrontground->GetSpawnList();
+    int waited = 0;
+    while (spawns.empty() && waited < 400) frame(), ++waited;
+    EXPECT_GT(waited, 0);  // the start already ran part of the first pause
+    EXPECT_EQ(c->m_iWave, 1);
+    ASSERT_EQ(spawns.size(), 4u);
+    for (int i = 0; i < 800 && !spawns.empty(); ++i) frame();
+    ASSERT_EQ(c->m_vMonsters.size(), 4u);
+    int left = 0;
+    for (auto& m : c->m_vMonsters) {
+        if (m->spawnX < 0) ++left;
+        EXPECT_TRUE(m->spawnX == -40 || m->spawnX == 1640) << m->spawnX;
+        EXPECT_EQ(m->dir, m->x < 800 ? 1 : -1);  // towards the companion
+    }
+    EXPECT_EQ(left, 2);
+    // The wave is beaten: the records go one a frame, then the pause before wave 2.
+    for (auto& m : c->m_vMonsters) m->alive = 0, m->deathCountdown = 1;
+    while (!c->m_vMonsters.empty()) frame();
+    waited = 0;
+    while (spawns.empty() && waited < 400) frame(), ++waited;
+    EXPECT_EQ(waited, 252);  // a frame that sees the wave beaten, 250 of pause, one that reads the next
+    EXPECT_EQ(c->m_iWave, 2);
+    EXPECT_EQ(spawns.size(), 1u);
+    EXPECT_TRUE(h.logContains("wave object 4 has id 199"));
 }
 
 TEST_F(MonsterTest, TheHeroTakesNoHurtWhileInvulnerableAndTheTutorialRefillsHim) {

@@ -4,9 +4,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
+
 #include "../battle_fixture.h"
+#include "engine/armature/armature.h"
+#include "engine/armature/armature_data.h"
 #include "engine/nodes/menu.h"
 #include "game/battle/hud.h"
+#include "game/battle/map_layers.h"
+#include "game/battle/monsters.h"
 #include "game/battle/results.h"
 #include "game/data/items_configs.h"
 #include "game/ui/system_message.h"
@@ -60,6 +66,25 @@ class ResultsTest : public BattleTest {
         c->m_iMinutes = seconds / 60;
         c->m_iFrames = seconds % 60 * 60;
         return c;
+    }
+    /// An ordinary monster of `hp` standing at x on the hero's level.
+    static MonsterInfomation* AddMonster(CGameControler* c, float x, int hp) {
+        auto m = std::make_unique<MonsterInfomation>();
+        m->kind = 0;
+        m->x = x;
+        m->y = c->m_fHeroY;
+        m->halfWidth = MonsterCatalogue(0).halfWidth;
+        m->height = MonsterCatalogue(0).height;
+        m->hp = m->maxHp = hp;
+        auto data = std::make_shared<engine::ArmatureData>();
+        data->name = "test_monster";
+        for (int i = 0; i < 13; ++i) data->movements.push_back({"m" + std::to_string(i), 30, false});
+        engine::RefPtr<engine::Armature> body = engine::Armature::create(data);
+        body->setPosition(x, m->y);
+        c->m_pFrontground->GetWorld()->addChild(body, 3, -1);
+        m->armature = body.get();
+        c->m_vMonsters.push_back(std::move(m));
+        return c->m_vMonsters.back().get();
     }
     static bool HasCommand(const std::vector<std::string>& commands, const std::string& text) {
         for (const std::string& c : commands)
@@ -190,7 +215,9 @@ TEST_F(ResultsTest, FallingBelowMinus200OpensTheReviveDialogEvenAtFullHealth) {
     const float x = c->m_fHeroX;
     h.step(10);
     EXPECT_EQ(c->m_fHeroX, x) << "frozen";
-    // Revive: 20 medals, saved at once.
+    // Revive: 20 medals, saved at once; a blast clears the screen he comes back to.
+    MonsterInfomation* near = AddMonster(c, 700, 5000);
+    MonsterInfomation* far = AddMonster(c, 2000, 5000);
     const int grenades = c->m_iGrenades, heal = c->m_iHealBoxes;
     c->m_iHp = 0;
     c->Sell3Resume1(nullptr);
@@ -205,6 +232,9 @@ TEST_F(ResultsTest, FallingBelowMinus200OpensTheReviveDialogEvenAtFullHealth) {
     EXPECT_EQ(c->m_iHitCount, 1);
     EXPECT_FLOAT_EQ(c->m_fHeroX, 600) << "back at the last safe place";
     EXPECT_FLOAT_EQ(c->m_fScreenX, 400);
+    EXPECT_FALSE(near->alive) << "on screen: blasted";
+    EXPECT_TRUE(far->alive) << "off screen";
+    EXPECT_EQ(far->hp, 5000);
     for (int tag = 194; tag <= 206; ++tag) EXPECT_EQ(c->getChildByTag(tag), nullptr) << "tag " << tag;
     h.step(30);
     EXPECT_FALSE(c->IsReviveOpen());
@@ -274,6 +304,19 @@ TEST_F(ResultsTest, TheReviveCountdownEndsInADefeatThatGradesAndOpensNothing) {
     EXPECT_EQ(h.storeContents()["h0"], "0");
     h.stepSeconds(1.2f);
     EXPECT_TRUE(c->m_pResultLayer->getChildByTag(6)->isVisible()) << "the lose buttons";
+}
+
+TEST_F(ResultsTest, AVictoryWhileTheReviveOfferIsUpTakesItAway) {
+    CGameControler* c = Played(0, 50);
+    c->m_iHp = -1;
+    h.step();
+    ASSERT_TRUE(c->IsReviveOpen());
+    c->Win(0);
+    EXPECT_FALSE(c->IsReviveOpen());
+    EXPECT_EQ(c->getChildByTag(205), nullptr);
+    h.stepSeconds(7);
+    EXPECT_EQ(c->m_pResultLayer->Shown(), "win");
+    EXPECT_EQ(c->m_iLoseCalls, 0);
 }
 
 TEST_F(ResultsTest, TheBattleEndsOnce) {

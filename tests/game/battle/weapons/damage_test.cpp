@@ -8,6 +8,9 @@
 #include "../battle_fixture.h"
 #include "engine/armature/armature.h"
 #include "engine/armature/armature_data.h"
+#include "engine/nodes/progress_bar.h"
+#include "engine/nodes/sprite.h"
+#include "engine/platform/random.h"
 #include "game/battle/hero.h"
 #include "game/battle/map_layers.h"
 #include "game/battle/monsters.h"
@@ -88,6 +91,42 @@ TEST_F(DamageTest, ShotsHitOnceExceptTheGunsThatHitEveryFrame) {
         EXPECT_LE(hits, k.maxHits);
         EXPECT_TRUE(m->alive);
     }
+}
+
+TEST_F(DamageTest, CriticalHitsComeAtEachGunsChanceAndMultiplier) {
+    struct Case {
+        int gun, chance;
+        float multiplier;
+    };
+    const Case cases[] = {{3, 20, 2.0f},  {4, 20, 1.2f},  {5, 30, 1.5f}, {9, 40, 1.5f}, {12, 20, 1.8f},
+                          {19, 40, 1.8f}, {21, 40, 1.5f}, {6, 0, 1},     {-1, 0, 1},    {40, 0, 1}};
+    engine::seedRandom(11);
+    for (const Case& k : cases) {
+        int crits = 0;
+        for (int i = 0; i < 4000; ++i) {
+            const float d = CGameControler::CritValue(k.gun, 100);
+            if (d != 100) {
+                ++crits;
+                EXPECT_FLOAT_EQ(d, 100 * k.multiplier) << "gun " << k.gun;
+            }
+        }
+        EXPECT_NEAR(crits / 40.0, k.chance, 3.0) << "gun " << k.gun;
+    }
+}
+
+TEST_F(DamageTest, AMonsterWithNoHealthMaximumIsHitWithoutADivisionByZero) {
+    CGameControler* c = StartWithGun(3);
+    MonsterInfomation* m = AddMonster(c, 0, c->m_fHeroX + 300, 50);
+    m->maxHp = 0;
+    engine::RefPtr<engine::ProgressBar> bar =
+        engine::ProgressBar::create(engine::Sprite::create("Monster/xue2.png"));
+    ASSERT_NE(bar, nullptr);
+    m->hpBar = bar.get();
+    c->MonsterBeAttack(m, 10, 1);
+    EXPECT_FLOAT_EQ(bar->percentage(), 100) << "health over a maximum taken as 1";
+    EXPECT_TRUE(m->alive);
+    EXPECT_TRUE(m->hp == 40 || m->hp == 30) << "10, or 20 on a critical hit: " << m->hp;
+    EXPECT_EQ(m->barTimer, 75) << "its small bar shows";
 }
 
 TEST_F(DamageTest, AShotKillPaysScoreKillsAndCombo) {
@@ -183,6 +222,29 @@ TEST_F(DamageTest, ASwingHitsEachMonsterOnceOnTheFirstOpenFrame) {
     EXPECT_EQ(later->skillState, 0);
     EXPECT_EQ(inside->skillState, 6) << "the fire swing sets it burning";
     EXPECT_EQ(c->m_iSlot, 1) << "the gun is back when the swing is over";
+}
+
+TEST_F(DamageTest, ThePhantomAndTheGroundStrikeHitWhatTheyMeet) {
+    struct Case {
+        int special;
+        float distance;
+    };
+    for (const Case& k : {Case{15, 250}, Case{14, 40}}) {
+        SCOPED_TRACE("special " + std::to_string(k.special));
+        GameApp::s_WeaponEquip[0] = k.special;
+        CGameControler* c = StartWithGun(3);
+        MonsterInfomation* m = AddMonster(c, 0, c->m_fHeroX + k.distance, 100000);
+        // What the special weapon's button does: the swing, and the weapon's effect.
+        c->m_iSlot = 0;
+        FireOnce(c);
+        c->AddBuffEffect(k.special);
+        h.step(150);
+        EXPECT_LT(m->hp, 100000);
+        EXPECT_EQ(c->m_pPhantom, nullptr) << "run out of sight";
+        EXPECT_EQ(c->m_pRock, nullptr);
+        EXPECT_EQ(c->m_pGroundStrike, nullptr) << "played out";
+        EXPECT_EQ(m->skillState, 0) << "the hold ends with the effect";
+    }
 }
 
 TEST_F(DamageTest, TwoBurningMonstersLoseFourTogetherEveryTwelveOrThirteenFrames) {
@@ -309,14 +371,68 @@ TEST_F(DamageTest, TheTutorialHeroIsRefilledInsteadOfDying) {
     EXPECT_EQ(c->m_iHp, CGameControler::kMaxHp);
 }
 
+TEST_F(DamageTest, TheBroadPhaseHitsWhatTestingEveryPairHits) {
+    // Forty monsters in a row and forty shots among them, the same frames with and without the
+    // look-up by x: the same monsters lose the same health.
+    auto run = [this](bool broad) {
+        CGameControler* c = StartWithGun(4);
+        c->m_iBroadPhaseMin = broad ? 24 : static_cast<size_t>(-1);
+        std::vector<MonsterInfomation*> ms;
+        for (int i = 0; i < 40; ++i)
+            ms.push_back(AddMonster(c, i % 3, c->m_fHeroX + 120 + 15.f * i, 1000000));
+        engine::seedRandom(5);
+        for (int i = 0; i < 40; ++i)
+            c->MakeShot(c->m_fHeroX + 60 + 14.f * i, c->m_fHeroY + 10 + (i % 7) * 10, 0, nullptr);
+        for (int f = 0; f < 20; ++f) c->AttackCheck(), c->AttackRun();
+        std::vector<int> hp;
+        for (MonsterInfomation* m : ms) hp.push_back(m->hp);
+        return hp;
+    };
+    const std::vector<int> broad = run(true), every = run(false);
+    EXPECT_EQ(broad, every);
+    EXPECT_LT(*std::min_element(broad.begin(), broad.end()), 1000000) << "the shots hit something";
+}
+
+TEST_F(DamageTest, AChainShotAimsUpAtATargetJustToItsLeft) {
+    // A target less than half a point to the left and above: the shot must climb to it.
+    CGameControler* c = StartWithGun(20);
+    MonsterInfomation* m = AddMonster(c, 0, c->m_fHeroX + 300, 1000);
+    engine::RefPtr<engine::Node> piece = engine::makeRef<engine::Node>();
+    piece->setTag(20);
+    piece->setPosition(m->x + 0.3f, m->y - 100);
+    c->BulletAimMonster(piece.get());
+    ASSERT_FALSE(c->m_vAttacks.empty());
+    const AttackingObject& shot = *c->m_vAttacks.back();
+    EXPECT_GT(shot.vy, 0) << "up towards the monster's middle";
+    EXPECT_LT(shot.vx, 0) << "and to the left";
+    EXPECT_FALSE(shot.alive);
+    EXPECT_EQ(shot.hitsLeft, 0);
+}
+
+TEST_F(DamageTest, TheLastKillSlowsTheGameAndLeavingEndsTheSlowMotion) {
+    CGameControler* c = StartWithGun(3);
+    c->m_bTargetOn[3] = 1;
+    c->m_iTargetNeed[3] = 1;
+    c->m_iTargetParam[3] = 0;
+    MonsterInfomation* m = AddMonster(c, 0, c->m_fHeroX + 300, 1);
+    c->MonsterBeAttack(m, 100, 1);
+    EXPECT_EQ(c->m_iTargetNeed[3], 0);
+    EXPECT_FLOAT_EQ(engine::director().timeScale(), 0.1f);
+    // Leaving for the menu at once must not leave the whole game slowed.
+    c->GameOver(0);
+    EXPECT_FLOAT_EQ(engine::director().timeScale(), 1.0f);
+}
+
 TEST_F(DamageTest, MonsterStatesAreInTheDump) {
     CGameControler* c = StartWithGun(3);
     MonsterInfomation* m = AddMonster(c, 0, c->m_fHeroX + 500, 1000);
-    m->skillState = 13;
+    m->skillState = 2;
+    m->frozen = 1;
     const nlohmann::json j = c->ToJson();
-    ASSERT_EQ(j["monsterStates"].size(), 1u);
-    EXPECT_EQ(j["monsterStates"][0]["skillState"], 13);
-    EXPECT_EQ(j["monsterStates"][0]["hp"], 1000);
+    ASSERT_EQ(j["m_vMonsters"].size(), 1u);
+    EXPECT_EQ(j["m_vMonsters"][0]["skillState"], 2);
+    EXPECT_EQ(j["m_vMonsters"][0]["frozen"], true);
+    EXPECT_EQ(j["m_vMonsters"][0]["burnt"], false);
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Regenerates the screenshots in docs/screenshots/ from the game itself (headless, fixed seed and
+# start time): the menu a returning player sees, a level-0 battle with the hero walking and
+# shooting, and the result screen of level 3 (a distance level, won by walking to its exit).
+# Usage: scripts/screenshots.sh [OUT_DIR]   (default: docs/screenshots)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out="${1:-docs/screenshots}"
+mkdir -p "$out"
+cmake --preset default >/dev/null
+cmake --build --preset default --target outbreak -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >/dev/null
+bin=build/default/bin/outbreak
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+common=(--headless --seed 7 --start-time 2026-12-23T10:00:00)
+
+# The menu: a profile whose tutorial is done (step "f" past the tutorial) opens the main menu.
+mkdir -p "$work/menu"
+"$bin" "${common[@]}" --profile "$work/menu" --frames 2 >/dev/null 2>&1
+python3 - "$work/menu/profile.db" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("INSERT INTO kv(key, value) VALUES(CAST('f' AS BLOB), CAST('37' AS BLOB)) "
+           "ON CONFLICT(key) DO UPDATE SET value = excluded.value")
+db.commit()
+PY
+"$bin" "${common[@]}" --profile "$work/menu" --frames 420 --screenshot "400:$out/menu.png" >/dev/null 2>&1
+
+# A battle: level 0, walking right into the first monsters and firing at them.
+cat >"$work/battle.txt" <<'IN'
+340 key right down
+420 key right up
+430 key j down
+IN
+"$bin" "${common[@]}" --profile "$work/battle" --level 0 --difficulty 0 --frames 600 \
+  --input "$work/battle.txt" --screenshot "590:$out/battle.png" >/dev/null 2>&1
+
+# The result screen: level 3 walked and jumped through to its exit.
+{
+  echo "400 key right down"
+  for f in $(seq 450 45 9000); do echo "$f key k down"; echo "$((f + 3)) key k up"; done
+} >"$work/result.txt"
+"$bin" "${common[@]}" --profile "$work/result" --level 3 --difficulty 0 --frames 9600 \
+  --input "$work/result.txt" --screenshot "9590:$out/result.png" >/dev/null 2>&1
+
+echo "screenshots written to $out: menu.png battle.png result.png"
