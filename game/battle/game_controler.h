@@ -575,7 +575,6 @@ class CGameControler : public engine::Layer {
     int m_iLastWave = 0;        ///< escort: the last wave whose records were loaded
     int m_iWavePause = 0;       ///< escort: frames to wait before the next wave
     int m_iMonsterAdd[5] = {10, 10, 10, 10, 10};  ///< monsteradd: health a..b, damage c..d, speed x10
-    int m_iMonsterBurstParts[5] = {};             ///< scratch: body parts of the last burst
     int m_iVipHp = 150;                           ///< escort companion's health
     int m_iVipHitTimer = 0;                       ///< escort companion: frames of its hit movement left
     int m_iVipHitFlag = -1;            ///< escort companion: 1 after a hit until its idle loop plays again

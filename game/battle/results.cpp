@@ -660,6 +660,8 @@ void CGameControler::Win(float) {
     m_bBattleEnded = true;
     ++m_iWinCalls;
     unschedule("Timer");
+    // A victory that lands while the revive offer is up (the last kill's slow motion) takes it away.
+    if (m_bReviveOpen) Sell2Back(nullptr);
     const int number = PayService::LevelNumber(m_iLevel, GameApp::levels_state == 1);
     // 1. The tutorial's battle pays its gold and leads to the main menu.
     if (m_iLevelType == 10) {

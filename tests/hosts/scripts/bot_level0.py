@@ -15,8 +15,8 @@ import subprocess
 import sys
 import tempfile
 
-STEP = 12            # frames between two decisions
-LAST_FRAME = 9000    # give up here
+STEP = 20            # frames between two decisions
+LAST_FRAME = 16000   # give up here
 ARGS = ["--headless", "--level", "0", "--difficulty", "0", "--seed", "1",
         "--start-time", "2026-12-23T10:00:00"]
 
@@ -49,12 +49,28 @@ def main():
     lines = ["345 key j down"]          # the trigger stays held: gun 3 never runs dry
     held = {"d": False, "a": False}
     frame, last_x, revived, heal_at = 360, None, False, -999
+    if len(sys.argv) > 4:
+        # Go on from an earlier script's input before a frame (its play up to there is kept).
+        frame = int(sys.argv[4])
+        with open(sys.argv[3]) as f:
+            lines = [l.strip() for l in f if l.strip() and not l.startswith("#")
+                     and int(l.split()[0]) < frame]
+        for l in lines:
+            words = l.split()
+            if words[1] == "key" and words[2] in held:
+                held[words[2]] = words[3] == "down"
+            if words[1:] == ["tap", "510", "140"]:
+                revived = True
+    kills_seen, kill_frame, grenade_at = 0, frame, -999
     while frame < LAST_FRAME:
         b = run(program, lines, frame, work)
         if b is None:
             frame += STEP
             continue
         hud = b["hud"]
+        if frame % 600 == 0:
+            print(f"frame {frame}: section {b['m_iMapIndex']} x {b['m_fHeroX']:.0f} health {b['m_iHp']}"
+                  f" kills {hud['m_iKills']}", flush=True)
         if hud["resultLayer"]:
             print(f"frame {frame}: result {hud['resultLayer']} grade {hud['grade']} kills {hud['m_iKills']}")
             break
@@ -69,19 +85,35 @@ def main():
             frame += STEP
             continue
         x, hp = b["m_fHeroX"], b["m_iHp"]
+        # A crowd close in front: a grenade.
+        crowd = sum(1 for m in b["m_vMonsters"] if m["active"] and not m["dead"] and m["hp"] > 0
+                    and abs(m["y"] - b["m_fHeroY"]) <= 100 and 0 < (m["x"] - x) * b["m_fFacing"] < 250)
+        if crowd >= 3 and b["m_iGrenades"] > 0 and frame - grenade_at > 90:
+            lines.append(f"{frame} key l down")
+            lines.append(f"{frame + 2} key l up")
+            grenade_at = frame
         if hp < 120 and b["m_iHealBoxes"] > 0 and frame - heal_at > 120:
             lines.append(f"{frame} key h down")
             lines.append(f"{frame + 2} key h up")
             heal_at = frame
         ahead = behind = None
         for m in b["m_vMonsters"]:
-            if m["dead"] or m["hp"] <= 0 or not m["active"] or abs(m["y"] - b["m_fHeroY"]) > 200:
+            # Shots fly level with the hero: monsters high above (fliers, ledges) are walked past.
+            if m["dead"] or m["hp"] <= 0 or not m["active"] or abs(m["y"] - b["m_fHeroY"]) > 100:
                 continue
             dx = m["x"] - x
             if 0 <= dx < 420 and (ahead is None or dx < ahead):
                 ahead = dx
-            if -320 < dx < 0 and (behind is None or dx > behind):
+            if -420 < dx < 0 and (behind is None or dx > behind):
                 behind = dx
+        # Standing and shooting without a kill for long: walk on.
+        if hud["m_iKills"] != kills_seen:
+            kills_seen, kill_frame = hud["m_iKills"], frame
+        last_section = b["m_iMapIndex"] + 1 >= b["m_iSections"]
+        if frame - kill_frame > 400 and not last_section:
+            ahead = behind = None
+            if frame - kill_frame > 700:
+                kill_frame = frame
         walking_out = b["m_bWalkOut"] or b["m_bSwitching"]
         if walking_out:
             key("a", False)

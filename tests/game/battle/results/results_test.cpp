@@ -306,6 +306,19 @@ TEST_F(ResultsTest, TheReviveCountdownEndsInADefeatThatGradesAndOpensNothing) {
     EXPECT_TRUE(c->m_pResultLayer->getChildByTag(6)->isVisible()) << "the lose buttons";
 }
 
+TEST_F(ResultsTest, AVictoryWhileTheReviveOfferIsUpTakesItAway) {
+    CGameControler* c = Played(0, 50);
+    c->m_iHp = -1;
+    h.step();
+    ASSERT_TRUE(c->IsReviveOpen());
+    c->Win(0);
+    EXPECT_FALSE(c->IsReviveOpen());
+    EXPECT_EQ(c->getChildByTag(205), nullptr);
+    h.stepSeconds(7);
+    EXPECT_EQ(c->m_pResultLayer->Shown(), "win");
+    EXPECT_EQ(c->m_iLoseCalls, 0);
+}
+
 TEST_F(ResultsTest, TheBattleEndsOnce) {
     CGameControler* c = Played(0, 50);
     c->m_iKills = 10;
