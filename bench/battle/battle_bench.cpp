@@ -1,5 +1,6 @@
-// One frame of the battle's main loop over the controller as it stands: a started battle on the
-// fixture map, the loop's stages run in order every frame.
+// One frame of the battle's main loop: level 10 of the shipped content, started as the loading
+// screen starts it, its monsters coming on while the hero stands and aims (his health is topped up
+// and the clock kept from its limit, so the battle never ends under the benchmark).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -14,60 +15,59 @@
 
 namespace {
 
-// One director frame of a running battle (Timer, the joystick sampling, actions).
-void BM_BattleFrame(benchmark::State& state) {
+// A started battle of level 10 after `warmUp` frames.
+struct Battle {
     engine::Harness h;
-    engine::files().setSearchPaths({std::string(OUTBREAK_SOURCE_DIR) + "/tests/game/battle/fixtures",
-                                    std::string(OUTBREAK_SOURCE_DIR) + "/assets"});
-    GameApp::ResetProfile();
     engine::RefPtr<engine::Scene> scene = engine::Scene::create();
-    h.run(scene);
-    CGameControler* c = CGameControler::NewGameControler(scene.get(), 2, 0);
-    c->GameLoadingSecond();
-    c->GameStart();
-    h.step();
-    for (auto _ : state) {
-        engine::director().stepFrame();
-        c->m_iMinutes = 0;  // keep the battle far from its time limit
+    CGameControler* c = nullptr;
+
+    explicit Battle(int warmUp = 600) {
+        engine::files().setSearchPaths(
+            {std::string(OUTBREAK_SOURCE_DIR) + "/assets", OUTBREAK_GENERATED_ASSETS});
+        GameApp::ResetProfile();
+        h.run(scene);
+        c = CGameControler::NewGameControler(scene.get(), 10, 0);
+        c->GameLoadingSecond();
+        c->GameStart();
+        for (int i = 0; i < warmUp; ++i) frame();
     }
-    state.counters["frames"] = static_cast<double>(c->m_iFrames);
+    void frame() {
+        engine::director().stepFrame();
+        keepGoing();
+    }
+    void keepGoing() {
+        c->m_iMinutes = 0;  // far from the time limit
+        c->m_iHp = CGameControler::kMaxHp;
+    }
+};
+
+// One director frame of a running battle (Timer, the joystick sampling, actions, armatures).
+void BM_BattleFrame(benchmark::State& state) {
+    Battle b;
+    for (auto _ : state) b.frame();
+    state.counters["frames"] = static_cast<double>(b.c->m_iFrames);
+    state.counters["monsters"] = static_cast<double>(b.c->m_vMonsters.size());
+    state.counters["ended"] = b.c->m_bBattleEnded ? 1 : 0;
 }
 BENCHMARK(BM_BattleFrame);
 
 // Timer alone, called directly (the loop's own cost without the director).
 void BM_BattleTimer(benchmark::State& state) {
-    engine::Harness h;
-    engine::files().setSearchPaths({std::string(OUTBREAK_SOURCE_DIR) + "/tests/game/battle/fixtures",
-                                    std::string(OUTBREAK_SOURCE_DIR) + "/assets"});
-    GameApp::ResetProfile();
-    engine::RefPtr<engine::Scene> scene = engine::Scene::create();
-    h.run(scene);
-    CGameControler* c = CGameControler::NewGameControler(scene.get(), 2, 0);
-    c->GameLoadingSecond();
-    c->GameStart();
-    h.step();
+    Battle b;
     for (auto _ : state) {
-        c->Timer(0);
-        c->m_iMinutes = 0;
+        b.c->Timer(0);
+        b.keepGoing();
     }
+    state.counters["ended"] = b.c->m_bBattleEnded ? 1 : 0;
 }
 BENCHMARK(BM_BattleTimer);
 
 // The hero's aim alone: both armatures' 18 bones turned and the muzzle fire placed.
 void BM_HeroAim(benchmark::State& state) {
-    engine::Harness h;
-    engine::files().setSearchPaths({std::string(OUTBREAK_SOURCE_DIR) + "/tests/game/battle/fixtures",
-                                    std::string(OUTBREAK_SOURCE_DIR) + "/assets"});
-    GameApp::ResetProfile();
-    engine::RefPtr<engine::Scene> scene = engine::Scene::create();
-    h.run(scene);
-    CGameControler* c = CGameControler::NewGameControler(scene.get(), 2, 0);
-    c->GameLoadingSecond();
-    c->GameStart();
-    h.step();
+    Battle b(1);
     float angle = 0;
     for (auto _ : state) {
-        c->m_pHero->HeroAim(angle, 1);
+        b.c->m_pHero->HeroAim(angle, 1);
         angle = angle > 40 ? -40 : angle + 1;
     }
 }

@@ -1,7 +1,10 @@
-// The stress frame of the hits: 300 monsters spread over a two-screen map and 300 live shots among
-// them, one whole battle frame (every stage, monsters walking, shots flying and hitting). The shot
-// list is topped up to 300 before every frame. Arg: 1 with the broad phase by x, 0 testing every
-// shot against every monster.
+// The stress frame of the hits: 300 monsters spread over a two-screen map and 300 live shots, one
+// whole battle frame (every stage, monsters walking, shots flying and tested). The shot list is
+// topped up to 300 before every frame. First arg: 1 with the broad phase by x, 0 testing every shot
+// against every monster. Second arg: 0 the shots fly just over the monsters' heads (every pair is
+// near in x, none hits: the cost of the tests), 1 they fly through the crowd and hit (each hit
+// brings its damage number, flash and sound); then at most 20 new shots a frame replace the spent
+// ones, a heavy stream of fire (a shot that hits is gone within a frame or two).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -24,10 +27,11 @@ constexpr size_t kShots = 300;
 void BM_StressFrameWithShots(benchmark::State& state) {
     engine::Harness h;
     engine::files().setSearchPaths({std::string(OUTBREAK_SOURCE_DIR) + "/tests/game/battle/hero/fixtures",
-                                    std::string(OUTBREAK_SOURCE_DIR) + "/assets"});
+                                    std::string(OUTBREAK_SOURCE_DIR) + "/assets", OUTBREAK_GENERATED_ASSETS});
     GameApp::ResetProfile();
-    GameApp::s_WeaponOwn[16] = 1;
-    GameApp::s_WeaponUse[1] = 16;  // a piercing gun: its shots stay among the monsters
+    const bool hits = state.range(1) != 0;
+    GameApp::s_WeaponOwn[4] = 1;
+    GameApp::s_WeaponUse[1] = 4;
     engine::RefPtr<engine::Scene> scene = engine::Scene::create();
     h.run(scene);
     CGameControler* c = CGameControler::NewGameControler(scene.get(), 4, 0);
@@ -45,9 +49,11 @@ void BM_StressFrameWithShots(benchmark::State& state) {
     engine::Node* world = c->m_pFrontground->GetWorld();
     unsigned k = 0;
     for (auto _ : state) {
-        while (c->m_vAttacks.size() < kShots) {
+        int added = 0;
+        while (c->m_vAttacks.size() < kShots && (!hits || added++ < 20)) {
             const float x = c->m_fHeroX - c->m_fScreenX + 20.f + static_cast<float>(k++ % 760);
-            c->MakeShot(x, c->m_fHeroY + 20.f + static_cast<float>(k % 60), 0, world);
+            const float y = c->m_fHeroY + (hits ? 20.f + static_cast<float>(k % 60) : 150.f);
+            c->MakeShot(x, y, 0, world);
         }
         engine::director().stepFrame();
         c->m_iMinutes = 0;
@@ -55,13 +61,18 @@ void BM_StressFrameWithShots(benchmark::State& state) {
     state.counters["monsters"] = static_cast<double>(c->m_vMonsters.size());
     state.counters["shots"] = static_cast<double>(c->m_vAttacks.size());
 }
-BENCHMARK(BM_StressFrameWithShots)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StressFrameWithShots)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // The same battle without the shots: the monsters' own share of the frame.
 void BM_StressFrameNoShots(benchmark::State& state) {
     engine::Harness h;
     engine::files().setSearchPaths({std::string(OUTBREAK_SOURCE_DIR) + "/tests/game/battle/hero/fixtures",
-                                    std::string(OUTBREAK_SOURCE_DIR) + "/assets"});
+                                    std::string(OUTBREAK_SOURCE_DIR) + "/assets", OUTBREAK_GENERATED_ASSETS});
     GameApp::ResetProfile();
     engine::RefPtr<engine::Scene> scene = engine::Scene::create();
     h.run(scene);

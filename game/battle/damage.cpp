@@ -722,7 +722,18 @@ void CGameControler::BossBoxStart(float x, float y) {
 // Special-weapon states
 // ---------------------------------------------------------------------------------------------------
 
-void CGameControler::AddBuffEffect(int) {
+void CGameControler::AddBuffEffect(int state) {
+    // The phantom and the ground strike do the hitting of the boxless swings of 15 and 14 (the
+    // special weapon's button asks for them).
+    if (state == 15 && m_iSpecialWeapon == 15) {
+        scheduleOnce(
+            "CallhuanYing", [this](float dt) { CallhuanYing(dt); }, 0.5f);
+        return;
+    }
+    if (state == 14 && m_iSpecialWeapon == 14) {
+        CallHanDi();
+        return;
+    }
     if (m_vSkillTargets.empty()) return;
     MonsterInfomation& m = *m_vSkillTargets.back();
     engine::Node* world = World(m_pFrontground);
@@ -1028,14 +1039,5 @@ nlohmann::json CGameControler::WeaponsToJson() const {
     j["m_iKills"] = m_iKills;
     j["m_iCombo"] = m_iCombo;
     j["m_iBestCombo"] = m_iBestCombo;
-    nlohmann::json states = nlohmann::json::array();
-    for (const auto& p : m_vMonsters)
-        states.push_back({{"kind", p->kind},
-                          {"hp", p->hp},
-                          {"alive", p->alive},
-                          {"skillState", p->skillState},
-                          {"frozen", p->frozen},
-                          {"burnt", p->burnt}});
-    j["monsterStates"] = states;
     return j;
 }

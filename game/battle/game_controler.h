@@ -171,13 +171,14 @@ class CGameControler : public engine::Layer {
     void GetFullBullet();                      ///< out of rounds: the 20-medal refill box
     void OkCallBack();                         ///< buys rounds for 20 medals
     void ShowLentGunGift();                    ///< out of rounds with a gun that is not in the bag
-    std::vector<int> SwitchCandidates() const;        ///< the equipped guns the panel offers
-    void ShowWeaponSwitch();                          ///< opens the gun-switch panel (freezes the battle)
-    void CloseWeaponSwitch(bool resume);              ///< closes it
-    void ChangeSelectedWeapon(int w);                 ///< puts gun w into the gun slot
-    void ShowNowWeapon(int w);                        ///< the weapon picture (tag 1000) of gun w
-    void ThrowGrenade();                              ///< the grenade button
-    void GrenadeCreate();                             ///< the grenade leaves the hand
+    std::vector<int> SwitchCandidates() const;  ///< the equipped guns the panel offers
+    void ShowWeaponSwitch();                    ///< opens the gun-switch panel (freezes the battle)
+    void CloseWeaponSwitch(bool resume);        ///< closes it
+    void ChangeSelectedWeapon(int w);           ///< puts gun w into the gun slot
+    void ShowNowWeapon(int w);                  ///< the weapon picture (tag 1000) of gun w
+    void CreateWeaponDisplay();  ///< the weapon display the switch panel opens from, with the gun
+    void ThrowGrenade();         ///< the grenade button
+    void GrenadeCreate();        ///< the grenade leaves the hand
     void StartBlast(const char* prefix, int frames);  ///< a blast where the grenade is
     void GrenadeBomb();                               ///< the ground blast
     void GrenadeBomb1();                              ///< the air blast (on a monster)
@@ -569,7 +570,6 @@ class CGameControler : public engine::Layer {
     int m_iLastWave = 0;        ///< escort: the last wave whose records were loaded
     int m_iWavePause = 0;       ///< escort: frames to wait before the next wave
     int m_iMonsterAdd[5] = {10, 10, 10, 10, 10};  ///< monsteradd: health a..b, damage c..d, speed x10
-    int m_iMonsterBurstParts[5] = {};             ///< scratch: body parts of the last burst
     int m_iVipHp = 150;                           ///< escort companion's health
     int m_iVipHitTimer = 0;                       ///< escort companion: frames of its hit movement left
     int m_iVipHitFlag = -1;            ///< escort companion: 1 after a hit until its idle loop plays again

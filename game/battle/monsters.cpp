@@ -1,6 +1,7 @@
 // Monsters: the kind catalogue, the level multipliers, spawning from the map's spawn list and the
 // escort waves, summons, falling rocks, culling, death and removal, and the monsters in the dump.
-// Behaviour and the flying pieces are in monster_behaviour.cpp.
+// Behaviour and the flying pieces are in monster_behaviour.cpp; preloading and the hero's monster
+// set in monster_set.cpp.
 #include "game/battle/monsters.h"
 
 #include <algorithm>
@@ -235,6 +236,71 @@ void StartRock(CGameControler& c, MonsterInfomation& m, float dist) {
                                   {0.5f, 0.5f}, 2, true, false);
 }
 
+// An extra body of a boss (kind 8's parts, kind 17's ghosts) on the monster's parent, in the set.
+engine::RefPtr<engine::Armature> ExtraBody(const MonsterInfomation& m, const char* name, float x, float y) {
+    engine::RefPtr<engine::Armature> a = engine::Armature::create(name);
+    if (!a) return nullptr;
+    a->setPosition(x, y);
+    if (m.armature && m.armature->parent()) m.armature->parent()->addChild(a, 3, -1);
+    if (CHero* hero = g_pHero->GetHero()) hero->SetMonster(a.get());
+    return a;
+}
+
+// The timers, parts and flags a boss starts with (its fight itself is the bosses' work).
+void SetUpBoss(CGameControler& c, MonsterInfomation& m) {
+    auto timers = [&m](int t1, int t2, int t3, int t4, int t5, int t6) {
+        m.bossTimer1 = t1, m.bossTimer2 = t2, m.bossTimer3 = t3;
+        m.bossTimer4 = t4, m.bossTimer5 = t5, m.bossTimer6 = t6;
+    };
+    switch (m.kind) {
+        case 5:
+            timers(200, 200, 1, 0, 0, 0);
+            break;
+        case 8: {
+            timers(100, 110, 120, 510, 500, 490);
+            const int part = std::max(1, static_cast<int>(MonsterCatalogue(8).health *
+                                                          c.CreateNum(c.MonsterAdd(0), c.MonsterAdd(1))));
+            m.partHp1 = m.partHp2 = m.partHp3 = part;
+            m.hp = 1;  // its health lives in the parts
+            m.partArmature1 = ExtraBody(m, "jsboss2_du", m.x - 53, m.y + 62);
+            m.partArmature2 = ExtraBody(m, "jsboss2_zhu", m.x - 10, m.y + 66);
+            m.partArmature3 = ExtraBody(m, "jsboss2_hou", m.x + 20, m.y + 66);
+            for (engine::Armature* a : {m.partArmature1.get(), m.partArmature2.get(), m.partArmature3.get()})
+                if (a) a->animation().playByIndex(0, -1, 60, engine::kLoopFromFile);
+            break;
+        }
+        case 12:
+            // It stays hittable: only its attacks would open it up, and without them it must still
+            // be beatable.
+            timers(5000, 200, 0, 3 + engine::randomMod(3), 0, static_cast<int>(m.y));
+            break;
+        case 13:
+            timers(400, 270, 100, 100, 0, 0);
+            break;
+        case 14:
+            timers(0, 400, 200, 0, 11000, 100);
+            break;
+        case 16:
+            timers(100, 400, 300, 0, 0, 50);
+            m.bossTimer7 = engine::randomMod(200);
+            break;
+        case 17:
+            timers(1000, 200, 800, 2500, 0, 0);
+            m.partArmature1 = ExtraBody(m, "jsboss6", m.x + 20, m.y + 170);
+            m.partArmature2 = ExtraBody(m, "jsboss6", m.x - 720, m.y + 170);
+            for (engine::Armature* a : {m.partArmature1.get(), m.partArmature2.get()}) {
+                if (!a) continue;
+                a->setVisible(false);
+                a->setOpacity(128);
+                a->setScale(0.8f);
+            }
+            if (m.partArmature2) m.partArmature2->setScaleX(-0.8f);
+            break;
+        default:
+            break;
+    }
+}
+
 }  // namespace
 
 MonsterInfomation* CGameControler::CreateMonster(const MonsterObject& spawn) {
@@ -291,6 +357,7 @@ MonsterInfomation* CGameControler::CreateMonster(const MonsterObject& spawn) {
     } else {
         MakeBody(*this, *m);
     }
+    SetUpBoss(*this, *m);
     if (m->kind == 14) m_fRightLimit = m->x - 195;
     if (m->kind == 8) m_fRightLimit = m->x - 10;
     m_vMonsters.push_back(std::move(m));
@@ -321,6 +388,7 @@ MonsterInfomation* CGameControler::SummonMonster(int kind, float x, float y, flo
         m->dir = -1;
         if (m->armature) m->armature->setScaleX(-1);
         if (kind == 16 && m->armature) m->armature->animation().stop();
+        SetUpBoss(*this, *m);
     }
     m_vMonsters.push_back(std::move(m));
     return m_vMonsters.back().get();
@@ -658,10 +726,6 @@ void CGameControler::MonsterRun() {
 }
 
 // -------------------------------------------------------------------------------------------------
-// Preloading: the armature files of the kinds a map's spawn records use.
-// -------------------------------------------------------------------------------------------------
-
-// -------------------------------------------------------------------------------------------------
 // The dump.
 // -------------------------------------------------------------------------------------------------
 
@@ -680,6 +744,9 @@ nlohmann::json CGameControler::MonstersToJson() const {
                      {"appearDelay", m->appearDelay},
                      {"hitStun", m->hitStun},
                      {"skillState", m->skillState},
+                     {"frozen", m->frozen != 0},
+                     {"burnt", m->burnt != 0},
+                     {"reviving", m->reviving != 0},
                      {"falling", m->falling != 0},
                      {"revived", m->revived != 0},
                      {"active", m->active != 0}});
@@ -705,7 +772,7 @@ nlohmann::json CGameControler::SpawnsToJson() const {
     nlohmann::json a = nlohmann::json::array();
     if (!m_pFrontground) return a;
     const int now = m_iMinutes * 3600 + m_iFrames;
-    for (const auto& s : const_cast<CFrontground*>(m_pFrontground)->GetSpawnList()) {
+    for (const auto& s : m_pFrontground->GetSpawnList()) {
         a.push_back({{"id", s->id},
                      {"kind", s->kind},
                      {"x", s->x},

@@ -116,6 +116,7 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr int kReloadFrameTag = -1;
 constexpr int kWeaponPictureTag = 1000;
+constexpr int kWeaponDisplayTag = 1001;
 constexpr int kFullBulletBoxTag = 99999;
 constexpr int kSwitchPanelZ = 30;
 constexpr float kReloadSeconds = 2;
@@ -490,11 +491,7 @@ void CGameControler::SwingSpecial(engine::Node*) {
     }
     g_pHero->Combat(movement);
     GameApp::AudioPlayEffect(sound);
-    // The phantom and the ground strike do the hitting of their boxless swings.
-    if (m_iSpecialWeapon == 15)
-        scheduleOnce(
-            "CallhuanYing", [this](float dt) { CallhuanYing(dt); }, 0.5f);
-    if (m_iSpecialWeapon == 14) CallHanDi();
+
     m_iAttackCool[0] = m_iWeaponSpeed[0];
 }
 
@@ -831,6 +828,16 @@ void CGameControler::ShowNowWeapon(int w) {
         addChild(picture, 11, kWeaponPictureTag);
     }
     if (w != m_iGunWeapon && m_pHero) m_pHero->ChangeWeapon(w);
+}
+
+void CGameControler::CreateWeaponDisplay() {
+    if (!getChildByTag(kWeaponDisplayTag)) {
+        if (engine::RefPtr<engine::Sprite> display = engine::Sprite::create("tu4/weapon_show.png")) {
+            display->setPosition(400, 32);
+            addChild(display, 10, kWeaponDisplayTag);
+        }
+    }
+    ShowNowWeapon(m_iGunWeapon);
 }
 
 void CGameControler::WeaponChangeCheck() {

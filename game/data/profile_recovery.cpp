@@ -2,6 +2,8 @@
 
 #include "game/data/profile_recovery.h"
 
+#include <set>
+
 #include "engine/platform/log.h"
 #include "game/app/game_app.h"
 #include "game/data/profile_store.h"
@@ -31,9 +33,8 @@ const std::vector<std::string>& IntegerKeys() {
 }
 
 bool IsIntegerKey(const std::string& key) {
-    for (const std::string& k : IntegerKeys())
-        if (k == key) return true;
-    return false;
+    static const std::set<std::string> keys(IntegerKeys().begin(), IntegerKeys().end());
+    return keys.count(key) != 0;
 }
 
 // Decimal text as the profile writes it: an optional minus and 1..10 digits, nothing else. A value

@@ -1,9 +1,11 @@
 #include "hosts/app/asset_references.h"
 
+#include <cstdio>
 #include <string>
 
 #include "engine/nodes/font_metrics.h"
 #include "game/battle/game_controler.h"
+#include "game/battle/weapons.h"
 #include "game/data/resource_catalogue.h"
 
 namespace hosts {
@@ -71,6 +73,43 @@ std::vector<AssetReference> GameAssetReferences() {
         add("Animation/drops/b" + std::to_string(i) + ".png", "game/battle/game_controler.cpp");
     for (int i = 1; i <= 5; ++i)
         add("Animation/drops/tou" + std::to_string(i) + ".png", "game/battle/game_controler.cpp");
+
+    // Weapons: the picture of every weapon (its slot button and the shown gun, weapons.cpp); for
+    // every gun but the flame gun its shot image and sound (weapons.cpp), and the burst pieces of
+    // the guns whose shots burst (damage.cpp).
+    for (int w = 0; w < weapons::kWeaponIds; ++w) {
+        const std::string n = std::to_string(w);
+        add("tu3/qiang/" + n + ".png", "game/battle/weapons.cpp: weapon " + n + " picture");
+        if (!weapons::IsGun(w) || w == weapons::kFlameGun) continue;
+        if (weapons::Bursts(w)) add("bullet/" + n + "/1.png", "game/battle/damage.cpp: gun " + n + " burst");
+        add("bullet/" + n + "/3.png", "game/battle/weapons.cpp: gun " + n + " shot");
+        add("MS/Weapon/" + n + ".mp3", "game/battle/weapons.cpp: gun " + n + " sound");
+    }
+    // Monster kinds' extra sheets and armatures (monster_set.cpp) and the pieces a burst monster
+    // flies apart into (monsters.cpp: its head by kind, six of nine body parts).
+    add("Monster/jsboss1dz1.plist", "game/battle/monster_set.cpp: kind 5");
+    for (int i = 1; i <= 3; ++i) {
+        const std::string base = "Monster/jsboss2_" + std::to_string(i);
+        for (const char* ext : {".png", ".plist", ".json"})
+            add(base + ext, "game/battle/monster_set.cpp: kind 8");
+    }
+    for (const char* sheet :
+         {"Monster/jsboss3_2.plist", "Monster/jsboss3_3.plist", "Monster/jsboss4_2.plist",
+          "Monster/jsboss4_3.plist", "Monster/jsboss5_2.plist", "Monster/jsboss6_2.plist"})
+        add(sheet, "game/battle/monster_set.cpp: a boss kind");
+    for (int k : {0, 1, 2, 3, 4, 9, 10, 12})
+        add("Monster/head/" + std::to_string(k) + ".png",
+            "game/battle/monsters.cpp: burst of kind " + std::to_string(k));
+    for (int i = 1; i <= 9; ++i)
+        add("Monster/body/" + std::to_string(i) + ".png", "game/battle/monsters.cpp: burst");
+    // The heal-box animation's frames (hud.cpp) and the revive countdown's digits 0..5 (results.cpp).
+    for (int i = 1; i <= 11; ++i) {
+        char frame[40];
+        std::snprintf(frame, sizeof frame, "effects_ui_hdts_000%02d.png", i);
+        add(frame, "game/battle/hud.cpp: heal-box animation");
+    }
+    for (int i = 0; i <= 5; ++i)
+        add("sell/8/" + std::to_string(i) + ".png", "game/battle/results.cpp: revive countdown");
     return refs;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The file names the game's code refers to, for the content check (outbreak --check-assets):
-// every whole name a string literal of game/ holds (found by tools/assetnames at
-// build time, with its file and line), and the names the code builds at run time (level maps and
-// backdrops by level and section, monster files by kind, music by chapter, numbered frames ...),
-// listed here next to a note of the code that builds them.
+// every whole name a string literal of game/ holds and the numbered frames of every animation
+// prefix written with its frame count (found by tools/assetnames at build time, with the file and
+// line), and the names the code builds at run time (level maps and backdrops by level and section,
+// monster files by kind, music by chapter, gun pictures and sounds ...), listed here next to a note
+// of the code that builds them.
 
 #include <vector>
 

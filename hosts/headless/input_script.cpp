@@ -32,25 +32,28 @@ constexpr VerbInfo kVerbs[] = {
     {"quit", Verb::Quit},
 };
 
-// Splits off the next word (spaces and tabs separate words).
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Splits off the next word (spaces and tabs separate words). Plain loops: the words are short,
+// and a set search would scan the set once per character.
 std::string_view nextWord(std::string_view& rest) {
-    size_t start = rest.find_first_not_of(" \t");
-    if (start == std::string_view::npos) {
-        rest = {};
-        return {};
-    }
-    rest.remove_prefix(start);
-    size_t end = rest.find_first_of(" \t");
-    std::string_view word = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end);
+    size_t start = 0;
+    while (start < rest.size() && isBlank(rest[start])) ++start;
+    size_t end = start;
+    while (end < rest.size() && !isBlank(rest[end])) ++end;
+    std::string_view word = rest.substr(start, end - start);
+    rest.remove_prefix(end);
     return word;
 }
 
 std::string_view trimmed(std::string_view s) {
-    size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string_view::npos) return {};
-    size_t b = s.find_last_not_of(" \t\r");
-    return s.substr(a, b - a + 1);
+    auto blank = [](char c) { return isBlank(c) || c == '\r'; };
+    size_t a = 0, b = s.size();
+    while (a < b && blank(s[a])) ++a;
+    while (b > a && blank(s[b - 1])) --b;
+    return s.substr(a, b - a);
 }
 
 std::optional<long> toInt(std::string_view word, long lo, long hi) {

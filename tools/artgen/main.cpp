@@ -4,6 +4,7 @@
 //
 //   artgen --manifest assets/art/manifest.txt --out build/generated-assets
 //          [--assets assets] [--font DejaVuSans.ttf] [--stamp file] [--threads N]
+//   artgen --manifest assets/art/manifest.txt --explain      (what each entry is drawn as)
 
 #include <algorithm>
 #include <atomic>
@@ -31,6 +32,7 @@ namespace {
 struct Options {
     std::string manifest, out, assets, font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", stamp;
     unsigned threads = 0;
+    bool explain = false;  // --explain: list what each entry is drawn as, write nothing
 };
 
 std::string shortName(const std::string& name) {
@@ -239,10 +241,12 @@ bool parseArgs(int argc, char** argv, Options& o) {
             o.stamp = next();
         else if (a == "--threads")
             o.threads = unsigned(std::max(1, std::atoi(next().c_str())));
+        else if (a == "--explain")
+            o.explain = true;
         else
             return false;
     }
-    return !o.manifest.empty() && !o.out.empty();
+    return !o.manifest.empty() && (o.explain || !o.out.empty());
 }
 
 }  // namespace
@@ -252,7 +256,8 @@ int main(int argc, char** argv) {
     if (!parseArgs(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: artgen --manifest FILE --out DIR [--assets DIR] [--font TTF] [--stamp FILE] "
-                     "[--threads N]\n");
+                     "[--threads N]\n"
+                     "       artgen --manifest FILE --explain   (each entry's line, style name and shape)\n");
         return 2;
     }
     std::ifstream in(o.manifest, std::ios::binary);
@@ -266,6 +271,27 @@ int main(int argc, char** argv) {
     Manifest m = parseManifest(text.str(), errors);
     for (auto& e : errors) std::fprintf(stderr, "artgen: %s: %s\n", o.manifest.c_str(), e.c_str());
     if (!errors.empty()) return 1;
+    if (o.explain) {
+        // What each image will show, so a new entry's author sees whether a rule caught it.
+        int plain = 0, plates = 0;
+        auto explain = [&](const ImageEntry& e, const std::string& sheet) {
+            const std::string key = styleKey(e, sheet);
+            const std::string shape = shapeFor(e, key, m.styles);
+            const bool fill = e.colour && e.style != Style::Glyphs && e.style != Style::Dot &&
+                              (e.colour->a == 0 || (e.shape.empty() && shape == "plate"));
+            plain += fill;
+            plates += !fill && shape == "plate";
+            std::printf("%d\t%s\t%s\n", e.line, key.c_str(),
+                        e.style == Style::Dot ? "dot"
+                        : fill                ? "plain fill"
+                                              : shape.c_str());
+        };
+        for (const auto& e : m.images) explain(e, "");
+        for (const auto& s : m.sheets)
+            for (const auto& f : s.frames) explain(f, s.plist);
+        std::printf("# %d plain fills, %d drawn as the default plate\n", plain, plates);
+        return 0;
+    }
     if (!fs::exists(o.font))
         std::fprintf(stderr, "artgen: font %s not found; images get no text\n", o.font.c_str());
 

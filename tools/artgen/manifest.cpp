@@ -65,6 +65,12 @@ bool options(const std::vector<std::string>& words, size_t from, ImageEntry& e, 
             e.nineSlice = true;
         } else if (w == "style=dot") {
             e.style = Style::Dot;
+        } else if (w.rfind("text=", 0) == 0) {
+            e.text = w.substr(5);
+            for (char& ch : e.text)
+                if (ch == '_') ch = ' ';
+            if (e.text.empty() || e.text.find_first_of("<>&\"") != std::string::npos)
+                return why = "bad text '" + w + "'", false;
         } else if (w.rfind("shape=", 0) == 0) {
             e.shape = w.substr(6);
             if (!knownShape(e.shape)) return why = "unknown shape '" + e.shape + "'", false;

@@ -27,6 +27,7 @@ struct ImageEntry {
     int nine[4] = {0, 0, 0, 0};  ///< nine-slice insets left, top, right, bottom (drawn as bands)
     bool nineSlice = false;
     std::string shape;  ///< "shape=NAME": what the image shows ("" = chosen by the style rules)
+    std::string text;   ///< "text=WORD": a word the game shows as this image ("_" for spaces)
     int line = 0;       ///< manifest line, for messages
 };
 

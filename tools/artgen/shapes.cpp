@@ -353,15 +353,49 @@ void humanoid(Canvas& c, float w, float h, const Kind& k, float bulk) {
     paint(c, capsule({cx + 3 * s, hip}, {cx + 6 * s, h - legR - 1}, legR), pants);
     // Torso, hunched forward.
     const float tw = 11 * s * bulk, th = (hip - shoulderY) * 0.62f + 3 * s;
-    paint(c,
-          polygon({{cx - tw, shoulderY - 2 * s},
-                   {cx + tw * 0.9f, shoulderY - 4 * s},
-                   {cx + tw, hip},
-                   {cx - tw * 0.9f, hip + 2 * s}}),
-          k.cloth);
-    flat(c, roundBox(cx - tw * 0.2f, hip - th * 0.6f, tw * 0.25f, th * 0.14f, 1),
-         darker(k.cloth, 0.35f));  // a tear
-    monsterHeadAt(c, cx + 4 * s, shoulderY - head * 0.95f, head, k.skin, k.build == Build::Brute);
+    if (bulk > 1.2f) {
+        // The bulky kinds: a round belly bursting from the shirt.
+        paint(c,
+              ellipse(cx + tw * 0.15f, (shoulderY + hip) / 2 + 2 * s, tw * 1.05f, (hip - shoulderY) * 0.62f),
+              k.cloth);
+        flat(c, ellipse(cx + tw * 0.45f, hip - th * 0.45f, tw * 0.4f, th * 0.3f), lighter(k.skin, 0.08f));
+    } else {
+        paint(c,
+              polygon({{cx - tw, shoulderY - 2 * s},
+                       {cx + tw * 0.9f, shoulderY - 4 * s},
+                       {cx + tw, hip},
+                       {cx - tw * 0.9f, hip + 2 * s}}),
+              k.cloth);
+        flat(c, roundBox(cx - tw * 0.2f, hip - th * 0.6f, tw * 0.25f, th * 0.14f, 1),
+             darker(k.cloth, 0.35f));  // a tear
+    }
+    const P headAt{cx + 4 * s, shoulderY - head * 0.95f};
+    monsterHeadAt(c, headAt.x, headAt.y, head, k.skin, k.build == Build::Brute);
+    // One small feature per kind, so kinds of one build still differ: a cap, a tuft, a bandage.
+    switch (hashOf(k.name) % 4) {
+        case 1:
+            paint(c,
+                  polygon({{headAt.x - head, headAt.y - head * 0.25f},
+                           {headAt.x - head * 0.7f, headAt.y - head * 1.05f},
+                           {headAt.x + head * 0.7f, headAt.y - head * 1.05f},
+                           {headAt.x + head * 1.5f, headAt.y - head * 0.35f}}),
+                  darker(k.cloth, 0.15f));
+            break;
+        case 2:
+            for (int i = 0; i < 3; ++i)
+                flat(c,
+                     capsule({headAt.x - head * 0.3f + float(i) * head * 0.3f, headAt.y - head * 0.85f},
+                             {headAt.x - head * 0.5f + float(i) * head * 0.35f, headAt.y - head * 1.35f},
+                             1.2f),
+                     kHair);
+            break;
+        case 3:
+            flat(c, roundBox(headAt.x, headAt.y - head * 0.45f, head * 0.95f, head * 0.16f, 1),
+                 Colour{226, 220, 200, 255});
+            break;
+        default:
+            break;
+    }
     // The front arm: reaching, raised to throw, or holding a gun.
     const P shoulder{cx + 3 * s, shoulderY + 2 * s};
     if (k.build == Build::Shooter) {
@@ -1155,9 +1189,11 @@ void rock(Ctx& x) {
 }
 
 void bullet(Ctx& x) {
+    // A tracer: a glow in the shot's colour (the manifest's, else hot orange) round a pale core.
     const float w = x.w, h = x.h;
-    flat(x.c, capsule({1 + h / 2, h / 2}, {w - h / 2 - 1, h / 2}, h * 0.42f), Colour{255, 170, 40, 150});
-    flat(x.c, capsule({w * 0.35f, h / 2}, {w - h / 2 - 1, h / 2}, h * 0.22f), Colour{255, 250, 210, 255});
+    const Colour glow = x.tinted ? x.tint : Colour{255, 170, 40, 255};
+    flat(x.c, capsule({1 + h / 2, h / 2}, {w - h / 2 - 1, h / 2}, h * 0.45f), withAlpha(glow, 170));
+    flat(x.c, capsule({w * 0.35f, h / 2}, {w - h / 2 - 1, h / 2}, h * 0.22f), lighter(glow, 0.75f));
 }
 
 void shell(Ctx& x) {
@@ -1250,6 +1286,14 @@ void stickKnob(Ctx& x) {
     flat(x.c, circle(x.w / 2, x.h / 2, r * 0.55f), Colour{96, 100, 114, 235});
 }
 
+/// A word the game shows as an image ("COMBO", a unit): outlined letters filling the image.
+void caption(Ctx& x) {
+    const std::string& word = x.e.text.empty() ? std::string("?") : x.e.text;
+    const Colour c = x.tinted ? x.tint : Colour{255, 220, 90, 255};
+    const int edge = x.h >= 30 ? 3 : x.h >= 16 ? 2 : 1;
+    outlinedText(x.c, x.pen, word, 0, 0, int(x.w), int(x.h), int(x.h * 1.1f), 5, c, kInk, edge);
+}
+
 // --- the table -------------------------------------------------------------------------------------
 
 using Draw = std::function<void(Ctx&)>;
@@ -1332,6 +1376,7 @@ const std::map<std::string, Draw>& shapes() {
         {"comic", comic},
         {"glow", glow},
         {"arrow-go", arrowGo},
+        {"caption", caption},
         {"stick-knob", stickKnob},
         {"stick-base", stickBase},
     };
@@ -1451,7 +1496,7 @@ const std::vector<std::pair<const char*, const char*>>& builtInRules() {
         {"tu4/img_ghdy2*", "bar-frame"},
         {"tu4/img_zdxt*", "bar-frame"},
         {"tu4/target/*", "icon"},
-        {"tu4/img_mi*", "icon"},
+        {"tu4/weapon_show*", "panel"},
         {"tu3/qiang/skill/*", "icon"},
         {"tu3/qiang/img_skill*", "icon"},
         {"tu3/qiang/wudi*", "shield"},
@@ -1507,6 +1552,7 @@ std::string shapeFor(const ImageEntry& e, const std::string& key, const std::vec
                      std::optional<Colour>* ruleColour) {
     if (!e.shape.empty()) return e.shape;
     if (e.style == Style::Glyphs) return "glyphs";
+    if (!e.text.empty()) return "caption";
     for (const auto& r : rules)
         if (match(r.pattern, key)) {
             if (ruleColour) *ruleColour = r.colour;

@@ -3,7 +3,10 @@
 // C++ table for the content check (outbreak --check-assets). Comments are skipped, and so are the
 // pieces of names built at run time: a literal next to a "+", one with a format directive or a
 // placeholder ("Tile/%d_0jg.tmx", "plot/<speaker>.png"), one that is only an extension (".png").
-// Names built at run time are listed by hand next to the code that builds them.
+// One run-time form is read here too: a frame animation's prefix followed by its frame count
+// ("Animation/rock/a", 5 or prefix = "Animation/beCool/", frames = 9) names prefix1.png ..
+// prefixN.png, as the game's numbered animations load them. Other names built at run time are
+// listed by hand next to the code that builds them.
 //
 // Usage: assetnames --root DIR --out FILE.cpp FOLDER...   (folders relative to the root)
 #include <algorithm>
@@ -36,6 +39,44 @@ bool endsWithExtension(const std::string& s) {
         if (lower.size() > e.size() && lower.compare(lower.size() - e.size(), e.size(), e) == 0) return true;
     }
     return false;
+}
+
+bool plainText(const std::string& s) {
+    for (char c : s)
+        if (c == '%' || c == '<' || c == '>' || c == '*' || c == '{' || c == '}' || c == '\\' ||
+            std::isspace(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+// The frame count after an animation prefix: ", 5" or ", frames = 5"; 0 when there is none.
+int frameCountAfter(const std::string& text, size_t pos) {
+    auto skipSpace = [&] {
+        while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+    };
+    skipSpace();
+    if (pos >= text.size() || text[pos] != ',') return 0;
+    ++pos;
+    skipSpace();
+    const size_t word = pos;
+    while (pos < text.size() && (std::isalnum(static_cast<unsigned char>(text[pos])) || text[pos] == '_'))
+        ++pos;
+    if (pos > word && !std::isdigit(static_cast<unsigned char>(text[word]))) {  // "frames = 9"
+        skipSpace();
+        if (pos >= text.size() || text[pos] != '=') return 0;
+        ++pos;
+        skipSpace();
+    } else {
+        pos = word;
+    }
+    int n = 0;
+    const size_t digits = pos;
+    while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos])) && n < 1000)
+        n = n * 10 + (text[pos++] - '0');
+    if (pos == digits || pos >= text.size() || std::isalnum(static_cast<unsigned char>(text[pos])) ||
+        text[pos] == '.')
+        return 0;
+    return n;
 }
 
 bool isWholeName(const std::string& s) {
@@ -105,8 +146,15 @@ void scan(const std::string& text, const std::string& file, std::vector<Found>& 
             }
             advance(j + 1);
             if (isWholeName(value) && previousSignificant(text, start) != '+' &&
-                nextSignificant(text, j + 1) != '+')
+                nextSignificant(text, j + 1) != '+') {
                 out.push_back({value, file + ":" + std::to_string(at)});
+            } else if (!value.empty() && value.find('/') != std::string::npos && !endsWithExtension(value) &&
+                       plainText(value) && previousSignificant(text, start) != '+') {
+                // An animation prefix and its frame count name the numbered frames.
+                const int frames = frameCountAfter(text, j + 1);
+                for (int k = 1; k <= frames; ++k)
+                    out.push_back({value + std::to_string(k) + ".png", file + ":" + std::to_string(at)});
+            }
         } else {
             advance(i + 1);
         }

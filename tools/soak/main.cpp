@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -165,7 +166,8 @@ int main(int argc, char** argv) {
         RandomPlayer player(o.seed);
         const int kBattlesPerRound = 2 * 30;
         int battle = 0, framesInBattle = 0, framesOver = 0, endedOnTheirOwn = 0;
-        long long framesInABattle = 0;
+        long long framesInABattle = 0, monsterFrames = 0, shotFrames = 0;
+        size_t mostMonsters = 0;
         long baseline = 0, peak = 0;
         const long start = ResidentKiB();
         std::printf("outbreak_soak: %lld frames, %d per battle at most, seed %u, profile %s\n", o.frames,
@@ -194,7 +196,12 @@ int main(int argc, char** argv) {
             // A battle whose controller is gone or has ended gets a few seconds of its result
             // screen (random taps may press its buttons), then the next one starts.
             CGameControler* battleNow = CGameControler::GetGameControler();
-            if (battleNow) ++framesInABattle;
+            if (battleNow) {
+                ++framesInABattle;
+                monsterFrames += static_cast<long long>(battleNow->m_vMonsters.size());
+                shotFrames += static_cast<long long>(battleNow->m_vAttacks.size());
+                mostMonsters = std::max(mostMonsters, battleNow->m_vMonsters.size());
+            }
             if (framesInBattle > 120 && !battleNow) ++framesOver;
             if (framesInBattle >= o.battleFrames || framesOver > 300) {
                 if (framesOver > 300) ++endedOnTheirOwn;  // won, lost or left
@@ -211,9 +218,15 @@ int main(int argc, char** argv) {
         std::printf(
             "battles started %d (levels 0..29, normal then hell, round after round); ended on their own %d\n",
             battle + 1, endedOnTheirOwn);
-        std::printf("frames with a battle running: %lld of %lld\n", framesInABattle, o.frames);
-        std::printf("RSS: start %.1f MiB, after the first round %.1f MiB, end %.1f MiB, peak %.1f MiB\n",
-                    start / 1024.0, baseline / 1024.0, end / 1024.0, std::max(peak, end) / 1024.0);
+        std::printf(
+            "frames with a battle running: %lld of %lld; monsters alive %.1f and shots in flight %.1f "
+            "on average, at most %zu monsters\n",
+            framesInABattle, o.frames, framesInABattle ? double(monsterFrames) / framesInABattle : 0.0,
+            framesInABattle ? double(shotFrames) / framesInABattle : 0.0, mostMonsters);
+        std::printf("RSS: start %.1f MiB, after the first round %s, end %.1f MiB, peak %.1f MiB\n",
+                    start / 1024.0,
+                    baseline ? (std::to_string(baseline / 1024) + " MiB").c_str() : "not reached",
+                    end / 1024.0, std::max(peak, end) / 1024.0);
         if (!baseline) {
             std::printf(
                 "memory not judged: the run ended before every level had been played once in both modes\n");

@@ -177,6 +177,22 @@ TEST_F(WindowTest, FrameSteppingHoldsTheLoopUntilN) {
     EXPECT_EQ(engine::director().frameCount(), before + 1);
 }
 
+TEST_F(WindowTest, F9TogglesTheDebugOverlay) {
+    hosts::HostOptions o;
+    o.demo = true;
+    o.profileDir = (dir / "profile").string();
+    hosts::DesktopHost host;
+    ASSERT_TRUE(host.open(o));
+    host.stepOnce();
+    SDL_Event f9{};
+    f9.type = SDL_KEYDOWN;
+    f9.key.keysym.sym = SDLK_F9;
+    host.handleEvent(f9);
+    EXPECT_TRUE(host.renderer().debugOverlay());
+    host.handleEvent(f9);
+    EXPECT_FALSE(host.renderer().debugOverlay());
+}
+
 }  // namespace
 
 namespace {

@@ -19,10 +19,13 @@ TEST(ArtManifest, StyleLinesAndShapeOptionsParseAndOldLinesStayAsTheyWere) {
         "image a/c.png 20x20 shape=crate   # a note\n"
         "style Monster/*/*_claw*.png monster-part #80a060\n"
         "frame Monster/js1dz.plist js1dz_head.png 40x40\n"
-        "image d/e.png 30x10 glyphs=012\n",
+        "image d/e.png 30x10 glyphs=012\n"
+        "image lianjiWord.png 160x80 text=COMBO\n",
         errors);
     EXPECT_TRUE(errors.empty()) << errors.front();
-    ASSERT_EQ(m.images.size(), 3u);
+    ASSERT_EQ(m.images.size(), 4u);
+    EXPECT_EQ(m.images[3].text, "COMBO");
+    EXPECT_EQ(artgen::shapeFor(m.images[3], m.images[3].name, {}), "caption");
     EXPECT_EQ(m.images[0].shape, "");
     EXPECT_EQ(m.images[1].shape, "crate");
     ASSERT_EQ(m.styles.size(), 1u);
@@ -32,7 +35,7 @@ TEST(ArtManifest, StyleLinesAndShapeOptionsParseAndOldLinesStayAsTheyWere) {
     ASSERT_EQ(m.sheets.size(), 1u);
 
     const char* bad[] = {"image a.png 4x4 shape=nothing\n", "style x* nothing\n", "style x*\n",
-                         "style x* crate #12\n"};
+                         "style x* crate #12\n", "image a.png 4x4 text=\n"};
     for (const char* line : bad) {
         errors.clear();
         artgen::parseManifest(line, errors);
@@ -90,7 +93,7 @@ TEST(ArtShapes, EveryShapeDrawsSomethingAtTheEntrysSize) {
         ImageEntry e;
         e.name = "x/" + shape + "1.png";
         e.width = 50, e.height = 30;
-        e.glyphs = "012345789";  // the glyph atlas needs cells; the others ignore it
+        e.glyphs = "01234";  // the glyph atlas needs cells (10 pixels each); the others ignore it
         const artgen::Canvas c = artgen::drawShaped(e, e.name, shape, pen);
         ASSERT_EQ(c.width, 50) << shape;
         ASSERT_EQ(c.height, 30) << shape;

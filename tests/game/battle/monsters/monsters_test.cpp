@@ -150,6 +150,34 @@ TEST_F(MonsterTest, RecordsWaitForTheScreenTheirAreaAndABossForTheMapsEnd) {
     EXPECT_NE(c->getChildByTag(19), nullptr);  // the boss bar
 }
 
+TEST_F(MonsterTest, BossesStartWithTheirTimersAndExtraBodies) {
+    CGameControler* c = StartOnFloor();
+    const int before = c->m_pHero->MonsterCount();
+    MonsterInfomation* two = Put(c, 8, 600);
+    EXPECT_EQ(two->hp, 1);  // its health lives in its three parts
+    EXPECT_EQ(two->partHp1, two->maxHp);
+    EXPECT_EQ(two->bossTimer4, 510);
+    for (engine::Armature* part :
+         {two->partArmature1.get(), two->partArmature2.get(), two->partArmature3.get()}) {
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->parent(), two->armature->parent());
+    }
+    EXPECT_EQ(c->m_pHero->MonsterCount(), before + 4);
+    MonsterInfomation* six = Put(c, 17, 700);
+    ASSERT_NE(six->partArmature2, nullptr);
+    EXPECT_FALSE(six->partArmature1->isVisible());
+    EXPECT_EQ(six->partArmature2->opacity(), 128);
+    EXPECT_FLOAT_EQ(six->partArmature2->scaleX(), -0.8f);
+    EXPECT_EQ(six->bossTimer1, 1000);
+    // Gone with the record: bodies off the map and out of the set.
+    two->alive = six->alive = 0;
+    two->deathCountdown = six->deathCountdown = 1;
+    c->MonsterRun();
+    c->MonsterRun();
+    EXPECT_TRUE(c->m_vMonsters.empty());
+    EXPECT_EQ(c->m_pHero->MonsterCount(), before);
+}
+
 TEST_F(MonsterTest, TheLevelMultiplierIsFixedWithinASecondAndHealthStaysAtLeastOne) {
     CGameControler* c = StartOnFloor();
     const float first = c->CreateNum(5, 15);

@@ -8,6 +8,8 @@
 #include "../battle_fixture.h"
 #include "engine/armature/armature.h"
 #include "engine/armature/armature_data.h"
+#include "engine/nodes/progress_bar.h"
+#include "engine/nodes/sprite.h"
 #include "engine/platform/random.h"
 #include "game/battle/hero.h"
 #include "game/battle/map_layers.h"
@@ -89,6 +91,42 @@ TEST_F(DamageTest, ShotsHitOnceExceptTheGunsThatHitEveryFrame) {
         EXPECT_LE(hits, k.maxHits);
         EXPECT_TRUE(m->alive);
     }
+}
+
+TEST_F(DamageTest, CriticalHitsComeAtEachGunsChanceAndMultiplier) {
+    struct Case {
+        int gun, chance;
+        float multiplier;
+    };
+    const Case cases[] = {{3, 20, 2.0f},  {4, 20, 1.2f},  {5, 30, 1.5f}, {9, 40, 1.5f}, {12, 20, 1.8f},
+                          {19, 40, 1.8f}, {21, 40, 1.5f}, {6, 0, 1},     {-1, 0, 1},    {40, 0, 1}};
+    engine::seedRandom(11);
+    for (const Case& k : cases) {
+        int crits = 0;
+        for (int i = 0; i < 4000; ++i) {
+            const float d = CGameControler::CritValue(k.gun, 100);
+            if (d != 100) {
+                ++crits;
+                EXPECT_FLOAT_EQ(d, 100 * k.multiplier) << "gun " << k.gun;
+            }
+        }
+        EXPECT_NEAR(crits / 40.0, k.chance, 3.0) << "gun " << k.gun;
+    }
+}
+
+TEST_F(DamageTest, AMonsterWithNoHealthMaximumIsHitWithoutADivisionByZero) {
+    CGameControler* c = StartWithGun(3);
+    MonsterInfomation* m = AddMonster(c, 0, c->m_fHeroX + 300, 50);
+    m->maxHp = 0;
+    engine::RefPtr<engine::ProgressBar> bar =
+        engine::ProgressBar::create(engine::Sprite::create("Monster/xue2.png"));
+    ASSERT_NE(bar, nullptr);
+    m->hpBar = bar.get();
+    c->MonsterBeAttack(m, 10, 1);
+    EXPECT_FLOAT_EQ(bar->percentage(), 100) << "health over a maximum taken as 1";
+    EXPECT_TRUE(m->alive);
+    EXPECT_TRUE(m->hp == 40 || m->hp == 30) << "10, or 20 on a critical hit: " << m->hp;
+    EXPECT_EQ(m->barTimer, 75) << "its small bar shows";
 }
 
 TEST_F(DamageTest, AShotKillPaysScoreKillsAndCombo) {
@@ -196,8 +234,10 @@ TEST_F(DamageTest, ThePhantomAndTheGroundStrikeHitWhatTheyMeet) {
         GameApp::s_WeaponEquip[0] = k.special;
         CGameControler* c = StartWithGun(3);
         MonsterInfomation* m = AddMonster(c, 0, c->m_fHeroX + k.distance, 100000);
+        // What the special weapon's button does: the swing, and the weapon's effect.
         c->m_iSlot = 0;
         FireOnce(c);
+        c->AddBuffEffect(k.special);
         h.step(150);
         EXPECT_LT(m->hp, 100000);
         EXPECT_EQ(c->m_pPhantom, nullptr) << "run out of sight";
@@ -386,11 +426,13 @@ TEST_F(DamageTest, TheLastKillSlowsTheGameAndLeavingEndsTheSlowMotion) {
 TEST_F(DamageTest, MonsterStatesAreInTheDump) {
     CGameControler* c = StartWithGun(3);
     MonsterInfomation* m = AddMonster(c, 0, c->m_fHeroX + 500, 1000);
-    m->skillState = 13;
+    m->skillState = 2;
+    m->frozen = 1;
     const nlohmann::json j = c->ToJson();
-    ASSERT_EQ(j["monsterStates"].size(), 1u);
-    EXPECT_EQ(j["monsterStates"][0]["skillState"], 13);
-    EXPECT_EQ(j["monsterStates"][0]["hp"], 1000);
+    ASSERT_EQ(j["m_vMonsters"].size(), 1u);
+    EXPECT_EQ(j["m_vMonsters"][0]["skillState"], 2);
+    EXPECT_EQ(j["m_vMonsters"][0]["frozen"], true);
+    EXPECT_EQ(j["m_vMonsters"][0]["burnt"], false);
 }
 
 }  // namespace

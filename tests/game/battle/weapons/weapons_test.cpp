@@ -11,6 +11,7 @@
 #include "engine/nodes/menu.h"
 #include "engine/platform/log.h"
 #include "game/battle/hero.h"
+#include "game/battle/map_layers.h"
 #include "game/battle/weapons.h"
 
 namespace {
@@ -132,6 +133,38 @@ TEST_F(WeaponsTest, TheLiveFlameIsForgottenWhereverItsRecordGoes) {
     FireFrames(c, 1);
     EXPECT_EQ(c->m_vAttacks.size(), 1u);
     EXPECT_EQ(c->m_pFlame, c->m_vAttacks[0].get());
+}
+
+TEST_F(WeaponsTest, AMapSwitchTakesEveryWeaponNodeWithTheOldMap) {
+    // Level 0's shipped sections: a grenade in the air, a reload running, shots and a smoke puff
+    // when the switch to section 1 starts; the battle goes on firing on the new map.
+    engine::files().setSearchPaths({std::string(OUTBREAK_SOURCE_DIR) + "/assets", OUTBREAK_GENERATED_ASSETS});
+    GameApp::s_WeaponOwn[7] = 1;
+    GameApp::s_WeaponEquip[1] = 7;
+    GameApp::s_WeaponUse[1] = 7;
+    GameApp::s_BulletNum[7] = 500;
+    CGameControler* c = Start(0);
+    h.step(60);
+    c->m_bNohurt = true;
+    FireFrames(c, 2);
+    c->m_iGrenades = 1;
+    c->m_fVy = 1;  // in the air: the grenade leaves at once
+    c->ThrowGrenade();
+    c->m_iClipLeft = 0;
+    c->BulletCheck();
+    ASSERT_NE(c->m_pGrenade, nullptr);
+    ASSERT_NE(c->m_pReloadBar, nullptr);
+    ASSERT_FALSE(c->m_vAttacks.empty());
+    ASSERT_TRUE(c->SwitchMapStart());
+    for (int i = 0; i < 240 && c->m_bSwitching; ++i) h.step();
+    ASSERT_EQ(c->m_iMapIndex, 1);
+    EXPECT_EQ(c->m_pGrenade, nullptr);
+    EXPECT_EQ(c->m_pReloadBar, nullptr);
+    EXPECT_EQ(c->m_pSmoke, nullptr);
+    EXPECT_FALSE(c->m_bReloading);
+    h.step(5);
+    EXPECT_GT(FireFrames(c, 3 * GameApp::WeaponSpeed(7)), 0);
+    for (const auto& a : c->m_vAttacks) EXPECT_EQ(a->node->parent(), c->m_pFrontground->GetWorld());
 }
 
 TEST_F(WeaponsTest, AReloadNeverTakesTheCountBelowZero) {
