@@ -72,7 +72,9 @@ TEST_F(BattleEndScenario, AScriptedVictoryOfLevel0IsGradedPaidSavedAndReadBack) 
             << "no monster was met or killed: level 0 is won by its kills, which need monsters and damage";
     ASSERT_EQ(hud["resultLayer"], "win")
         << "kills " << hud["m_iKills"] << ", targets " << hud["targets"].dump() << ", hero x "
-        << battle["m_fHeroX"] << " in section " << battle["m_iMapIndex"];
+        << battle["m_fHeroX"] << " in section " << battle["m_iMapIndex"]
+        << " (the script is a fixed play: after a change to the monsters, weapons or maps write it anew"
+           " with tests/hosts/scripts/bot_level0.py)";
     ASSERT_TRUE(hud["grade"].is_string());
     const nlohmann::json& profile = end["profile"];
     const int stars = profile["s_LevelStar"][0];
