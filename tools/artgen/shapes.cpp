@@ -1419,6 +1419,7 @@ const std::vector<std::pair<const char*, const char*>>& builtInRules() {
         {"Tile/tiles/*_far*", "hills"},
         {"Tile/tiles/*_near*", "hills"},
         {"Tile/beijing*", "sky"},
+        {"Tile/xingde*", "sky"},  // the picture that slides across a section switch
         {"tu/img_bj*", "sky"},
         {"Tile/xiangzi*", "crate"},
         {"Tile/key.png", "key"},
@@ -1514,6 +1515,7 @@ const std::vector<std::pair<const char*, const char*>>& builtInRules() {
         {"tu/unlock/[0-9]*", "gun-icon"},
         {"sell/8/[0-9].png", "icon"},
         {"shop/img_jnms*", "icon"},
+        {"img_cjxx*", "medal"},  // the achievement toast's icon
         {"plot/pic_next.png", "button"},
         {"shop/img_qd*", "button"},
         {"shop/img_tsktc*", "button"},
