@@ -367,6 +367,44 @@ Step Behave(CGameControler& c, MonsterInfomation& m) {
     }
 }
 
+nlohmann::json BossToJson(const MonsterInfomation& m) {
+    nlohmann::json j = {
+        {"bossTimer",
+         {m.bossTimer1, m.bossTimer2, m.bossTimer3, m.bossTimer4, m.bossTimer5, m.bossTimer6, m.bossTimer7}},
+        {"hittable", m.hittable != 0}};
+    switch (m.kind) {
+        case 5:
+            j["phase"] = m.bossTimer3 < 1 && m.bossTimer1 >= 0 ? "smash"
+                         : m.bossTimer1 <= 0                   ? "charge"
+                                                               : "walk";
+            break;
+        case 8:
+            j["phase"] = m.bossPhase;
+            j["parts"] = nlohmann::json::array({{{"hp", m.partHp3}, {"alive", m.partAlive1 != 0}},
+                                                {{"hp", m.partHp2}, {"alive", m.partAlive2 != 0}},
+                                                {{"hp", m.partHp1}, {"alive", m.partAlive3 != 0}}});
+            break;
+        case 12:
+            j["stance"] = m.bossFlag3 ? "air" : "ground";
+            j["budget"] = m.bossTimer1;
+            break;
+        case 13:
+            j["form"] = m.hp > 15000 ? 1 : 2;
+            break;
+        case 14:
+            j["phase"] = m.bossTimer1 == 0 ? "fighting" : m.bossTimer1 < 0 ? "waiting" : "calling";
+            j["budget"] = m.bossTimer5;
+            break;
+        case 17:
+            j["healTimer"] = m.bossTimer4;
+            j["ghosts"] = m.bossTimer6 > 0;
+            break;
+        default:
+            break;
+    }
+    return j;
+}
+
 }  // namespace bosses
 
 // Kind 8 is hurt on its standing part nearest the hero's side; it dies with its last part.

@@ -2,6 +2,8 @@
 // The boss stages: the falling reward boxes after a boss's death, the reward layout, and the
 // behaviour of the boss kinds inside the monster pass.
 
+#include <nlohmann/json.hpp>
+
 #include "game/battle/monster_stages.h"
 
 namespace engine {
@@ -33,5 +35,9 @@ float BoxLandingHeight(int level);
 
 /// The behaviour step of a boss kind (5, 8, 12, 13, 14, 16, 17), called by the monster pass.
 monster_stages::Step Behave(CGameControler& c, MonsterInfomation& m);
+
+/// The boss part of a monster's dump entry: its timers, and per kind its phase, stance, form or
+/// parts' health.
+nlohmann::json BossToJson(const MonsterInfomation& m);
 
 }  // namespace bosses

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/node.h"
 #include "game/battle/bosses.h"
 #include "game/battle/map_layers.h"
@@ -120,6 +122,9 @@ TEST_F(BossTest, TheSiegeBossIsHurtPartByPartAndDiesWithItsLast) {
     c->MonsterBeAttack(boss, 100, 1);
     EXPECT_FALSE(boss->partAlive3);
     EXPECT_EQ(c->m_iBossBarPercent, 96);
+    const nlohmann::json dumped = c->MonstersToJson().at(0).at("boss");
+    EXPECT_EQ(dumped.at("parts").at(2).at("alive"), false);  // part 3 in the dump
+    EXPECT_EQ(dumped.at("parts").at(0).at("hp"), full);
     c->MonsterBeAttack(boss, 100, 1);
     EXPECT_LT(boss->partHp2, full);  // now the middle part
     EXPECT_EQ(boss->partHp3, full);
