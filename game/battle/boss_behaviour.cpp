@@ -74,7 +74,8 @@ Step ChargingBrute(CGameControler& c, MonsterInfomation& m) {
                         s->setPosition(at, m.y);
                         world->addChild(s, 3, -1);
                         common::RunNewAnimation(s.get(), "Animation/boss1skill2/", 6, {0, 0, 220, 181}, false,
-                                                true, 0.1f);
+                                                false, 0.1f,
+                                                [](engine::Node* n) { n->removeFromParent(true); });
                     }
                 }
                 break;

@@ -273,7 +273,15 @@ class CGameControler : public engine::Layer {
     void ItemCheck();  ///< drops, pickups and buffs
     void VIPCheck();   ///< the escort companion
     // skills.cpp
-    bool SkillCheck();                           ///< starts a requested skill strike; true when it did
+    bool SkillCheck();                   ///< starts a requested skill strike; true when it did
+    void OnSkillButton();                ///< the skill item button: the intro, then the strike
+    void SkillStart();                   ///< the intro picture has burst
+    void OpenSkill(engine::Node* node);  ///< the end of the intro: the strike is requested
+    void SkillThunderSecond(float);      ///< the thunder lands: shake, marks, stun
+    void SkillThunderThird(float);       ///< waits for the strike's end
+    void SkillThunderOver(float);        ///< the strike's damage, the item used
+    void SkillFullCheck();               ///< a full energy counter starts again; the item label
+    bool StrikeTargetOnScreen(const MonsterInfomation& m) const;  ///< the strike reaches it
     static float SkillCollTime(int weapon);      ///< cool-down of a special weapon's button, seconds
     static float SkillStallTime(int weapon);     ///< how long its states hold the monsters, seconds
     void OnSpecialButton();                      ///< the special weapon's button: a swing and its dial
@@ -655,6 +663,9 @@ class CGameControler : public engine::Layer {
     bool m_bBossBoxDone = false;              ///< the reward layout has ended: the battle is won
     int m_iBoxesLanded = 0;                   ///< reward boxes landed as scene objects
     engine::Node* m_pBossBoxLayer = nullptr;  ///< the reward layout "26.ccbi" (a child), or null
+    // Skills (skills.cpp): the skill item's sequence.
+    bool m_bSkillIntro = false;     ///< the skill item's intro runs (the battle is paused)
+    bool m_bStrikeRunning = false;  ///< the strike's marks stand: a new strike is refused
 
   private:
     CGameControler();
