@@ -531,7 +531,7 @@ TEST_F(MapTest, SwitchingToTheNextSection) {
     nlohmann::json j = c->ToJson();
     EXPECT_EQ(j["m_iMapIndex"], 1);
     EXPECT_EQ(j["mapSpawns"].size(), c->m_pFrontground->GetSpawnList().size());
-    EXPECT_EQ(j["mapObjects"], c->m_pFrontground->GetObjectNum());
+    EXPECT_EQ(j["mapObjects"].size(), static_cast<size_t>(c->m_pFrontground->GetObjectNum()));
 
     // The last section: the level is finished, nothing slides, and it stays that way.
     c->m_iMapIndex = 2;
