@@ -85,7 +85,7 @@ def level0():
     a.obj(17, 1875, 240)
     a.obj(5, 1680, 90)
     a.obj(1, 880, 110, item=8).obj(1, 2040, 90, item=3).obj(1, 2560, 170, item=7)
-    a.spawn(101, 340, 90, num=2, timemax=3, timmin=2)  # walk up to a hero who stands still at the start
+    a.spawn(101, 340, 90)           # walks up to a hero who stands still at the start
     a.spawn(101, 720, 110, num=1, range=80)
     a.spawn(101, 1300, 150, num=1, range=80)
     a.spawn(103, 1900, 90)
