@@ -204,7 +204,6 @@ void CGameControler::WakeObject(MapObject& o) {
             }
             o.flag1 = o.solid = o.flag3 = true;
             o.flag4 = false;
-            if (o.amount != 0) break;  // a trigger has no picture; it acts from its record
             picture("Tile/z0.png", {o.x, o.y}, {0, 0}, kObjectZ);
             if (engine::Sprite* bars = AddSprite(world, "Tile/z1.png", {o.x, o.y + 50}, {0, 0}, kObjectZ)) {
                 bars->runAction(engine::repeatForever(
@@ -443,15 +442,15 @@ void CGameControler::RunObject(MapObject& o) {
     const float hx = m_fHeroX, hy = m_fHeroY;
     switch (o.id) {
         case 0: {  // area gate (amount 0) or trigger (amount 1)
-            if (o.amount == 1) {
-                if (o.index == m_iArea && std::fabs(hx - o.x) < 300 && !o.flag4) {
-                    o.flag4 = true;
-                    ++m_iArea;
-                    m_iNeedKill = o.item;
-                }
-                break;
+            // A trigger of the current area starts the next one; gates arm while monsters are
+            // left to kill. Either opens once the count is down to 0.
+            if (o.amount == 1 && o.index == m_iArea && std::fabs(hx - o.x) < 300) {
+                o.flag4 = true;
+                ++m_iArea;
+                m_iNeedKill = o.item;
+            } else if (m_iNeedKill > 0) {
+                o.flag4 = true;
             }
-            if (m_iNeedKill > 0) o.flag4 = true;
             if (m_iNeedKill <= 0 && o.flag4) {
                 o.solid = false;
                 RemoveNode(o.state1);
