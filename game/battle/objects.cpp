@@ -7,6 +7,7 @@
 
 #include "engine/armature/armature.h"
 #include "engine/core/actions.h"
+#include "engine/nodes/particle_system.h"
 #include "engine/nodes/progress_bar.h"
 #include "engine/nodes/sprite.h"
 #include "engine/platform/log.h"
@@ -297,13 +298,12 @@ bool HeroBoxTouches(float heroLeft, float heroWidth, float heroY, float x, float
 // Particles beside a broken object, gone after `seconds`.
 void Splinters(engine::Node* world, const std::string& file, engine::Vec2 at, float seconds) {
     if (!world) return;
-    engine::RefPtr<engine::Sprite> s = engine::Sprite::create(file);
-    if (!s) s = engine::Sprite::create();
-    if (!s) return;
-    s->setAnchorPoint({0.5f, 0});
-    s->setPosition(at);
-    world->addChild(s, 3, -1);
-    s->runAction(engine::sequence(engine::delayTime(seconds), engine::removeSelf()));
+    engine::RefPtr<engine::ParticleSystem> p = engine::ParticleSystem::create(file);
+    if (!p) return;  // the reader has said which file
+    p->setAnchorPoint({0.5f, 0});
+    p->setPosition(at);
+    world->addChild(p, 3, -1);
+    p->runAction(engine::sequence(engine::delayTime(seconds), engine::removeSelf()));
 }
 
 }  // namespace
@@ -405,16 +405,13 @@ void CGameControler::KeyTip() {
 
 void CGameControler::CreateInPrisonPlist() {
     if (m_pPrisonEffect || !m_pFrontground) return;
-    engine::Sprite* p =
-        AddSprite(m_pFrontground->GetWorld(), "inPrison.png", {m_fHeroX, m_fHeroY + 80}, {0.5f, 0.5f}, 4);
-    if (!p) {
-        engine::RefPtr<engine::Sprite> empty = engine::Sprite::create();
-        empty->setPosition(m_fHeroX, m_fHeroY + 80);
-        m_pFrontground->GetWorld()->addChild(empty, 4, -1);
-        p = empty.get();
-    }
+    engine::RefPtr<engine::ParticleSystem> p = engine::ParticleSystem::create("inPrison.plist");
+    if (!p) return;
+    p->setAnchorPoint({0.5f, 0.5f});
+    p->setPosition(m_fHeroX, m_fHeroY + 80);
     p->setScale(2);
-    m_pPrisonEffect = p;
+    m_pFrontground->GetWorld()->addChild(p, 4, -1);
+    m_pPrisonEffect = p.get();
     p->runAction(engine::sequence(engine::moveBy(0.8f, {0, 60}), engine::delayTime(0.2f),
                                   engine::callFunc([this] { CallBackInPrison(); })));
 }

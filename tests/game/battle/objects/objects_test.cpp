@@ -419,3 +419,85 @@ TEST_F(ObjectTest, UnknownKindsAndNonGunPickupsStayInertWithOneLogLine) {
     nlohmann::json brief = c->ToJson()["mapObjects"];
     EXPECT_EQ(brief[0]["state"], "inert");
 }
+
+// ---------------------------------------------------------------------------------------------------
+// The escort companion.
+// ---------------------------------------------------------------------------------------------------
+
+TEST_F(BattleTest, TheEscortCompanionsBarIndicatorsAndLoss) {
+    CGameControler* c = Start(7);
+    ASSERT_EQ(c->m_iLevelType, 2);
+    ASSERT_NE(c->m_pVip, nullptr);
+    const float cx = c->m_iMapWidth * 0.5f * 800;
+    EXPECT_FLOAT_EQ(c->m_pVip->position().x, cx);
+    nlohmann::json escort = c->ToJson()["escort"];
+    EXPECT_EQ(escort["hp"], CGameControler::kEscortHp);
+    EXPECT_EQ(escort["barShown"], false) << "hidden until the first hit";
+
+    // Monsters 1000 to the right and 401 to the left of the hero: the right indicator at its top
+    // height 290, the left one just shown.
+    c->m_vMonsters.clear();
+    ASSERT_NE(c->SummonMonster(0, c->m_fHeroX + 1000, c->m_fHeroY), nullptr);
+    ASSERT_NE(c->SummonMonster(0, c->m_fHeroX - 401, c->m_fHeroY), nullptr);
+    c->m_iVipHp = 100;
+    c->VIPCheck();
+    escort = c->ToJson()["escort"];
+    EXPECT_EQ(escort["barShown"], true);
+    EXPECT_NEAR(escort["rightTip"].get<float>(), 290, 0.01);
+    EXPECT_NEAR(escort["leftTip"].get<float>(), 140.25, 0.01);
+    EXPECT_FLOAT_EQ(c->m_pVipBar->percentage(), 100.0f * 100 / 150);
+    c->m_vMonsters.clear();
+    c->VIPCheck();
+    escort = c->ToJson()["escort"];
+    EXPECT_EQ(escort["rightTip"], 0.0f) << "no monster: hidden";
+
+    // Losing the companion loses the battle.
+    c->m_iVipHp = 0;
+    h.step(3);
+    EXPECT_TRUE(c->m_bBattleEnded);
+    EXPECT_EQ(c->m_iLoseCalls, 1);
+    EXPECT_EQ(c->m_iWinCalls, 0);
+}
+
+TEST_F(ObjectTest, TheSinkingTrapHoldsTheHeroAndCostsOneHealthEvery10Frames) {
+    CGameControler* c = With({Object(13, 100, 40)});
+    MapObject& trap = Objects()[0];
+    c->ObjectRun();
+    const float top = trap.y + trap.height;
+    c->m_fHeroX = trap.x + trap.width / 2;
+    c->m_fHeroY = top + 1;
+    int hpAt[2] = {};
+    for (int frame = 1; frame <= 66; ++frame) {
+        c->ObjectRun();
+        if (frame == 26) hpAt[0] = c->m_iHp;
+        if (frame == 25) EXPECT_EQ(c->m_iHp, CGameControler::kMaxHp) << "not yet held at 25 points";
+    }
+    hpAt[1] = c->m_iHp;
+    EXPECT_FLOAT_EQ(trap.value1, 40) << "sunk 40 points at most";
+    EXPECT_FLOAT_EQ(c->m_fHeroY, top + 1 - 40) << "the hero sank with it";
+    EXPECT_EQ(hpAt[0], CGameControler::kMaxHp - 1) << "held from 26 points: the first point at once";
+    EXPECT_EQ(hpAt[0] - hpAt[1], 4) << "then one every 10 frames";
+    EXPECT_NE(c->m_pPrisonEffect, nullptr);
+    // Off it, the trap rises back a point a frame.
+    c->m_fHeroX = 1000;
+    for (int i = 0; i < 40; ++i) c->ObjectRun();
+    EXPECT_FLOAT_EQ(trap.value1, 0);
+}
+
+TEST_F(ObjectTest, ThePoisonVentHurtsOncePerPuff) {
+    CGameControler* c = With({Object(8, 100, 40)});
+    MapObject& vent = Objects()[0];
+    c->m_fHeroX = vent.x;
+    c->m_fHeroY = vent.y;
+    // A puff comes after 151 frames near the vent and lasts 0.6 s; run two of them.
+    int puffs = 0;
+    bool inPuff = false;
+    for (int i = 0; i < 2 * (151 + 40); ++i) {
+        h.step();
+        c->ObjectRun();
+        if (vent.flag1 && !inPuff) ++puffs;
+        inPuff = vent.flag1;
+    }
+    ASSERT_EQ(puffs, 2);
+    EXPECT_EQ(c->m_iHp, CGameControler::kMaxHp - 20);
+}
