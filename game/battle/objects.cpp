@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/armature/armature.h"
+#include "engine/armature/armature_data_manager.h"
 #include "engine/core/actions.h"
 #include "engine/nodes/particle_system.h"
 #include "engine/nodes/progress_bar.h"
@@ -258,8 +259,41 @@ void CGameControler::WakeObject(MapObject& o) {
                     engine::moveBy(1, {0, 50}), engine::delayTime(0.3f), engine::moveBy(1, {0, -50}))));
             break;
         }
-        default:
-            // The plant (12) and the fish (18) have no body yet; kind 19 has no picture.
+        case 12:    // man-eating plant
+        case 18: {  // fish
+            o.flag1 = true;
+            if (o.state3) {
+                o.state3->setVisible(true);
+                o.state3->resumeSchedulerAndActions();
+                break;
+            }
+            const char* name = o.id == 12 ? "shirenhua" : "js12dz";
+            const std::string base = std::string("Monster/") + name;
+            engine::armatureData().addFile(base + ".png", base + ".plist", base + ".json");
+            engine::RefPtr<engine::Armature> body = engine::Armature::create(name);
+            if (!body) break;  // the reader has said which file
+            body->setPosition(o.x, o.y);
+            if (o.id == 12) {
+                body->setAnchorPoint({0.5f, 0.08f});
+                world->addChild(body, kObjectZ, -1);
+            } else {
+                body->setScale(0.7f);
+                body->setScaleX(-0.7f);
+                body->setAnchorPoint({0.5f, 0.6f});
+                world->addChild(body, 3, -1);
+                body->animation().playByIndex(0, -1, 30, engine::kLoopForever);
+                o.value1 = o.x;
+                o.value2 = o.y;
+                o.index = 100;
+                o.value3 = -4;
+                o.value4 = 8.8f;
+                o.flag3 = false;
+                o.flag5 = true;
+            }
+            o.state3 = body.get();
+            break;
+        }
+        default:  // kind 19 has no picture
             o.flag1 = true;
             break;
     }
@@ -662,6 +696,79 @@ void CGameControler::RunObject(MapObject& o) {
                     m_fHeroY -= step;
                 }
             }
+            break;
+        }
+        case 12: {  // man-eating plant: bites when the hero comes near, then rests
+            auto* body = dynamic_cast<engine::Armature*>(o.state3);
+            if (o.item > 0)
+                --o.item;
+            else if (o.item < 0)
+                --o.item;
+            if (std::fabs(hx - o.x) < 100 && o.item == 0) {
+                o.item = -1;
+                if (body) body->animation().playByIndex(0, -1, 80, engine::kLoopFromFile);
+            }
+            if (o.item < 0) {
+                if (body) body->setScaleX(o.x > hx ? -1.0f : 1.0f);
+                if (o.item == -30 && std::fabs(hx - o.x) < 100 && std::fabs((hy + 44) - (o.y + 40)) < 80) {
+                    BeAttack(20, 0);
+                    m_bHurtByObject = true;
+                }
+                if (o.item == -85) o.item = 100;
+            }
+            break;
+        }
+        case 18: {  // fish: waits under water, jumps, bites once a jump; hits stun it
+            auto* body = dynamic_cast<engine::Armature*>(o.state3);
+            auto reset = [&](int wait) {
+                o.x = o.value1;
+                o.y = o.value2;
+                o.index = wait;
+                o.value3 = -5;
+                o.value4 = 8.8f;
+                o.flag5 = true;
+            };
+            if (o.flag3) {
+                if (--o.item < 1) {
+                    o.flag3 = false;
+                    if (body) body->animation().playByIndex(0, -1, 30, engine::kLoopForever);
+                    reset(1000);
+                }
+            } else if (o.index >= 1) {
+                --o.index;
+            } else {
+                o.x += o.value3;
+                o.y += o.value4;
+                o.value4 -= 0.2f;
+                if (o.y >= 0) {
+                    if (o.flag5 && std::fabs(hx - o.x) < 50 && std::fabs((hy + 44) - (o.y + 35)) < 70) {
+                        BeAttack(20, 0);
+                        m_bHurtByObject = true;
+                        o.flag5 = false;
+                    }
+                    for (const auto& p : m_vAttacks) {
+                        const AttackingObject& a = *p;
+                        int stun = 0;
+                        if (a.type == kAttackBlast) {
+                            const float dx = a.x - o.x, dy = a.y - (o.y + o.height / 2);
+                            if (dx * dx + dy * dy < 40000 + o.width * o.width / 4 + o.height * o.height / 4)
+                                stun = 20;
+                        } else if (AttackCounts(a, 18) &&
+                                   Overlaps(BoxOf(a, hx, hy, m_fFacing), o.x - o.width / 2, o.width,
+                                            o.y - o.height / 2, o.height)) {
+                            stun = 30;
+                        }
+                        if (stun == 0) continue;
+                        o.item = stun;
+                        o.flag3 = true;
+                        if (body) body->animation().playByIndex(1, -1, 30, engine::kLoopFromFile);
+                        break;
+                    }
+                } else {
+                    reset(300);
+                }
+            }
+            if (body) body->setPosition(o.x, o.y);
             break;
         }
         case 13: {  // sinking trap

@@ -501,3 +501,32 @@ TEST_F(ObjectTest, ThePoisonVentHurtsOncePerPuff) {
     ASSERT_EQ(puffs, 2);
     EXPECT_EQ(c->m_iHp, CGameControler::kMaxHp - 20);
 }
+
+TEST_F(ObjectTest, TheFishWaits100FramesThen300AfterEachJumpAnd1000AfterAStun) {
+    CGameControler* c = With({Object(18, 400, 10)});
+    MapObject& fish = Objects()[0];
+    c->m_fHeroX = 100;
+    c->ObjectRun();  // wakes: 100 frames to wait
+    ASSERT_NE(fish.state3, nullptr);
+    const float startX = fish.x;
+    int firstMove = 0;
+    for (int frame = 1; frame <= 400 && !firstMove; ++frame) {
+        c->ObjectRun();
+        if (fish.x != startX) firstMove = frame;
+    }
+    EXPECT_EQ(firstMove, 101);
+    // The jump ends below the water line: back to the start, 300 frames to wait.
+    for (int i = 0; i < 200 && fish.index == 0; ++i) c->ObjectRun();
+    EXPECT_EQ(fish.index, 300);
+    EXPECT_FLOAT_EQ(fish.x, startX);
+    // Stunned in the air by a blast: 20 frames, then 1000 to wait.
+    fish.index = 0;
+    c->ObjectRun();
+    Blast(c, fish.x, fish.y);
+    c->ObjectRun();
+    c->ClearAttacks();
+    ASSERT_TRUE(fish.flag3);
+    for (int i = 0; i < 20; ++i) c->ObjectRun();
+    EXPECT_FALSE(fish.flag3);
+    EXPECT_EQ(fish.index, 1000);
+}
