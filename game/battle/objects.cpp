@@ -422,7 +422,6 @@ void CGameControler::OilcanBomb(engine::Node* node) {
     blast->alive = true;
     blast->flameLife = -1;
     AddAttack(std::move(blast));
-    GameApp::AudioPlayEffect("MS/Sound/EfBomb.mp3");
     node->stopAllActions();
     node->setAnchorPoint({0.5f, 0.1f});
     if (auto* sprite = dynamic_cast<engine::Sprite*>(node)) {
