@@ -67,3 +67,5 @@ void BM_ItemCheck(benchmark::State& state) {
 BENCHMARK(BM_ItemCheck)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
