@@ -643,6 +643,12 @@ nlohmann::json CGameControler::ToJson() const {
     j["m_vItems"] = ItemsJson();
     j["escort"] = EscortJson();
     j["m_vBoxDowns"] = m_vBoxDowns.size();
+    // Bosses and skills.
+    j["m_bBossBoxOpen"] = m_bBossBoxOpen;
+    j["m_bBossBoxDone"] = m_bBossBoxDone;
+    j["m_iWinFrames"] = m_iWinFrames;
+    j["m_iBoxesLanded"] = m_iBoxesLanded;
+    j["m_iBossBarPercent"] = m_iBossBarPercent;
     j["m_vSkillTargets"] = m_vSkillTargets.size();
     j["m_bSkillRequested"] = m_bSkillRequested;
     j["m_bSkillPlaying"] = m_bSkillPlaying;

@@ -302,14 +302,26 @@ class CGameControler : public engine::Layer {
     nlohmann::json ItemsJson() const;   ///< the dropped items for the dump (kind, x, y, age)
     nlohmann::json EscortJson() const;  ///< the companion for the dump (null outside escort missions)
     // skills.cpp
-    bool SkillCheck();                           ///< starts a requested skill strike; true when it did
+    bool SkillCheck();                   ///< starts a requested skill strike; true when it did
+    void OnSkillButton();                ///< the skill item button: the intro, then the strike
+    void SkillStart();                   ///< the intro picture has burst
+    void OpenSkill(engine::Node* node);  ///< the end of the intro: the strike is requested
+    void SkillThunderSecond(float);      ///< the thunder lands: shake, marks, stun
+    void SkillThunderThird(float);       ///< waits for the strike's end
+    void SkillThunderOver(float);        ///< the strike's damage, the item used
+    void SkillFullCheck();               ///< a full energy counter starts again; the item label
+    bool StrikeTargetOnScreen(const MonsterInfomation& m) const;  ///< the strike reaches it
     static float SkillCollTime(int weapon);      ///< cool-down of a special weapon's button, seconds
     static float SkillStallTime(int weapon);     ///< how long its states hold the monsters, seconds
     void OnSpecialButton();                      ///< the special weapon's button: a swing and its dial
     void CreateKongfuCool();                     ///< the cool-down dial over the special button (100002)
     void ChangeKongFuState(engine::Node* dial);  ///< end of the cool-down: the button is ready
     // bosses.cpp
-    bool BossBoxRun();  ///< boss box and clear-all handling; true while it ends the frame
+    bool BossBoxRun();      ///< boss box and clear-all handling; true while it ends the frame
+    void BossBoxOpened();   ///< the boss box opens: hero state, blank arena, the rain's countdown
+    void BossBox();         ///< one frame of the reward box rain
+    void BossMovie(float);  ///< the end of the boss entrance
+    void BossPartHit(MonsterInfomation& m, int damage);  ///< kind 8: a hit on its nearest standing part
     // hud.cpp
     void CheckBooldTips();       ///< removes the low-health warning once health is above 25
     void ShowScore();            ///< every-frame HUD refresh
@@ -676,6 +688,13 @@ class CGameControler : public engine::Layer {
     int m_iComboTimer = 0;  ///< frames left before the combo run lapses
     int m_iBestCombo = 0;   ///< longest combo run of the battle
     int m_iStars = 0;       ///< targets met
+    // Bosses (bosses.cpp): the reward box rain after a boss's death.
+    bool m_bBossBoxDone = false;              ///< the reward layout has ended: the battle is won
+    int m_iBoxesLanded = 0;                   ///< reward boxes landed as scene objects
+    engine::Node* m_pBossBoxLayer = nullptr;  ///< the reward layout "26.ccbi" (a child), or null
+    // Skills (skills.cpp): the skill item's sequence.
+    bool m_bSkillIntro = false;     ///< the skill item's intro runs (the battle is paused)
+    bool m_bStrikeRunning = false;  ///< the strike's marks stand: a new strike is refused
 
     // Scene objects and drops (objects.cpp, items.cpp).
     engine::Node* m_pItemSparkle = nullptr;    ///< the pickup sparkle while it plays (tile map)
