@@ -75,14 +75,16 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
         // without a result screen: the last battle seen tells it.
         for (size_t i = 0; i < 10; ++i) Hold(in, static_cast<ControlKey>(i), false);
         releases_.clear();
-        if (seenBattle_ && Flag(last_, "m_bBattleEnded") && Num(last_, "m_iLevelType") == 10)
-            NoteEnd(frame, last_, true);
+        // (Its defeat shows the result screen, seen above, and leaving it early needs the back key,
+        // which the bot never presses.)
+        if (seenBattle_ && Num(last_, "m_iLevelType") == 10) NoteEnd(frame, last_, true);
         return in;
     }
     if (!seenBattle_) {
         seenBattle_ = true;
         killFrame_ = frame;
         lastXFrame_ = frame;
+        lastX_ = static_cast<int>(Num(battle, "m_fHeroX"));
     }
     last_ = battle;
     const nlohmann::json& hud = battle.contains("hud") ? battle["hud"] : nlohmann::json::object();
