@@ -118,7 +118,8 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
         }
         return in;
     }
-    if (!Flag(battle, "m_bStarted") || Flag(battle, "m_bPaused") || Flag(battle, "m_bBattleEnded")) return in;
+    // (Levels with a time limit never mark their start: the limit intro runs instead.)
+    if (Flag(battle, "m_bPaused") || Flag(battle, "m_bBattleEnded")) return in;
 
     const float x = Num(battle, "m_fHeroX"), y = Num(battle, "m_fHeroY");
     const float facing = Num(battle, "m_fFacing", 1) < 0 ? -1.0f : 1.0f;
