@@ -273,7 +273,12 @@ class CGameControler : public engine::Layer {
     void ItemCheck();  ///< drops, pickups and buffs
     void VIPCheck();   ///< the escort companion
     // skills.cpp
-    bool SkillCheck();  ///< starts a requested skill strike; true when it did
+    bool SkillCheck();                           ///< starts a requested skill strike; true when it did
+    static float SkillCollTime(int weapon);      ///< cool-down of a special weapon's button, seconds
+    static float SkillStallTime(int weapon);     ///< how long its states hold the monsters, seconds
+    void OnSpecialButton();                      ///< the special weapon's button: a swing and its dial
+    void CreateKongfuCool();                     ///< the cool-down dial over the special button (100002)
+    void ChangeKongFuState(engine::Node* dial);  ///< end of the cool-down: the button is ready
     // bosses.cpp
     bool BossBoxRun();  ///< boss box and clear-all handling; true while it ends the frame
     // hud.cpp
@@ -606,6 +611,7 @@ class CGameControler : public engine::Layer {
     engine::Node* m_pReloadFrame = nullptr;       ///< its frame
     engine::Node* m_pSwitchPanel = nullptr;       ///< the open gun-switch panel, or null
     bool m_bWeaponChange = false;                 ///< a weapon change waits for the main loop
+    bool m_bSwingRequested = false;               ///< the special button asked for one swing
     engine::AtlasLabel* m_pClipLabel = nullptr;   ///< rounds in the clip
     engine::AtlasLabel* m_pRoundLabel = nullptr;  ///< "/" + rounds beyond one clip
     int m_iRoundsBought[kWeaponIds] = {};         ///< rounds bought for medals in this battle, by gun

@@ -500,8 +500,10 @@ void CGameControler::onTouchesBegan(const std::vector<engine::Touch>& touches) {
             if (!(m_iLevelType == 10 && GameApp::s_FirstLogin <= 8)) ThrowGrenade();
         } else if (Inside(kWeaponDisplay, p)) {
             if (!(m_iLevelType == 10 && GameApp::s_FirstLogin <= 34)) ShowWeaponSwitch();
-        } else if (Inside(kSkillButton, p) || Inside(kSpecialButton, p)) {
-            // The skill item and the special weapon belong to the skill stages.
+        } else if (Inside(kSpecialButton, p)) {
+            OnSpecialButton();
+        } else if (Inside(kSkillButton, p)) {
+            // The skill item belongs to the skill stages.
         }
     }
 }

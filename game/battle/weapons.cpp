@@ -266,6 +266,11 @@ void CGameControler::CreateAttack() {
 
     if (slot == 0) {
         SwingSpecial(world);
+        // One press of the special button is one swing.
+        if (m_bSwingRequested) {
+            m_bSwingRequested = false;
+            m_bFiring = false;
+        }
         return;
     }
 

@@ -247,6 +247,32 @@ TEST_F(DamageTest, ThePhantomAndTheGroundStrikeHitWhatTheyMeet) {
     }
 }
 
+TEST_F(DamageTest, TheSpecialButtonSwingsThenCoolsDownAndTheHoldEnds) {
+    GameApp::s_WeaponEquip[0] = 6;
+    CGameControler* c = StartWithGun(3);
+    MonsterInfomation* m = AddMonster(c, 0, c->m_fHeroX + 100, 100000);
+    h.tap({640, 35});
+    h.step();
+    ASSERT_FALSE(c->m_bSpecialReady) << "the press reached the button";
+    ASSERT_EQ(c->m_vAttacks.size(), 1u);
+    EXPECT_EQ(c->m_vAttacks[0]->type, kAttackSwing);
+    EXPECT_FALSE(c->m_bSpecialReady);
+    EXPECT_NE(c->getChildByTag(kHeroFollowerTag2), nullptr) << "the cool-down dial";
+    h.step(40);
+    EXPECT_EQ(m->skillState, 6);
+    EXPECT_EQ(c->m_iSlot, 1) << "the gun again after the swing";
+    // A second press while it cools down does nothing.
+    h.tap({640, 35});
+    h.step(2);
+    EXPECT_TRUE(c->m_vAttacks.empty());
+    // The hold ends after 2.5 s, the button is ready after 3 s.
+    h.step(120);
+    EXPECT_EQ(m->skillState, 0);
+    h.step(30);
+    EXPECT_TRUE(c->m_bSpecialReady);
+    EXPECT_EQ(c->getChildByTag(kHeroFollowerTag2), nullptr);
+}
+
 TEST_F(DamageTest, TwoBurningMonstersLoseFourTogetherEveryTwelveOrThirteenFrames) {
     GameApp::s_WeaponEquip[0] = 6;
     CGameControler* c = StartWithGun(3);
