@@ -19,6 +19,8 @@ constexpr float kLowHealth = 40;
 // Frames between two uses of the same thing.
 constexpr int kHealGap = 150, kGrenadeGap = 90, kReviveGap = 90, kJumpGap = 24;
 constexpr int kMaxRevives = 3;
+// Frames the trigger is held without a shot before it is pressed again.
+constexpr int kRefireFrames = 30;
 // Frames without a kill before the bot stops waiting for monsters and walks on, and for how long.
 constexpr int kStallFrames = 420, kPressOnFrames = 300;
 // Frames a short press (a grenade, a heal, a jump, a turn) is held.
@@ -133,8 +135,17 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     }
     if (!inAir && jumps == 0) groundY_ = y;
 
-    // The trigger stays held: the starting gun never runs dry, and a person would hold it too.
-    Hold(in, ControlKey::Fire, true);
+    // The trigger stays held: the starting gun never runs dry, and a person would hold it too. A
+    // press the fire button missed (it was not up yet, or another control took the touch) is let
+    // go and pressed again, as a thumb would.
+    const bool firing = Flag(battle, "m_bFiring") || Flag(battle, "m_bReloading");
+    if (firing || !held_[static_cast<size_t>(ControlKey::Fire)]) fireSince_ = frame;
+    if (frame - fireSince_ > kRefireFrames) {
+        Hold(in, ControlKey::Fire, false);
+        fireSince_ = frame;
+    } else {
+        Hold(in, ControlKey::Fire, true);
+    }
 
     // A heal box when low.
     if (Num(hud, "hpBar", 100) < kLowHealth && Num(battle, "m_iHealBoxes") > 0)

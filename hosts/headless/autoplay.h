@@ -65,6 +65,7 @@ class AutoplayBot {
     float groundY_ = 0;
     int healAt_ = -100000, grenadeAt_ = -100000, jumpAt_ = -100000, reviveAt_ = -100000, turnAt_ = -100000;
     int secondJumpAt_ = -1;
+    int fireSince_ = 0;  ///< since when the trigger is held without a shot
     int revives_ = 0;
     int kills_ = 0, killFrame_ = 0;
     BotOutcome outcome_;
