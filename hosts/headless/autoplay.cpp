@@ -8,6 +8,8 @@ namespace {
 
 // Where the revive offer's accept button is (design points).
 constexpr engine::Vec2 kReviveButton{510, 140};
+// And its close button.
+constexpr engine::Vec2 kReviveClose{670, 365};
 // Monsters this far above or below the hero are out of the line of fire: walked past.
 constexpr float kLineOfFire = 100;
 // How far the bot looks for monsters to stop and shoot at, and how close a crowd is.
@@ -113,13 +115,20 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
         Hold(in, ControlKey::Left, false);
         Hold(in, ControlKey::Right, false);
         Hold(in, ControlKey::Fire, false);
-        if (revives_ < kMaxRevives && frame - reviveAt_ >= kReviveGap) {
+        if (!reviveTried_ && revives_ < kMaxRevives) {
+            reviveTried_ = true;
             reviveAt_ = frame;
             ++revives_;
             in.tap = kReviveButton;
+        } else if (frame - reviveAt_ >= kReviveGap) {
+            // Still up: the revive could not be paid for (or none is left to try). Close the
+            // dialog, which ends the battle.
+            reviveAt_ = frame;
+            in.tap = kReviveClose;
         }
         return in;
     }
+    reviveTried_ = false;
     // (Levels with a time limit never mark their start: the limit intro runs instead.)
     if (Flag(battle, "m_bPaused") || Flag(battle, "m_bBattleEnded")) return in;
 
@@ -214,11 +223,22 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     return in;
 }
 
+BotOutcome AutoplayBot::SoFar(int frame) const {
+    if (outcome_.finished) return outcome_;
+    AutoplayBot copy;
+    if (last_.is_object()) copy.NoteEnd(frame, last_, false);
+    BotOutcome o = copy.outcome_;
+    o.finished = false;
+    o.frames = frame;
+    return o;
+}
+
 std::string AutoplaySummary(const BotOutcome& o) {
     char line[256];
     if (!o.finished) {
-        std::snprintf(line, sizeof line, "autoplay: the battle did not end in %d frames (kills %d)", o.frames,
-                      o.kills);
+        std::snprintf(line, sizeof line,
+                      "autoplay: the battle did not end in %d frames (health %d, kills %d)", o.frames,
+                      o.health, o.kills);
         return line;
     }
     const int seconds = o.frames / 60;

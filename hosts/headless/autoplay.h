@@ -50,6 +50,8 @@ class AutoplayBot {
     BotInput Think(int frame, const nlohmann::json& battle);
     /// The battle's end, once seen (finished() false until then).
     const BotOutcome& Outcome() const { return outcome_; }
+    /// The outcome so far of a battle that has not ended: how far it got by frame `frame`.
+    BotOutcome SoFar(int frame) const;
     bool Finished() const { return outcome_.finished; }
 
   private:
@@ -67,6 +69,7 @@ class AutoplayBot {
     int secondJumpAt_ = -1;
     int fireSince_ = 0;  ///< since when the trigger is held without a shot
     int revives_ = 0;
+    bool reviveTried_ = false;  ///< the revive was tapped in the dialog that is up
     int kills_ = 0, killFrame_ = 0;
     BotOutcome outcome_;
 };

@@ -241,8 +241,7 @@ int runHeadless(const HostOptions& options) {
         code = 1;
     services.store->flush();
     if (options.autoplay) {
-        BotOutcome outcome = bot.Outcome();
-        if (!outcome.finished) outcome.frames = frame;
+        const BotOutcome outcome = bot.SoFar(frame);
         std::printf("%s\n", AutoplaySummary(outcome).c_str());
         std::fflush(stdout);
         if (code == 0 && !outcome.won) code = 3;

@@ -144,6 +144,18 @@ TEST(AutoplayBot, TapsTheReviveOfferAndLetsGoOfTheControls) {
     EXPECT_EQ(KeyOf(in, ControlKey::Right), std::optional<bool>(false));
     EXPECT_EQ(KeyOf(in, ControlKey::Fire), std::optional<bool>(false));
     EXPECT_FALSE(bot.Think(12, b).tap.has_value()) << "one tap, then time for the dialog to answer";
+    // Still up long after (the revive could not be paid for): the dialog is closed.
+    const BotInput close = bot.Think(200, b);
+    ASSERT_TRUE(close.tap.has_value());
+    EXPECT_EQ(close.tap->x, 670);
+    EXPECT_EQ(close.tap->y, 365);
+    // A later death is offered the revive again.
+    b["hud"]["reviveDialog"] = false;
+    bot.Think(300, b);
+    b["hud"]["reviveDialog"] = true;
+    const BotInput again = bot.Think(900, b);
+    ASSERT_TRUE(again.tap.has_value());
+    EXPECT_EQ(again.tap->x, 510);
 }
 
 TEST(AutoplayBot, SeesTheEndOfABattle) {
