@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/app/dump_sections.h"
 #include "engine/core/actions.h"
 #include "engine/core/director.h"
 #include "engine/nodes/scroll_view.h"
@@ -332,9 +333,8 @@ void LevelsLayer::initMap() {
     engine::ScrollView* strip = Strip();
     if (!strip) return;
     strip->setTouchPriority(-100);
-    const bool tutorial = CMainMenu::GetDifficult() == -1;
-    strip->setDirection(tutorial ? engine::ScrollDirection::Vertical : engine::ScrollDirection::Horizontal);
-    strip->setBounceable(!tutorial);
+    strip->setDirection(engine::ScrollDirection::Horizontal);
+    strip->setBounceable(true);
     engine::Node* container = strip->container();
     if (auto* menu = MenuOf(container->getChildByTag(kLevelMenuTag))) menu->setTouchPriority(-1);
     for (int i = 0; i < kLevels; ++i) {
@@ -760,3 +760,18 @@ nlohmann::json LevelsLayer::Describe() const {
     out["unlock"] = m_unlockShown;
     return out;
 }
+
+namespace {
+// The screens between battles in the headless dump: which one is in front and what it shows.
+[[maybe_unused]] const bool s_menusDumpRegistered = engine::registerDumpSection("menus", [] {
+    nlohmann::json out = nlohmann::json::object();
+    LevelsLayer* levels = CMainMenu::GetMenuMain();
+    NewShop* shopLayer = CMainMenu::GetMenuShop();
+    const bool shopOpen = shopLayer && NewShop::innewshop && shopLayer->isVisible();
+    const bool levelsOpen = levels && levels->isVisible();
+    out["screen"] = shopOpen ? "shop" : levelsOpen ? "levels" : "none";
+    if (levels) out["levels"] = levels->Describe();
+    if (shopLayer) out["shop"] = shopLayer->Describe();
+    return out;
+});
+}  // namespace
