@@ -144,9 +144,10 @@ TEST_F(MenusTest, ASupplyAtExactlyTheGoldLeftSucceedsAndAShortOneChangesNothing)
     EXPECT_EQ(store.get("c"), "3");
     EXPECT_EQ(dynamic_cast<engine::TextLabel*>(Panel()->getChildByTag(1)->getChildByTag(2))->text(), "3");
     GameApp::s_Money = 399;
+    const int skills = GameApp::m_Sell2;
     Press(SupplyButton(2));  // the skill item costs 400
     EXPECT_EQ(GameApp::s_Money, 399);
-    EXPECT_EQ(GameApp::m_Sell2, 0);
+    EXPECT_EQ(GameApp::m_Sell2, skills);
     EXPECT_GT(LastToast(), 0) << "not enough gold";
 }
 
