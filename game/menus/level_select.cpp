@@ -57,32 +57,50 @@ bool IsOpen(int i) {
 std::pair<std::string, std::string> ButtonImages(const Levels& level) {
     std::string base;
     switch (level.type) {
-    case 2: base = "tu/button_xg1"; break;
-    case 3: base = "tu/button_xg4"; break;
-    case 4: base = "tu/button_xg5"; break;
-    case 5: base = "tu/button_xg0"; break;
-    case 6:
-        switch (level.id) {
-        case 5: base = "tu/button_xgboss0"; break;
-        case 11: base = "tu/button_xgboss2"; break;
-        case 17: base = "tu/button_xgboss3"; break;
-        case 23: base = "tu/button_xgboss4"; break;
-        case 29: base = "tu/button_xgboss5"; break;
-        default: base = "tu/button_xg2"; break;
-        }
-        break;
-    default: base = "tu/button_xg2"; break;
+        case 2:
+            base = "tu/button_xg1";
+            break;
+        case 3:
+            base = "tu/button_xg4";
+            break;
+        case 4:
+            base = "tu/button_xg5";
+            break;
+        case 5:
+            base = "tu/button_xg0";
+            break;
+        case 6:
+            switch (level.id) {
+                case 5:
+                    base = "tu/button_xgboss0";
+                    break;
+                case 11:
+                    base = "tu/button_xgboss2";
+                    break;
+                case 17:
+                    base = "tu/button_xgboss3";
+                    break;
+                case 23:
+                    base = "tu/button_xgboss4";
+                    break;
+                case 29:
+                    base = "tu/button_xgboss5";
+                    break;
+                default:
+                    base = "tu/button_xg2";
+                    break;
+            }
+            break;
+        default:
+            base = "tu/button_xg2";
+            break;
     }
     return {base + ".png", base + "_down.png"};
 }
 
 const char* GradeImage(int grade) {
-    static const char* const images[6] = {"",
-                                          "tu/img_pjd.png",
-                                          "tu/img_pjc.png",
-                                          "tu/img_pjb.png",
-                                          "tu/img_pja.png",
-                                          "tu/img_pjs.png"};
+    static const char* const images[6] = {
+        "", "tu/img_pjd.png", "tu/img_pjc.png", "tu/img_pjb.png", "tu/img_pja.png", "tu/img_pjs.png"};
     return grade >= 1 && grade <= 5 ? images[grade] : "";
 }
 
@@ -164,9 +182,12 @@ void LevelsLayer::BuildWithoutLayout() {
         const char* image;
         float x;
         const char* selector;
-    } buttons[] = {{1, "tu/button_fh.png", 50, "OnBack"},           {2, "tu/button_wqsd.png", 620, "OnNewShop"},
-                   {3, "tu/button_sd.png", 700, "OnStore"},         {4, "tu/button_hd.png", 540, "OnActivity"},
-                   {5, "tu/button_cj.png", 460, "OnCj"},            {6, "img_cjxx.png", 380, "OnCallPhone"},
+    } buttons[] = {{1, "tu/button_fh.png", 50, "OnBack"},
+                   {2, "tu/button_wqsd.png", 620, "OnNewShop"},
+                   {3, "tu/button_sd.png", 700, "OnStore"},
+                   {4, "tu/button_hd.png", 540, "OnActivity"},
+                   {5, "tu/button_cj.png", 460, "OnCj"},
+                   {6, "img_cjxx.png", 380, "OnCallPhone"},
                    {kModeButtonTag, "tu/button_dyms.png", 150, "OnChangeState"}};
     for (const auto& b : buttons) {
         engine::RefPtr<engine::ImageItem> item = MakeImageItem(b.image, b.image, {70, 60});
@@ -187,7 +208,8 @@ void LevelsLayer::BuildWithoutLayout() {
     levels->setPosition(0, 0);
     for (int i = 0; i < kLevels; ++i) {
         const float x = 210 + i * kLevelWidth, y = 140 + (i % 2 ? 40 : -20);
-        engine::RefPtr<engine::ImageItem> item = MakeImageItem("tu/button_xg3.png", "tu/button_xg3.png", {80, 80});
+        engine::RefPtr<engine::ImageItem> item =
+            MakeImageItem("tu/button_xg3.png", "tu/button_xg3.png", {80, 80});
         item->setPosition(x, y);
         levels->addChild(item, 0, i);
         engine::RefPtr<engine::TextLabel> number = MakeLabel("", 20);
@@ -220,7 +242,8 @@ void LevelsLayer::BuildWithoutLayout() {
         line->addChild(MakeLabel("0", 18), 0, 3);
         line->getChildByTag(3)->setPosition(160, 0);
         engine::RefPtr<engine::Node> holder = engine::makeRef<engine::Node>();
-        engine::RefPtr<engine::ImageItem> buy = MakeImageItem("tu/button_gm.png", "tu/button_gm_down.png", {70, 40});
+        engine::RefPtr<engine::ImageItem> buy =
+            MakeImageItem("tu/button_gm.png", "tu/button_gm_down.png", {70, 40});
         buy->setPosition(260, 0);
         buy->setHandler(resolveSelector("OnAdd"));
         engine::RefPtr<engine::Menu> buyMenu = engine::Menu::create();
@@ -240,11 +263,13 @@ void LevelsLayer::BuildWithoutLayout() {
     engine::RefPtr<engine::Node> startHolder = engine::makeRef<engine::Node>();
     engine::RefPtr<engine::Menu> startMenu = engine::Menu::create();
     startMenu->setPosition(0, 0);
-    engine::RefPtr<engine::ImageItem> start = MakeImageItem("tu/button_ks.png", "tu/button_ks_down.png", {160, 60});
+    engine::RefPtr<engine::ImageItem> start =
+        MakeImageItem("tu/button_ks.png", "tu/button_ks_down.png", {160, 60});
     start->setPosition(560, 60);
     start->setHandler(resolveSelector("OnStart"));
     startMenu->addChild(start, 0, 1);
-    engine::RefPtr<engine::ImageItem> close = MakeImageItem("shop/img_tsktc.png", "shop/img_tsktc_down.png", {60, 60});
+    engine::RefPtr<engine::ImageItem> close =
+        MakeImageItem("shop/img_tsktc.png", "shop/img_tsktc_down.png", {60, 60});
     close->setPosition(680, 400);
     close->setHandler(resolveSelector("OnClose"));
     startMenu->addChild(close, 0, 2);
@@ -275,11 +300,13 @@ void LevelsLayer::BuildWithoutLayout() {
     dialog->getChildByTag(9)->setPosition(400, 120);
     engine::RefPtr<engine::Menu> dialogMenu = engine::Menu::create();
     dialogMenu->setPosition(0, 0);
-    engine::RefPtr<engine::ImageItem> get = MakeImageItem("tu/unlock/button_gm.png", "tu/unlock/button_gm.png", {150, 50});
+    engine::RefPtr<engine::ImageItem> get =
+        MakeImageItem("tu/unlock/button_gm.png", "tu/unlock/button_gm.png", {150, 50});
     get->setPosition(320, 60);
     get->setHandler(resolveSelector("OnGetClock"));
     dialogMenu->addChild(get, 0, 1);
-    engine::RefPtr<engine::ImageItem> shut = MakeImageItem("shop/img_tsktc.png", "shop/img_tsktc_down.png", {150, 50});
+    engine::RefPtr<engine::ImageItem> shut =
+        MakeImageItem("shop/img_tsktc.png", "shop/img_tsktc_down.png", {150, 50});
     shut->setPosition(480, 60);
     shut->setHandler(resolveSelector("OnCloseClock"));
     dialogMenu->addChild(shut, 0, 2);
@@ -307,25 +334,37 @@ int LevelsLayer::OpenLevels() {
 
 int LevelsLayer::LevelGift(int i) {
     switch (i) {
-    case 2: return 1;
-    case 7:
-    case 22:
-    case 28: return 2;
-    case 25: return 3;
-    case 10: return 100 + 16;
-    case 14: return 100 + 8;
-    case 16: return 100 + 12;
-    case 19: return 100 + 10;
-    default: return 0;
+        case 2:
+            return 1;
+        case 7:
+        case 22:
+        case 28:
+            return 2;
+        case 25:
+            return 3;
+        case 10:
+            return 100 + 16;
+        case 14:
+            return 100 + 8;
+        case 16:
+            return 100 + 12;
+        case 19:
+            return 100 + 10;
+        default:
+            return 0;
     }
 }
 
 bool LevelsLayer::GiftObtained(int gift) {
     switch (gift) {
-    case 1: return GameApp::s_Randgift[0] == 1;
-    case 3: return GameApp::s_Randgift[1] == 1;
-    case 2: return GameApp::s_Randgift[2] == 1;
-    default: return gift >= 100 && gift - 100 < shop::kWeapons && GameApp::s_WeaponOwn[gift - 100] == 1;
+        case 1:
+            return GameApp::s_Randgift[0] == 1;
+        case 3:
+            return GameApp::s_Randgift[1] == 1;
+        case 2:
+            return GameApp::s_Randgift[2] == 1;
+        default:
+            return gift >= 100 && gift - 100 < shop::kWeapons && GameApp::s_WeaponOwn[gift - 100] == 1;
     }
 }
 
@@ -590,7 +629,8 @@ void LevelsLayer::Appear() {
         for (const std::string& part : parts) {
             char* end = nullptr;
             const long w = std::strtol(part.c_str(), &end, 10);
-            if (!part.empty() && end && *end == 0 && w >= 0 && w < shop::kWeapons) m_pending.push_back(static_cast<int>(w));
+            if (!part.empty() && end && *end == 0 && w >= 0 && w < shop::kWeapons)
+                m_pending.push_back(static_cast<int>(w));
         }
         NextUnlock();
     }
@@ -651,7 +691,8 @@ void LevelsLayer::ShowUnclock(int w) {
         damage = label.get();
     }
     damage->setVisible(!skill);
-    if (auto* l = dynamic_cast<engine::TextLabel*>(damage)) l->setText(std::to_string(GameApp::WeaponDamage(w)));
+    if (auto* l = dynamic_cast<engine::TextLabel*>(damage))
+        l->setText(std::to_string(GameApp::WeaponDamage(w)));
     if (engine::Node* ray = dialog->getChildByTag(7))
         ray->runAction(engine::makeRef<engine::RepeatForever>(engine::makeRef<engine::RotateBy>(2.0f, 120)));
     if (engine::Node* burst = dialog->getChildByTag(8)) {
@@ -721,7 +762,8 @@ void LevelsLayer::OnBack(engine::Ref*) {
     GameApp::AudioPlayEffect("SoundEffect/click.mp3");
     CMainMenu::SetStatus(0);
     RunTimeline("backTimeline");
-    scheduleOnce("back", [](float) { ccbLoginMenu::CreateScene(); }, 0.5f);
+    scheduleOnce(
+        "back", [](float) { ccbLoginMenu::CreateScene(); }, 0.5f);
 }
 
 void LevelsLayer::OnCallPhone(engine::Ref*) {
@@ -747,14 +789,16 @@ nlohmann::json LevelsLayer::Describe() const {
         out["stripOffset"] = strip->contentOffset().x;
     }
     nlohmann::json levels = nlohmann::json::array();
-    for (int i = 0; i < kLevels; ++i) levels.push_back({{"index", i}, {"open", IsOpen(i)}, {"grade", Grade(i)}});
+    for (int i = 0; i < kLevels; ++i)
+        levels.push_back({{"index", i}, {"open", IsOpen(i)}, {"grade", Grade(i)}});
     out["levels"] = levels;
     out["giftButton"] = GiftButtonLevel();
     out["panel"] = PanelLevel();
     if (PanelLevel() >= 0) {
         nlohmann::json rows = nlohmann::json::array();
         for (int row = 0; row < 4; ++row)
-            rows.push_back({{"row", row}, {"count", shop::SupplyCount(row)}, {"price", shop::SellPrice[row]}});
+            rows.push_back(
+                {{"row", row}, {"count", shop::SupplyCount(row)}, {"price", shop::SellPrice[row]}});
         out["supplies"] = rows;
     }
     out["unlock"] = m_unlockShown;

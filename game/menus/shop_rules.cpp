@@ -67,11 +67,16 @@ bool IsGoods(int id) {
 
 int TabOfType(int type) {
     switch (type) {
-    case 2: return 1;
-    case 1: return 2;
-    case 4: return 3;
-    case 3: return 4;
-    default: return 0;
+        case 2:
+            return 1;
+        case 1:
+            return 2;
+        case 4:
+            return 3;
+        case 3:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -97,20 +102,34 @@ Result Pay(int kind, int64_t cost) {
 namespace {
 int* SupplyCounter(int row) {
     switch (row) {
-    case 0: return &GameApp::s_GrenadeNum;
-    case 1: return &GameApp::s_Healbox;
-    case 2: return &GameApp::m_Sell2;
-    case 3: return &GameApp::s_Nohurt;
-    default: return nullptr;
+        case 0:
+            return &GameApp::s_GrenadeNum;
+        case 1:
+            return &GameApp::s_Healbox;
+        case 2:
+            return &GameApp::m_Sell2;
+        case 3:
+            return &GameApp::s_Nohurt;
+        default:
+            return nullptr;
     }
 }
 void SaveSupply(int row) {
     switch (row) {
-    case 0: GameApp::SaveGrenade(); break;
-    case 1: GameApp::SaveHealBox(); break;
-    case 2: GameApp::SaveSkill(); break;
-    case 3: GameApp::SaveNohurt(); break;
-    default: break;
+        case 0:
+            GameApp::SaveGrenade();
+            break;
+        case 1:
+            GameApp::SaveHealBox();
+            break;
+        case 2:
+            GameApp::SaveSkill();
+            break;
+        case 3:
+            GameApp::SaveNohurt();
+            break;
+        default:
+            break;
     }
 }
 }  // namespace
@@ -140,7 +159,9 @@ Result BuyById(int id, int count) {
     const int64_t cost = static_cast<int64_t>(item.price) * priced;
     if (Result r = Pay(static_cast<int>(item.priceKind), cost); r != kDone) return r;
     if (goods) {
-        int* counter = index == 0 ? &GameApp::s_Healbox : index == 1 ? &GameApp::s_GrenadeNum : &GameApp::s_Nohurt;
+        int* counter = index == 0   ? &GameApp::s_Healbox
+                       : index == 1 ? &GameApp::s_GrenadeNum
+                                    : &GameApp::s_Nohurt;
         *counter = ClampInt(static_cast<int64_t>(*counter) + count, 0, INT_MAX);
         if (index == 0) GameApp::SaveHealBox();
         if (index == 1) GameApp::SaveGrenade();
@@ -148,8 +169,8 @@ Result BuyById(int id, int count) {
     } else {
         GameApp::s_WeaponOwn[index] = 1;
         GameApp::s_WeaponClock[index] = 1;
-        GameApp::s_BulletNum[index] =
-            ClampInt(static_cast<int64_t>(GameApp::s_BulletNum[index]) + GameApp::ClipNum[index] * 5, 0, INT_MAX);
+        GameApp::s_BulletNum[index] = ClampInt(
+            static_cast<int64_t>(GameApp::s_BulletNum[index]) + GameApp::ClipNum[index] * 5, 0, INT_MAX);
         GameApp::SaveWeapon(index);
         GameApp::SaveBullet(index);
         CheckWeapon(id);
@@ -312,7 +333,8 @@ void CheckWeapon(int id) {
 }
 
 int SkillCoolTimeFrames(int index) {
-    const int level = index >= 0 && index < kWeapons ? std::clamp(GameApp::s_WeaponLevel[index], 0, kMaxLevel) : 0;
+    const int level =
+        index >= 0 && index < kWeapons ? std::clamp(GameApp::s_WeaponLevel[index], 0, kMaxLevel) : 0;
     if (index == 2) return 330 - 30 * level;
     if (index == 13) return 180 + 20 * level;
     return static_cast<int>(Record(GetItemId(index)).cooltime);
@@ -351,7 +373,8 @@ void ClampProfile() {
         int& e = GameApp::s_WeaponEquip[s];
         if (e < 0 || e >= kWeapons) e = s < 2 ? 1 : 0;
     }
-    if (GameApp::s_WeaponEquip[0] < 2 || !IsSkill(GetItemId(GameApp::s_WeaponEquip[0]))) GameApp::s_WeaponEquip[0] = 2;
+    if (GameApp::s_WeaponEquip[0] < 2 || !IsSkill(GetItemId(GameApp::s_WeaponEquip[0])))
+        GameApp::s_WeaponEquip[0] = 2;
     for (int i = 0; i < GameApp::kLevelSlots; ++i) {
         for (int* a : {GameApp::s_LevelOpen, GameApp::s_HellLevelOpen}) a[i] = a[i] == 1 ? 1 : 0;
         for (int* a : {GameApp::s_LevelStar, GameApp::s_HellLevelStar}) a[i] = std::clamp(a[i], 0, 5);

@@ -94,8 +94,9 @@ void NewShop::onLayoutLoaded() {
 }
 
 void NewShop::BuildWithoutLayout() {
-    auto menuOf = [this](engine::Node* parent, int tag,
-                         std::initializer_list<std::tuple<int, const char*, engine::Vec2, const char*>> items) {
+    auto menuOf = [this](
+                      engine::Node* parent, int tag,
+                      std::initializer_list<std::tuple<int, const char*, engine::Vec2, const char*>> items) {
         engine::RefPtr<engine::Menu> menu = engine::Menu::create();
         menu->setPosition(0, 0);
         for (const auto& [itemTag, image, at, selector] : items) {
@@ -181,10 +182,13 @@ void NewShop::BuildWithoutLayout() {
             {2, "shop/button_yjmj.png", {500, 100}, "UpgradeFull"},
             {3, "shop/img_tsktc.png", {690, 400}, "UpgradeClose"}});
     upgrade->addChild(upgradeButtons, 1, 5);
-    for (int row = 6; row <= 8; ++row) upgrade->addChild(MakeLabel("", 16, {400, 300 - (row - 6) * 50.f}), 1, row);
+    for (int row = 6; row <= 8; ++row)
+        upgrade->addChild(MakeLabel("", 16, {400, 300 - (row - 6) * 50.f}), 1, row);
     addChild(upgrade, 20, kUpgradePanelTag);
 
-    menuOf(this, kExitMenuTag, {{1, "shop/button_fh.png", {50, 440}, "OnClick"}, {2, "shop/button_sd.png", {130, 440}, "OnClick"}});
+    menuOf(
+        this, kExitMenuTag,
+        {{1, "shop/button_fh.png", {50, 440}, "OnClick"}, {2, "shop/button_sd.png", {130, 440}, "OnClick"}});
     addChild(MakeLabel("0", 18, {545, 450}), 100, kGoldLabelTag);
     addChild(MakeLabel("0", 18, {685, 450}), 100, kMedalLabelTag);
     onLayoutLoaded();
@@ -210,8 +214,9 @@ void NewShop::FillLists() {
         for (size_t r = 0; r < ids.size(); ++r) {
             const int index = shop::GetUseId(ids[r]);
             const bool locked = GameApp::s_WeaponClock[index] != 1 && GameApp::s_WeaponOwn[index] != 1;
-            engine::RefPtr<engine::ImageItem> row = MakeImageItem(
-                locked ? "shop/button_bt1_0.png" : "shop/button_bt1.png", "shop/button_bt1_down.png", {184, 80});
+            engine::RefPtr<engine::ImageItem> row =
+                MakeImageItem(locked ? "shop/button_bt1_0.png" : "shop/button_bt1.png",
+                              "shop/button_bt1_down.png", {184, 80});
             row->setPosition(92, std::max(230.f, 80.f * ids.size()) - 40 - 80.f * r);
             row->setUserObject(engine::makeRef<TextObject>(std::to_string(ids[r])));
             row->setHandler([this](engine::Ref* s) { ItemClick(s); });
@@ -302,7 +307,8 @@ void NewShop::ShowItemInfo(int id) {
         }
         if (auto* price = Label(lock, 5)) price->setText(std::to_string(item.price));
         if (auto* medals = Label(lock, 7)) medals->setText(std::to_string(item.openforzs));
-        if (auto* icon = dynamic_cast<engine::Sprite*>(lock->getChildByTag(4))) icon->setImage(CurrencyIcon(item.priceKind));
+        if (auto* icon = dynamic_cast<engine::Sprite*>(lock->getChildByTag(4)))
+            icon->setImage(CurrencyIcon(item.priceKind));
     }
     engine::Node* info = Panel(kInfoPanelTag);
     if (!info) return;
@@ -312,7 +318,8 @@ void NewShop::ShowItemInfo(int id) {
         value->setText(shop::IsSkill(id) ? Seconds(shop::SkillCoolTime(index))
                                          : std::to_string(GameApp::WeaponDamage(index)));
     if (auto* bullets = Label(info, 4))
-        bullets->setText(shop::IsSkill(id) || goods ? "" : item.bulletnum + std::to_string(GameApp::s_BulletNum[index]));
+        bullets->setText(
+            shop::IsSkill(id) || goods ? "" : item.bulletnum + std::to_string(GameApp::s_BulletNum[index]));
     for (int s = 0; s < 5; ++s)
         if (auto* star = dynamic_cast<engine::Sprite*>(info->getChildByTag(20 + s)))
             star->setImage(s < level ? "shop/img_x1.png" : "shop/img_x0.png");
@@ -340,7 +347,8 @@ void NewShop::ShowItemInfo(int id) {
     if (priceArea) {
         priceArea->setVisible(!showMark);
         const bool buying = !owned;
-        if (auto* price = Label(priceArea, 0)) price->setText(std::to_string(buying ? item.price : item.bulletprice));
+        if (auto* price = Label(priceArea, 0))
+            price->setText(std::to_string(buying ? item.price : item.bulletprice));
         if (auto* icon = dynamic_cast<engine::Sprite*>(priceArea->getChildByTag(1)))
             icon->setImage(CurrencyIcon(buying ? static_cast<int>(item.priceKind) : 1));
     }
@@ -351,7 +359,8 @@ float NewShop::MoneyScale(int balance) {
 }
 
 void NewShop::ShowMoney() {
-    for (auto [tag, value] : {std::pair{kGoldLabelTag, GameApp::s_Money}, {kMedalLabelTag, GameApp::s_Medal}}) {
+    for (auto [tag, value] :
+         {std::pair{kGoldLabelTag, GameApp::s_Money}, {kMedalLabelTag, GameApp::s_Medal}}) {
         auto* label = dynamic_cast<engine::TextLabel*>(getChildByTag(tag));
         if (!label) continue;
         const int shown = std::max(value, 0);
@@ -369,9 +378,11 @@ void NewShop::ShowSlots() {
         const int entry = GameApp::s_WeaponEquip[s];
         if (auto* picture = dynamic_cast<engine::Sprite*>(getChildByTag(kSlotPictureTag + s))) {
             if (entry >= 2 && entry < shop::kWeapons) {
-                picture->setImage(shop::IsSkill(shop::GetItemId(entry)) ? "tu3/qiang/skill/" + std::to_string(entry) + ".png"
-                                                                        : "tu3/qiang/" + std::to_string(entry) + ".png");
-                const ShopItems item = ItemsConfigs::GetInstance()->FindItems(static_cast<uint32_t>(shop::GetItemId(entry)));
+                picture->setImage(shop::IsSkill(shop::GetItemId(entry))
+                                      ? "tu3/qiang/skill/" + std::to_string(entry) + ".png"
+                                      : "tu3/qiang/" + std::to_string(entry) + ".png");
+                const ShopItems item =
+                    ItemsConfigs::GetInstance()->FindItems(static_cast<uint32_t>(shop::GetItemId(entry)));
                 picture->setScale(item.type == 4 ? 0.5f : 0.6f);
                 picture->setVisible(true);
             } else {
@@ -380,7 +391,8 @@ void NewShop::ShowSlots() {
             }
         }
         if (engine::Node* button = menu ? menu->getChildByTag(s + 1) : nullptr)
-            button->setUserObject(engine::makeRef<TextObject>(std::to_string(entry >= 2 ? shop::GetItemId(entry) : entry)));
+            button->setUserObject(
+                engine::makeRef<TextObject>(std::to_string(entry >= 2 ? shop::GetItemId(entry) : entry)));
     }
 }
 
@@ -433,12 +445,18 @@ void NewShop::Unload(engine::Ref*) {
     const int id = m_selected;
     int slot = -1;
     switch (shop::Equip(id, &slot)) {
-    case shop::EquipMove::SkillKept: Toast(shop::kSkillSlotKept); break;
-    case shop::EquipMove::ReplaceMode: CanChangeWeapon(id); break;
-    case shop::EquipMove::Equipped:
-        if (engine::Node* picture = getChildByTag(kSlotPictureTag + slot)) Pulse(picture, picture->scale() * 1.2f, picture->scale());
-        break;
-    default: break;
+        case shop::EquipMove::SkillKept:
+            Toast(shop::kSkillSlotKept);
+            break;
+        case shop::EquipMove::ReplaceMode:
+            CanChangeWeapon(id);
+            break;
+        case shop::EquipMove::Equipped:
+            if (engine::Node* picture = getChildByTag(kSlotPictureTag + slot))
+                Pulse(picture, picture->scale() * 1.2f, picture->scale());
+            break;
+        default:
+            break;
     }
     ShowItemInfo(id);
     ShowSlots();
@@ -573,12 +591,14 @@ void NewShop::GetItem(int id) {
     engine::RefPtr<engine::Sprite> burst = MakeSprite("shop/img_hdwq1.png");
     burst->setPosition(400, 282);
     overlay->addChild(burst, 0, 1);
-    engine::RefPtr<engine::Sprite> picture = MakeSprite(shop::IsSkill(id) ? "tu3/qiang/skill/" + std::to_string(index) + ".png"
-                                                                          : "tu3/qiang/" + std::to_string(index) + ".png");
+    engine::RefPtr<engine::Sprite> picture =
+        MakeSprite(shop::IsSkill(id) ? "tu3/qiang/skill/" + std::to_string(index) + ".png"
+                                     : "tu3/qiang/" + std::to_string(index) + ".png");
     picture->setPosition(400, 282);
     picture->setRotation(shop::IsSkill(id) ? 0 : -30);
     overlay->addChild(picture, 1, 2);
-    engine::RefPtr<engine::ImageItem> close = MakeImageItem("shop/img_hdwq.png", "shop/img_hdwq.png", {800, 480});
+    engine::RefPtr<engine::ImageItem> close =
+        MakeImageItem("shop/img_hdwq.png", "shop/img_hdwq.png", {800, 480});
     close->setPosition(400, 240);
     close->setHandler([this](engine::Ref*) { removeChildByTag(kOverlayTag); });
     engine::RefPtr<engine::Menu> menu = engine::Menu::create();

@@ -73,9 +73,12 @@ class MenusTest : public AppTest {
         ASSERT_EQ(shopLayer->SelectedId(), id);
     }
     engine::Node* ShopButton(int tag) {
-        return In(shopLayer->getChildByTag(NewShop::kInfoPanelTag)->getChildByTag(NewShop::kItemButtonsTag), tag);
+        return In(shopLayer->getChildByTag(NewShop::kInfoPanelTag)->getChildByTag(NewShop::kItemButtonsTag),
+                  tag);
     }
-    engine::Node* SlotButton(int slot) { return shopLayer->getChildByTag(NewShop::kSlotMenuTag)->getChildByTag(slot + 1); }
+    engine::Node* SlotButton(int slot) {
+        return shopLayer->getChildByTag(NewShop::kSlotMenuTag)->getChildByTag(slot + 1);
+    }
 
     engine::MemoryKeyValueStore store;
     engine::RefPtr<engine::Scene> scene;
@@ -206,7 +209,8 @@ TEST_F(MenusTest, ATenPackIsPricedAsNineAndAddsTenWithEitherCurrency) {
     const ShopItems item = ItemsConfigs::GetInstance()->FindItems(1010);
     GameApp::s_Money = static_cast<int>(item.price) * 9;
     GameApp::s_Healbox = 0;
-    engine::Node* goods = shopLayer->getChildByTag(NewShop::kInfoPanelTag)->getChildByTag(NewShop::kGoodsButtonsTag);
+    engine::Node* goods =
+        shopLayer->getChildByTag(NewShop::kInfoPanelTag)->getChildByTag(NewShop::kGoodsButtonsTag);
     ASSERT_TRUE(goods->isVisible());
     Press(In(goods, 2));
     EXPECT_EQ(GameApp::s_Money, 0);
@@ -343,7 +347,8 @@ TEST_F(MenusTest, MoneyFromAMillionIsDrawnSmallerAndEditedProfilesAreClamped) {
     EXPECT_EQ(GameApp::s_WeaponLevel[4], 5);
     EXPECT_EQ(GameApp::s_WeaponEquip[3], 0);
     EXPECT_EQ(GameApp::s_LevelStar[0], 5);
-    EXPECT_EQ(dynamic_cast<engine::TextLabel*>(shopLayer->getChildByTag(NewShop::kGoldLabelTag))->text(), "0");
+    EXPECT_EQ(dynamic_cast<engine::TextLabel*>(shopLayer->getChildByTag(NewShop::kGoldLabelTag))->text(),
+              "0");
     GameApp::s_WeaponOwn[4] = 1;
     shopLayer->MoveToLoacation(1012);
     EXPECT_EQ(shop::UpgradeById(1012), shop::kMaxLevelReached);
