@@ -744,7 +744,10 @@ void LevelsLayer::OnNewShop(engine::Ref*) {
         if (engine::Scene* scene = engine::director().runningScene()) scene->addChild(created, 1);
         shopLayer = created.get();
     }
-    if (shopLayer) shopLayer->Appear();
+    if (!shopLayer) return;
+    // The shop covers the map; the map comes back (Appear) when the shop is left.
+    setVisible(false);
+    shopLayer->Appear();
 }
 
 void LevelsLayer::OnStore(engine::Ref*) {

@@ -91,6 +91,22 @@ NewShop::~NewShop() {
 
 void NewShop::onLayoutLoaded() {
     GameApp::AudioPlayBgm("MS/Music/mainmenu/ShopAchieve.mp3", true);
+    scheduleUpdate([this](float) { Step(); });
+}
+
+void NewShop::Step() {
+    // Only the rows inside a list's window can be pressed, and none while the list is dragged.
+    for (int tab = 1; tab <= 4; ++tab) {
+        auto* list = dynamic_cast<engine::ScrollView*>(getChildByTag(kListTag + tab));
+        engine::Node* rows = list ? list->container()->getChildByTag(0) : nullptr;
+        if (!rows) continue;
+        const float offset = list->contentOffset().y, height = list->viewSize().height;
+        for (const auto& row : rows->children()) {
+            const float y = row->positionY() + offset;
+            row->setVisible(y >= 0 && y <= height);
+            if (auto* item = dynamic_cast<engine::MenuItem*>(row.get())) item->setEnabled(!list->isDragging());
+        }
+    }
 }
 
 void NewShop::BuildWithoutLayout() {
@@ -205,7 +221,7 @@ void NewShop::FillLists() {
         removeChildByTag(kListTag + tab);
         const std::vector<int>& ids = m_ids[tab - 1];
         engine::RefPtr<engine::ScrollView> list = engine::ScrollView::create({184, 230});
-        list->setPosition(35, 129 - 230);
+        list->setPosition(35, 129);
         list->setDirection(engine::ScrollDirection::Vertical);
         list->setTouchPriority(-150);
         list->setContentSize({184, std::max(230.f, 80.f * ids.size())});
@@ -223,6 +239,7 @@ void NewShop::FillLists() {
             rows->addChild(row, 0, static_cast<int>(r));
         }
         list->container()->addChild(rows, 0, 0);
+        list->setContentOffset(list->minContainerOffset());
         list->setVisible(false);
         addChild(list, 2, kListTag + tab);
     }
@@ -250,7 +267,7 @@ void NewShop::ShowTab(int tab) {
         if (auto* list = dynamic_cast<engine::ScrollView*>(getChildByTag(kListTag + t))) {
             list->setVisible(t == tab);
             list->setTouchEnabled(t == tab);
-            if (t == tab) list->setContentOffset({0, 0});
+            if (t == tab) list->setContentOffset(list->minContainerOffset());
         }
     const std::vector<int>& ids = m_ids[tab - 1];
     if (!ids.empty()) ShowItemInfo(ids.front());
@@ -277,7 +294,7 @@ void NewShop::MoveToLoacation(int id) {
     const auto it = std::find(ids.begin(), ids.end(), id);
     const int r = static_cast<int>(it - ids.begin());
     if (auto* list = dynamic_cast<engine::ScrollView*>(getChildByTag(kListTag + tab)))
-        if (r > 2) list->setContentOffset({0, r * 80.f - 160});
+        if (r > 2) list->setContentOffset({0, std::min(0.f, list->minContainerOffset().y + r * 80.f - 160)});
 }
 
 engine::Node* NewShop::ItemButton(int tag) const {

@@ -85,6 +85,7 @@ class NewShop : public MenuLayoutLayer {
 
   private:
     void FillLists();
+    void Step();
     void ShowMoney();
     void ShowSlots();
     void OpenUpgrade();
