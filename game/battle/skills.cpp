@@ -9,6 +9,7 @@
 #include "game/battle/game_controler.h"
 #include "game/battle/hero.h"
 #include "game/battle/weapons.h"
+#include "game/menus/achievements.h"
 
 // Starts the thunder strike when a skill was requested; true when it started.
 bool CGameControler::SkillCheck() {
@@ -80,7 +81,7 @@ void CGameControler::OnSpecialButton() {
     m_bSpecialReady = false;
     m_vSkillTargets.clear();
     CreateKongfuCool();
-    ++GameApp::s_AchieveNum[button->counter];
+    AchieveAdd::Add(button->counter, 0, m_iLevel);
     // The hold: the states the swing puts on monsters end after the weapon's hold time.
     scheduleOnce(
         "SkillStall", [this](float) { CheckMonsterDead(nullptr); }, SkillStallTime(m_iSpecialWeapon));
