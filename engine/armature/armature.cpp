@@ -361,14 +361,10 @@ Armature::Armature(std::shared_ptr<const ArmatureData> data) : data_(std::move(d
     setContentSize(data_->size);
     setAnchorPoint(data_->anchor);
     bones_.reserve(data_->bones.size());
-    size_t slots = 8;
-    while (slots < 2 * data_->bones.size()) slots *= 2;
-    boneNames_.resize(slots);
     for (size_t i = 0; i < data_->bones.size(); ++i) {
         const BoneData& b = data_->bones[i];
         Bone* parent = b.parent >= 0 ? bones_[static_cast<size_t>(b.parent)].get() : nullptr;
         bones_.push_back(std::make_unique<Bone>(*this, b, static_cast<int>(i), parent));
-        indexBoneName(static_cast<int>(i));
     }
     drawOrder_.reserve(bones_.size());
     for (auto& b : bones_) drawOrder_.push_back(b.get());
@@ -376,7 +372,14 @@ Armature::Armature(std::shared_ptr<const ArmatureData> data) : data_(std::move(d
                      [](const Bone* a, const Bone* b) { return a->drawZ() < b->drawZ(); });
 }
 
-void Armature::indexBoneName(int index) {
+void Armature::indexBoneNames() const {
+    size_t slots = 8;
+    while (slots < 2 * bones_.size()) slots *= 2;
+    boneNames_.assign(slots, NameSlot{});
+    for (size_t i = 0; i < bones_.size(); ++i) indexBoneName(static_cast<int>(i));
+}
+
+void Armature::indexBoneName(int index) const {
     if (2 * (static_cast<size_t>(index) + 1) > boneNames_.size()) {
         // Grow and put every name in again.
         std::vector<NameSlot> old(boneNames_.size() * 2);
@@ -398,7 +401,11 @@ void Armature::indexBoneName(int index) {
 }
 
 int Armature::boneIndex(std::string_view boneName) const {
-    if (boneNames_.empty()) return -1;
+    // The index is built by the first look-up, so armatures nobody asks by name never pay for it.
+    if (boneNames_.empty()) {
+        if (bones_.empty()) return -1;
+        indexBoneNames();
+    }
     const size_t hash = nameHash(boneName);
     const size_t mask = boneNames_.size() - 1;
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
@@ -433,7 +440,7 @@ Bone* Armature::addBone(const std::string& name, std::string_view parentName) {
     Bone* added = bones_.back().get();
     added->color_ = color();
     added->opacity_ = opacity();
-    indexBoneName(index);
+    if (!boneNames_.empty()) indexBoneName(index);
     auto at = std::upper_bound(drawOrder_.begin(), drawOrder_.end(), added,
                                [](const Bone* a, const Bone* b) { return a->drawZ() < b->drawZ(); });
     drawOrder_.insert(at, added);

@@ -274,13 +274,14 @@ class Armature : public Node {
         size_t hash = 0;
         int bone = 0;
     };
-    void indexBoneName(int index);
+    void indexBoneNames() const;
+    void indexBoneName(int index) const;
 
     int64_t startedInFrame_ = -1;  // director frame of the last play call (-1: between frames)
     std::shared_ptr<const ArmatureData> data_;
     std::vector<std::unique_ptr<Bone>> bones_;
-    std::vector<NameSlot> boneNames_;
-    std::vector<Bone*> drawOrder_;  // bones sorted by z for drawing
+    mutable std::vector<NameSlot> boneNames_;  // empty until the first look-up by name
+    std::vector<Bone*> drawOrder_;             // bones sorted by z for drawing
     ArmatureAnimation animation_;
 };
 

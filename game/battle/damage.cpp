@@ -661,7 +661,9 @@ void CGameControler::CountKillTargets(const MonsterInfomation& m, int source) {
         return;
     }
     if (!matches(m_iTargetParam[3]) || m_iTargetNeed[3] <= 0) return;
-    if (--m_iTargetNeed[3] != 0) return;
+    --m_iTargetNeed[3];
+    if (m_iLevelType == 0) UpdateTarget(0, m_iTargetNeed[3]);
+    if (m_iTargetNeed[3] != 0) return;
     ++m_iStars;
     m_iTargetDone[3] = 1;
     if (m_iLevelType != 0) return;

@@ -604,7 +604,8 @@ nlohmann::json CGameControler::HudToJson() const {
                            {"amount", slot.amount},
                            {"left", m_iTargetNeed[slot.kind]},
                            {"done", m_iTargetDone[slot.kind]},
-                           {"met", m_bTargetMet[slot.kind]}});
+                           {"met", m_bTargetMet[slot.kind] || ((slot.kind == 3 || slot.kind == 7) &&
+                                                               m_iTargetDone[slot.kind] != 0)}});
     }
     hud["targets"] = targets;
     hud["targetText"] = m_pTargetLabel && m_pTargetLabel->isVisible() ? m_pTargetLabel->text() : "";

@@ -1395,11 +1395,11 @@ const std::vector<std::pair<const char*, const char*>>& builtInRules() {
         {"zhujiao*/*", "hero"},
         {"qianghuo*/*", "muzzle"},
         // Monsters, bosses, the companion; parts by their names.
+        {"Monster/head/*", "gore"},
+        {"Monster/body/*", "gore"},
         {"Monster/*/*_body.png", "monster"},
         {"Monster/*/*", "monster-part"},
         {"Role/vip/*", "monster"},
-        {"Monster/head/*", "gore"},
-        {"Monster/body/*", "gore"},
         {"Monster/xue1*", "bar-frame"},
         {"Monster/xue2*", "bar-fill"},
         {"Monster/shang*", "bar-frame"},
@@ -1419,6 +1419,7 @@ const std::vector<std::pair<const char*, const char*>>& builtInRules() {
         {"Tile/tiles/*_far*", "hills"},
         {"Tile/tiles/*_near*", "hills"},
         {"Tile/beijing*", "sky"},
+        {"Tile/xingde*", "sky"},  // the picture that slides across a section switch
         {"tu/img_bj*", "sky"},
         {"Tile/xiangzi*", "crate"},
         {"Tile/key.png", "key"},
@@ -1492,6 +1493,7 @@ const std::vector<std::pair<const char*, const char*>>& builtInRules() {
         {"tu4/img_zddz0*", "button-round"},
         {"tu4/img_zddz*", "icon"},
         {"tu4/button_addjl*", "button"},
+        {"tu4/buttonbj*", "spark"},  // the badge behind a critical hit's number
         {"tu4/img_ghdy1*", "bar-fill"},
         {"tu4/img_ghdy2*", "bar-frame"},
         {"tu4/img_zdxt*", "bar-frame"},
@@ -1513,6 +1515,7 @@ const std::vector<std::pair<const char*, const char*>>& builtInRules() {
         {"tu/unlock/[0-9]*", "gun-icon"},
         {"sell/8/[0-9].png", "icon"},
         {"shop/img_jnms*", "icon"},
+        {"img_cjxx*", "medal"},  // the achievement toast's icon
         {"plot/pic_next.png", "button"},
         {"shop/img_qd*", "button"},
         {"shop/img_tsktc*", "button"},

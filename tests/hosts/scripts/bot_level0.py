@@ -8,6 +8,9 @@ turn to the ones behind, jump when stuck, heal when low, buy the revive once), a
 the result screen shows. Run it again whenever monsters, weapons or maps change:
 
   tests/hosts/scripts/bot_level0.py build/debug/bin/outbreak tests/hosts/scripts/victory_level0.txt
+
+Two more arguments (an earlier script and a frame) keep that script's input before the frame and
+play on from there. Use a copy of the program if you rebuild meanwhile.
 """
 import json
 import os

@@ -56,6 +56,8 @@ TEST(ArtShapes, NamesPickWhatTheImageShows) {
         {"zhujiao_leg_front.png", "zhujiao0.plist", "hero-leg"},
         {"js8dz_body.png", "Monster/js8dz.plist", "monster"},
         {"js8dz_arm_front.png", "Monster/js8dz.plist", "monster-part"},  // a part added later
+        {"Monster/body/3.png", "", "gore"},                              // torn pieces, not whole figures
+        {"Monster/head/3.png", "", "gore"},
         {"Tile/tiles/grass15.png", "", "cap-grass"},
         {"Tile/tiles/dirt.png", "", "soil"},
         {"Tile/beijing3.png", "", "sky"},

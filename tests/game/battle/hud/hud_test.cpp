@@ -12,6 +12,7 @@
 #include "engine/nodes/sprite.h"
 #include "game/battle/hud.h"
 #include "game/battle/map_layers.h"
+#include "game/battle/monsters.h"
 #include "game/battle/results.h"
 #include "game/data/items_configs.h"
 
@@ -72,6 +73,17 @@ TEST_F(HudTest, TheTargetsOfTheDumpFollowTheLevelsTable) {
     EXPECT_EQ(targets[1]["kind"], 3);
     EXPECT_EQ(targets[1]["amount"], 30);
     EXPECT_EQ(targets[1]["left"], 30);
+    // A kill counts the kill target down on the line; the last one meets it.
+    MonsterInfomation zombie;
+    zombie.kind = 0;
+    c->CountKillTargets(zombie, 1);
+    EXPECT_EQ(c->HudToJson()["targetText"], "29");
+    c->m_iTargetNeed[3] = 1;
+    c->CountKillTargets(zombie, 1);
+    EXPECT_EQ(c->HudToJson()["targetText"], "0");
+    EXPECT_TRUE(c->HudToJson()["targets"][1]["met"]);
+    EXPECT_EQ(c->m_iStars, 1);
+    engine::director().setTimeScale(1);  // the last kill's slow motion
     // A count written into the line is never negative.
     c->UpdateTarget(0, -4);
     EXPECT_EQ(c->HudToJson()["targetText"], "0");
