@@ -1,7 +1,12 @@
 #include "game/menus/activities.h"
 
+#include <algorithm>
+
+#include "engine/platform/random.h"
+#include "engine/store/key_value_store.h"
 #include "game/app/game_app.h"
 #include "game/ui/util.h"
+#include "game/ui/word_filter.h"
 
 const int ActivityLayer::dailyitemId[7] = {-1, 13, -2, 17, -1, -2, 11};
 const int ActivityLayer::dailyitemNum[7] = {500, 1, 10, 1, 1000, 20, 1};
@@ -76,4 +81,38 @@ int ActivityLayer::RestartCycleIfDue() {
         GameApp::ReatartDayReward(0);
     }
     return last;
+}
+
+std::vector<Ranking> ActivityLayer::BuildRanking(const std::map<uint32_t, Ranking>& records,
+                                                 uint32_t fighting) {
+    std::vector<uint32_t> drawn;
+    uint32_t previous = 0;
+    while (static_cast<int>(drawn.size()) < kOpponents) {
+        const uint32_t id = static_cast<uint32_t>(engine::randomMod(kOpponentIds) + 1);
+        if (id == previous) continue;
+        previous = id;
+        drawn.push_back(id);
+    }
+    std::vector<Ranking> rows;
+    for (const auto& [id, record] : records)
+        for (uint32_t d : drawn)
+            if (d == id) rows.push_back(record);
+    Ranking player;
+    player.id = kPlayerRankingId;
+    player.fighting = fighting;
+    rows.push_back(player);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Ranking& a, const Ranking& b) { return a.fighting > b.fighting; });
+    return rows;
+}
+
+std::string ActivityLayer::PlayerName() {
+    return engine::store().get("name");
+}
+
+bool ActivityLayer::SetPlayerName(const std::string& text) {
+    if (!common::IsValidPlayerName(text)) return false;
+    engine::store().set("name", text);
+    engine::store().flush();
+    return true;
 }

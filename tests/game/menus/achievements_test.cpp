@@ -3,8 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/random.h"
 #include "game/data/items_configs.h"
 #include "game/menus/achievements.h"
+#include "game/menus/activities.h"
 #include "game/ui/system_message.h"
 #include "tests/game/app/app_fixture.h"
 
@@ -116,6 +118,45 @@ TEST_F(AchievementsTest, ClaimingPaysOnceAndOnlyWhenComplete) {
     EXPECT_TRUE(AchieveAdd::HasUnclaimed());
     EXPECT_EQ(AchieveAdd::GetReward(0), -1);
     EXPECT_EQ(AchieveAdd::GetReward(66), -1);
+}
+
+}  // namespace
+
+namespace {
+
+class RankingTest : public AppTest {};
+
+TEST_F(RankingTest, NineOpponentsAndThePlayerHighestFirst) {
+    std::map<uint32_t, Ranking> records;
+    for (uint32_t id = 1; id <= 1088; ++id) records[id] = Ranking{id, "r" + std::to_string(id), id * 10};
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+        engine::seedRandom(seed);
+        std::vector<Ranking> rows = ActivityLayer::BuildRanking(records, 5000);
+        ASSERT_EQ(rows.size(), 10u);
+        int players = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].id == ActivityLayer::kPlayerRankingId) {
+                ++players;
+                EXPECT_EQ(rows[i].fighting, 5000u);
+                EXPECT_TRUE(rows[i].name.empty());
+            }
+            if (i > 0) EXPECT_GE(rows[i - 1].fighting, rows[i].fighting);
+        }
+        EXPECT_EQ(players, 1);
+    }
+    // Ids without a record add nothing: only the player is left.
+    EXPECT_EQ(ActivityLayer::BuildRanking({}, 7).size(), 1u);
+}
+
+TEST_F(RankingTest, NameEntryKeepsTheOldNameForRefusedTexts) {
+    h.store().set("name", "Ace");
+    for (const char* bad : {"Sevenn7", "", "a b", "ab\ncd", "Badmin"}) {
+        EXPECT_FALSE(ActivityLayer::SetPlayerName(bad)) << bad;
+        EXPECT_EQ(ActivityLayer::PlayerName(), "Ace");
+    }
+    EXPECT_TRUE(ActivityLayer::SetPlayerName("Rook6"));
+    EXPECT_EQ(ActivityLayer::PlayerName(), "Rook6");
+    EXPECT_EQ(h.storeContents()["name"], "Rook6");
 }
 
 }  // namespace
