@@ -490,8 +490,11 @@ int CGameControler::MonsterBeAttack(MonsterInfomation* mp, int damage, int sourc
     }
     // 3. Gun hits shake the screen.
     if (m_iSlot == 1) m_iShake = 20;
-    // 4. Kind 8 takes its damage part by part (the boss work).
-    if (m.kind == 8) return 0;
+    // 4. Kind 8 takes its damage part by part (the boss work, boss_behaviour.cpp).
+    if (m.kind == 8) {
+        BossPartHit(m, static_cast<int>(CritValue(m_iGunWeapon, damage)));
+        return 0;
+    }
 
     // 5. The damage, with the critical roll.
     const int final = static_cast<int>(CritValue(m_iGunWeapon, damage));
@@ -709,6 +712,7 @@ void CGameControler::BossBoxStart(float x, float y) {
     m_bWinCountdown = true;
     m_iWinFrames = 450;
     m_iBossBarPercent = 0;
+    BossBoxOpened();  // the boss work: the hero's state, the arena's objects, the box rain's start
     if (engine::Node* world = World(m_pFrontground)) {
         if (engine::RefPtr<engine::ParticleSystem> p =
                 engine::ParticleSystem::create("Monster/BossReward.plist")) {

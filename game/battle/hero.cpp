@@ -503,7 +503,7 @@ void CGameControler::onTouchesBegan(const std::vector<engine::Touch>& touches) {
         } else if (Inside(kSpecialButton, p)) {
             OnSpecialButton();
         } else if (Inside(kSkillButton, p)) {
-            // The skill item belongs to the skill stages.
+            OnSkillButton();  // skills.cpp
         }
     }
 }

@@ -609,15 +609,8 @@ void CGameControler::WinCheck() {
                     MenuLayoutLayer::Load<ccbGameBossMenu>("12.ccbi", "ccbGameBossMenu");
                 addChild(banner, 10, kBossBannerTag);
                 banner->RunTimeline("Default Timeline");
-                // The boss's entrance starts here once the bosses exist; meanwhile the hero is
-                // let go again so that the arena can be played.
                 scheduleOnce(
-                    "BossMovie",
-                    [this](float) {
-                        removeChildByTag(kBossBannerTag);
-                        m_bHeroFrozen = false;
-                    },
-                    3.0f);
+                    "BossMovie", [this](float dt) { BossMovie(dt); }, 3.0f);
             }
             return;
         case 8:
