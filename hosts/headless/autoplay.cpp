@@ -129,8 +129,11 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
         return in;
     }
     reviveTried_ = false;
-    // (Levels with a time limit never mark their start: the limit intro runs instead.)
-    if (Flag(battle, "m_bPaused") || Flag(battle, "m_bBattleEnded")) return in;
+    // The controls wait for the start (the hero's drop into the level runs before it); levels with a
+    // time limit (types 1 and 3) never mark their start: the limit intro runs instead.
+    const int type = static_cast<int>(Num(battle, "m_iLevelType"));
+    const bool started = Flag(battle, "m_bStarted") || type == 1 || type == 3;
+    if (!started || Flag(battle, "m_bPaused") || Flag(battle, "m_bBattleEnded")) return in;
 
     const float x = Num(battle, "m_fHeroX"), y = Num(battle, "m_fHeroY");
     const float facing = Num(battle, "m_fFacing", 1) < 0 ? -1.0f : 1.0f;

@@ -89,6 +89,14 @@ TEST(AutoplayBot, FacesAndFiresAtTheNearestMonsterAndWalksOnWhenNoneIsNear) {
     }
 }
 
+TEST(AutoplayBot, WaitsForTheStartExceptInTimedLevelsThatNeverMarkIt) {
+    nlohmann::json b = Battle();
+    b["m_bStarted"] = false;  // the hero still drops into the level
+    EXPECT_TRUE(AutoplayBot().Think(10, b).keys.empty());
+    b["m_iLevelType"] = 1;  // a time limit: the limit intro, no start mark
+    EXPECT_EQ(KeyOf(AutoplayBot().Think(10, b), ControlKey::Right), std::optional<bool>(true));
+}
+
 TEST(AutoplayBot, StopsWalkingWhenAMonsterComesIntoSight) {
     AutoplayBot bot;
     nlohmann::json b = Battle();
