@@ -245,12 +245,13 @@ std::string AutoplaySummary(const BotOutcome& o) {
         return line;
     }
     const int seconds = o.frames / 60;
-    const std::string level = o.level < 0 ? std::string("the tutorial") : "level " + std::to_string(o.level);
+    const std::string level =
+        o.level < 0 ? std::string("the tutorial")
+                    : "level " + std::to_string(o.level) + (o.difficulty >= 1 ? " hell" : " normal");
     std::snprintf(line, sizeof line,
-                  "autoplay: %s %s %s in %d frames (%d:%02d), health %d, kills %d, gold %d, grade %s",
-                  level.c_str(), o.difficulty >= 1 ? "hell" : "normal", o.won ? "won" : "lost", o.frames,
-                  seconds / 60, seconds % 60, o.health, o.kills, o.gold,
-                  o.grade.empty() ? "-" : o.grade.c_str());
+                  "autoplay: %s %s in %d frames (%d:%02d), health %d, kills %d, gold %d, grade %s",
+                  level.c_str(), o.won ? "won" : "lost", o.frames, seconds / 60, seconds % 60, o.health,
+                  o.kills, o.gold, o.grade.empty() ? "-" : o.grade.c_str());
     return line;
 }
 

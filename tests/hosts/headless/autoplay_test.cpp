@@ -260,7 +260,7 @@ class AutoplayBattles : public ::testing::Test {
 TEST_F(AutoplayBattles, TheBotWinsTheTutorialOnAFreshProfile) {
     const Run r = Play("");
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_NE(r.out.find("autoplay: the tutorial normal won in "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("autoplay: the tutorial won in "), std::string::npos) << r.out;
     // The tutorial's victory is told to the host (level 31, result 2) and leaves for the menus.
     ASSERT_TRUE(r.dump.is_object());
     EXPECT_NE(r.dump["host"].dump().find("Level=31,2"), std::string::npos);
