@@ -24,6 +24,7 @@
 #include "game/battle/map_layers.h"
 #include "game/battle/monsters.h"
 #include "game/battle/weapons.h"
+#include "game/menus/achievements.h"
 #include "game/ui/common.h"
 
 namespace {
@@ -582,7 +583,7 @@ int CGameControler::MonsterBeAttack(MonsterInfomation* mp, int damage, int sourc
     // 9. Killed.
     m_iScore += MonsterCatalogue(m.kind).score;
     const int event = CheckGun(m_iGunWeapon) ? 1 : 20;
-    if (event < GameApp::kAchieveSlots) ++GameApp::s_AchieveNum[event];
+    AchieveAdd::Add(event, 0, m_iLevel);
     CountKillTargets(m, source);
     PlayMonsterSound(m, true);
     m.alive = 0;
@@ -627,7 +628,7 @@ int CGameControler::MonsterBeAttack(MonsterInfomation* mp, int damage, int sourc
             ++m_iCombo;
             m_iBestCombo = std::max(m_iBestCombo, m_iCombo);
             m_iComboTimer = 300;
-            ++GameApp::s_AchieveNum[1];
+            AchieveAdd::Add(1, 0, m_iLevel);
         }
     }
     if (m.kind == 16) {

@@ -394,6 +394,13 @@ class CGameControler : public engine::Layer {
     void StartTalk();                     ///< the story step before play; marks the battle as started
     bool HasEndStory() const;             ///< true when the level has a story scene after the battle
     void ShowEndStory();                  ///< shows it (it calls Win when closed)
+    /// True when plot.xml holds a line with text for this battle's level (the first argument is
+    /// not used) at `moment` 1 (the start) or 2 (after the goal); false for any other moment.
+    bool IsPlot(int level, int moment) const;
+    /// Opens the start dialogue over the running scene (the argument is not used).
+    void ShowPlot(float delay);
+    /// The character tip at the start of levels 1 and 13 (comes with its art).
+    void NPCTalkStart();
     bool IsTutorialStep(int step) const;  ///< true while the tutorial is at that step
     void CheckGuide();                    ///< the tutorial's check on landing
     // map_layers.cpp (camera, map switching) and collision.cpp (wall tests)

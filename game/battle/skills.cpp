@@ -14,6 +14,7 @@
 #include "game/battle/map_layers.h"
 #include "game/battle/monsters.h"
 #include "game/battle/weapons.h"
+#include "game/menus/achievements.h"
 #include "game/ui/common.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -46,7 +47,7 @@ void CGameControler::OnSkillButton() {
         return;
     GameApp::AudioPlayEffect("SoundEffect/click.mp3");
     removeChildByTag(39, true);
-    if (36 < GameApp::kAchieveSlots) ++GameApp::s_AchieveNum[36];
+    AchieveAdd::Add(36, 0, m_iLevel);
     m_bSkillRequested = false;
     m_iSkillEnergy[0] = 0;
     m_bSkillIntro = true;
@@ -240,7 +241,7 @@ void CGameControler::OnSpecialButton() {
     m_bSpecialReady = false;
     m_vSkillTargets.clear();
     CreateKongfuCool();
-    ++GameApp::s_AchieveNum[button->counter];
+    AchieveAdd::Add(button->counter, 0, m_iLevel);
     // The hold: the states the swing puts on monsters end after the weapon's hold time.
     scheduleOnce(
         "SkillStall", [this](float) { CheckMonsterDead(nullptr); }, SkillStallTime(m_iSpecialWeapon));
