@@ -648,5 +648,6 @@ nlohmann::json CGameControler::ToJson() const {
     j["UseNum"] = arr(UseNum, kWeaponIds);
     j["itemtype"] = itemtype;
     j["hud"] = HudToJson();
+    j["plot"] = PlotToJson();
     return j;
 }
