@@ -40,6 +40,11 @@ nlohmann::json evaluateDumpSections() {
     return out;
 }
 
+nlohmann::json evaluateDumpSection(const std::string& name) {
+    auto it = sections().find(name);
+    return it == sections().end() ? nlohmann::json() : it->second();
+}
+
 void clearDumpSections() {
     sections().clear();
 }

@@ -22,6 +22,9 @@ bool registerDumpSection(const std::string& name, DumpSection section);
 void unregisterDumpSection(const std::string& name);
 /// Every registered section, evaluated now, by name.
 nlohmann::json evaluateDumpSections();
+/// One registered section, evaluated now; null when no section has that name (a bot reads the
+/// battle this way without building the whole dump).
+nlohmann::json evaluateDumpSection(const std::string& name);
 /// Removes every section (tests).
 void clearDumpSections();
 

@@ -24,6 +24,7 @@
 #include "game/battle/map_layers.h"
 #include "game/battle/monsters.h"
 #include "game/battle/weapons.h"
+#include "game/menus/achievements.h"
 #include "game/ui/common.h"
 
 namespace {
@@ -490,8 +491,11 @@ int CGameControler::MonsterBeAttack(MonsterInfomation* mp, int damage, int sourc
     }
     // 3. Gun hits shake the screen.
     if (m_iSlot == 1) m_iShake = 20;
-    // 4. Kind 8 takes its damage part by part (the boss work).
-    if (m.kind == 8) return 0;
+    // 4. Kind 8 takes its damage part by part (the boss work, boss_behaviour.cpp).
+    if (m.kind == 8) {
+        BossPartHit(m, static_cast<int>(CritValue(m_iGunWeapon, damage)));
+        return 0;
+    }
 
     // 5. The damage, with the critical roll.
     const int final = static_cast<int>(CritValue(m_iGunWeapon, damage));
@@ -579,7 +583,7 @@ int CGameControler::MonsterBeAttack(MonsterInfomation* mp, int damage, int sourc
     // 9. Killed.
     m_iScore += MonsterCatalogue(m.kind).score;
     const int event = CheckGun(m_iGunWeapon) ? 1 : 20;
-    if (event < GameApp::kAchieveSlots) ++GameApp::s_AchieveNum[event];
+    AchieveAdd::Add(event, 0, m_iLevel);
     CountKillTargets(m, source);
     PlayMonsterSound(m, true);
     m.alive = 0;
@@ -624,7 +628,7 @@ int CGameControler::MonsterBeAttack(MonsterInfomation* mp, int damage, int sourc
             ++m_iCombo;
             m_iBestCombo = std::max(m_iBestCombo, m_iCombo);
             m_iComboTimer = 300;
-            ++GameApp::s_AchieveNum[1];
+            AchieveAdd::Add(1, 0, m_iLevel);
         }
     }
     if (m.kind == 16) {
@@ -709,6 +713,7 @@ void CGameControler::BossBoxStart(float x, float y) {
     m_bWinCountdown = true;
     m_iWinFrames = 450;
     m_iBossBarPercent = 0;
+    BossBoxOpened();  // the boss work: the hero's state, the arena's objects, the box rain's start
     if (engine::Node* world = World(m_pFrontground)) {
         if (engine::RefPtr<engine::ParticleSystem> p =
                 engine::ParticleSystem::create("Monster/BossReward.plist")) {

@@ -132,7 +132,9 @@ CGameControler* CGameControler::NewGameControler(engine::Scene* scene, int level
     // 8. The hero on the map.
     c->m_pHero = g_pHero->CreateHero(c, c->m_pFrontground ? c->m_pFrontground->GetWorld() : nullptr);
 
-    // 9. Escort missions: the companion and its props come with the escort companion (CreateVIP).
+    c->DrawKeyNumbers();
+    // 9. Escort missions: the companion and its props.
+    if (c->m_iLevelType == 2) c->CreateEscort();
 
     // 10. Weapons.
     c->SetupWeapons();
@@ -629,7 +631,7 @@ nlohmann::json CGameControler::ToJson() const {
     j["m_iMapIndex"] = m_iMapIndex;
     j["m_bSwitching"] = m_bSwitching;
     j["m_vMapObjects"] = MapObjectsJson();
-    j["mapObjects"] = m_pFrontground ? m_pFrontground->GetObjectNum() : 0;
+    j["mapObjects"] = MapObjectsBrief();
     j["mapSpawns"] = SpawnsToJson();
     j["m_iSpecialWeapon"] = m_iSpecialWeapon;
     j["m_iGunWeapon"] = m_iGunWeapon;
@@ -638,8 +640,15 @@ nlohmann::json CGameControler::ToJson() const {
     j["m_vMonsters"] = MonstersToJson();
     j["m_vChoppers"] = ChoppersToJson();
     j["m_vShells"] = m_vShells.size();
-    j["m_vItems"] = m_vItems.size();
+    j["m_vItems"] = ItemsJson();
+    j["escort"] = EscortJson();
     j["m_vBoxDowns"] = m_vBoxDowns.size();
+    // Bosses and skills.
+    j["m_bBossBoxOpen"] = m_bBossBoxOpen;
+    j["m_bBossBoxDone"] = m_bBossBoxDone;
+    j["m_iWinFrames"] = m_iWinFrames;
+    j["m_iBoxesLanded"] = m_iBoxesLanded;
+    j["m_iBossBarPercent"] = m_iBossBarPercent;
     j["m_vSkillTargets"] = m_vSkillTargets.size();
     j["m_bSkillRequested"] = m_bSkillRequested;
     j["m_bSkillPlaying"] = m_bSkillPlaying;

@@ -271,18 +271,59 @@ class CGameControler : public engine::Layer {
     void WakeObject(MapObject& object);
     /// The map objects for the headless dump (the record's fields, and whether its picture shows).
     nlohmann::json MapObjectsJson() const;
+    /// The map objects as a player sees them: kind, x, y, state ("asleep", "awake", "spent",
+    /// "open", "lit", "inert"), and hp for those with health.
+    nlohmann::json MapObjectsBrief() const;
+    /// Breaks box `o`: its sound, the drop, the splinters.
+    void BreakBox(MapObject& o);
+    /// Breaks a destructible wall: sound, splinters, no longer solid.
+    void BreakWall(MapObject& o);
+    /// Lights oil can `o`: it burns 2.4 s, then OilcanBomb.
+    void LightOilcan(MapObject& o);
+    /// The explosion at the end of an oil can's burning (a blast on the attack list).
+    void OilcanBomb(engine::Node* node);
+    void KeyTip();               ///< removes the key hint
+    void CreateInPrisonPlist();  ///< the prison particles over the hero (once at a time)
+    void CallBackInPrison();     ///< removes them
+    /// Draws the three key numbers of levels above 48 (none below).
+    void DrawKeyNumbers();
+    void RunObject(MapObject& object);  ///< the behaviour of an awake object (by kind)
+    /// Does attack `a` count against an object of `kind` in this frame (the swing windows)?
+    bool AttackCounts(const AttackingObject& a, int kind) const;
+    std::string MapName() const;  ///< the front map's file, for log lines
     // items.cpp
-    void ItemCheck();  ///< drops, pickups and buffs
-    void VIPCheck();   ///< the escort companion
+    void ItemCheck();  ///< ages the dropped items, picks up those under the hero, lets old ones go
+    void VIPCheck();   ///< the escort companion: hit movement, warnings, its bar, the side indicators
+    /// Drops an item at (x, y): `item` 0 or below draws from the drop table, otherwise kind + 1;
+    /// `spread` is kept for gold of kind 2. Nothing is appended for a drop of nothing.
+    void CreateItem(float& x, float& y, int item, int spread);
+    void PickUpItem(const ItemObject& item);  ///< what the item gives, its flight, the sparkle
+    void ItemLanded(engine::Node* node);      ///< end of a pickup's flight to the HUD
+    void GetItemEffectOver();                 ///< end of the pickup sparkle
+    void CreateEscort();  ///< the companion, its glow, bar, indicators and warnings (escort missions)
+    nlohmann::json ItemsJson() const;   ///< the dropped items for the dump (kind, x, y, age)
+    nlohmann::json EscortJson() const;  ///< the companion for the dump (null outside escort missions)
     // skills.cpp
-    bool SkillCheck();                           ///< starts a requested skill strike; true when it did
+    bool SkillCheck();                   ///< starts a requested skill strike; true when it did
+    void OnSkillButton();                ///< the skill item button: the intro, then the strike
+    void SkillStart();                   ///< the intro picture has burst
+    void OpenSkill(engine::Node* node);  ///< the end of the intro: the strike is requested
+    void SkillThunderSecond(float);      ///< the thunder lands: shake, marks, stun
+    void SkillThunderThird(float);       ///< waits for the strike's end
+    void SkillThunderOver(float);        ///< the strike's damage, the item used
+    void SkillFullCheck();               ///< a full energy counter starts again; the item label
+    bool StrikeTargetOnScreen(const MonsterInfomation& m) const;  ///< the strike reaches it
     static float SkillCollTime(int weapon);      ///< cool-down of a special weapon's button, seconds
     static float SkillStallTime(int weapon);     ///< how long its states hold the monsters, seconds
     void OnSpecialButton();                      ///< the special weapon's button: a swing and its dial
     void CreateKongfuCool();                     ///< the cool-down dial over the special button (100002)
     void ChangeKongFuState(engine::Node* dial);  ///< end of the cool-down: the button is ready
     // bosses.cpp
-    bool BossBoxRun();  ///< boss box and clear-all handling; true while it ends the frame
+    bool BossBoxRun();      ///< boss box and clear-all handling; true while it ends the frame
+    void BossBoxOpened();   ///< the boss box opens: hero state, blank arena, the rain's countdown
+    void BossBox();         ///< one frame of the reward box rain
+    void BossMovie(float);  ///< the end of the boss entrance
+    void BossPartHit(MonsterInfomation& m, int damage);  ///< kind 8: a hit on its nearest standing part
     // hud.cpp
     void CheckBooldTips();       ///< removes the low-health warning once health is above 25
     void ShowScore();            ///< every-frame HUD refresh
@@ -656,6 +697,23 @@ class CGameControler : public engine::Layer {
     int m_iComboTimer = 0;  ///< frames left before the combo run lapses
     int m_iBestCombo = 0;   ///< longest combo run of the battle
     int m_iStars = 0;       ///< targets met
+    // Bosses (bosses.cpp): the reward box rain after a boss's death.
+    bool m_bBossBoxDone = false;              ///< the reward layout has ended: the battle is won
+    int m_iBoxesLanded = 0;                   ///< reward boxes landed as scene objects
+    engine::Node* m_pBossBoxLayer = nullptr;  ///< the reward layout "26.ccbi" (a child), or null
+    // Skills (skills.cpp): the skill item's sequence.
+    bool m_bSkillIntro = false;     ///< the skill item's intro runs (the battle is paused)
+    bool m_bStrikeRunning = false;  ///< the strike's marks stand: a new strike is refused
+
+    // Scene objects and drops (objects.cpp, items.cpp).
+    engine::Node* m_pItemSparkle = nullptr;    ///< the pickup sparkle while it plays (tile map)
+    engine::Node* m_pVipBarFrame = nullptr;    ///< escort companion: its health bar's frame (tile map)
+    engine::ProgressBar* m_pVipBar = nullptr;  ///< escort companion: the bar in it
+    engine::Node* m_pVipSide[2] = {};          ///< escort: monster indicators at the left and right edges
+    int m_iKeys = 0;                           ///< keys picked up in this map section
+    int m_iKeyNumbers[3] = {};                 ///< the three key objects that show (levels above 48)
+    engine::Node* m_pKeyTip = nullptr;         ///< the door's "three keys" hint (controller)
+    engine::Node* m_pPrisonEffect = nullptr;   ///< the prison particles over the hero (tile map)
 
   private:
     CGameControler();

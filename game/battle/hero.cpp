@@ -20,6 +20,7 @@
 #include "game/battle/game_controler.h"
 #include "game/battle/hud.h"
 #include "game/battle/map_layers.h"
+#include "game/menus/achievements.h"
 #include "game/menus/store_and_gifts.h"
 #include "game/ui/common.h"
 
@@ -503,7 +504,7 @@ void CGameControler::onTouchesBegan(const std::vector<engine::Touch>& touches) {
         } else if (Inside(kSpecialButton, p)) {
             OnSpecialButton();
         } else if (Inside(kSkillButton, p)) {
-            // The skill item belongs to the skill stages.
+            OnSkillButton();  // skills.cpp
         }
     }
 }
@@ -798,7 +799,7 @@ void CGameControler::UseHealBox() {
     m_pMoveKeys[5] = kPressedFrames;
     m_bInPrison = false;
     ShowHealBox();
-    if (GameApp::kAchieveSlots > 51) ++GameApp::s_AchieveNum[51];
+    AchieveAdd::Add(51, 0, m_iLevel);
 }
 
 void CGameControler::HealEffectOver1() {

@@ -78,6 +78,8 @@ extern CFlashControl* g_pHero;
 /// is kept in the map's tree so the hero dies with the battle. The controller keeps a plain pointer.
 class CHero : public engine::Node {
   public:
+    /// The escort companion's body ("nvrenzhidongzuo" of "Role/vip"), or null.
+    static engine::RefPtr<engine::Armature> CreateVIP();
     explicit CHero(CGameControler* owner) : m_pOwner(owner) {}
     ~CHero() override;
     const char* kind() const override { return "CHero"; }

@@ -1,11 +1,46 @@
 #pragma once
-// Dropped items, owned by the controller's item list; their fields come with the drops work.
+// Dropped items, owned by the controller's item list (CGameControler::m_vItems): what a broken box
+// leaves on the ground until the hero walks over it or it has lain there too long.
+
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace engine {
 class Node;
 }
 
-/// One dropped item waiting to be picked up, owned by CGameControler::m_vItems.
+/// One dropped item waiting to be picked up, owned by CGameControler::m_vItems. Its pictures live
+/// on the front tile map and go with the record (or with the map on a switch).
 struct ItemObject {
-    engine::Node* node = nullptr;  ///< its picture (owned by the map's tree), or null
+    engine::Node* picture = nullptr;  ///< its picture on the front tile map (z 3), or null
+    engine::Node* twin = nullptr;     ///< a second picture shown in turn with the first, or null
+    float x = 0, y = 0;               ///< the drop point in map points
+    int age = 0;                      ///< frames since it was dropped
+    int kind = 0;                     ///< item kind: 2..4 gold, 6 grenade, 7, 8 health, 9 heal box,
+                                      ///< 11..19 pictures, 20..25 hero pieces, 30 + w rounds of gun w
+    int spare = 5;                    ///< the drop's spread (kind 2), otherwise 5; not read
 };
+
+namespace items {
+
+/// Frames an item lies before it goes.
+inline constexpr int kLifetime = 570;
+/// From this age on the two pictures take turns twice as fast.
+inline constexpr int kFastBlinkAge = 450;
+/// The hero picks an item up when his feet are nearer than this in x ...
+inline constexpr float kPickupX = 40;
+/// ... and in y.
+inline constexpr float kPickupY = 88;
+
+/// The kind the random drop table gives for a roll 0..99 (5: nothing).
+int DropKind(int roll);
+/// Rounds one pickup of gun w's bullets gives (0 for ids without any).
+int RoundsPerPickup(int w);
+/// The picture of an item kind ("" for kinds without one).
+std::string Picture(int kind);
+
+}  // namespace items
+
+/// One item in the headless dump: kind, x, y, age.
+nlohmann::json ItemToJson(const ItemObject& item);

@@ -8,6 +8,7 @@
 #include "engine/core/actions.h"
 #include "engine/platform/random.h"
 #include "game/app/game_app.h"
+#include "game/battle/bosses.h"
 #include "game/battle/game_controler.h"
 #include "game/battle/map_layers.h"
 #include "game/battle/monster_stages.h"
@@ -560,8 +561,8 @@ Step Behave(CGameControler& c, MonsterInfomation& m, float& bestAim) {
             step = Brute(c, m);
             break;
         default:
-            // The bosses' own behaviour: they face the hero.
-            FaceHero(c, m);
+            // The bosses' own behaviour (bosses.h).
+            step = bosses::Behave(c, m);
             break;
     }
     if (step == Step::EndFrame || step == Step::Skip) return step == Step::Skip ? Step::Next : step;

@@ -19,6 +19,7 @@
 #include "engine/platform/random.h"
 #include "engine/tilemap/tile_map.h"
 #include "game/app/game_app.h"
+#include "game/battle/bosses.h"
 #include "game/battle/game_controler.h"
 #include "game/battle/hero.h"
 #include "game/battle/hud.h"
@@ -750,6 +751,8 @@ nlohmann::json CGameControler::MonstersToJson() const {
                      {"falling", m->falling != 0},
                      {"revived", m->revived != 0},
                      {"active", m->active != 0}});
+        if (IsGatedBossKind(m->kind) || HasBossBar(m->kind) || m->kind == 16)
+            a.back()["boss"] = bosses::BossToJson(*m);  // bosses.cpp
     }
     return a;
 }

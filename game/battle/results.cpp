@@ -24,6 +24,7 @@
 #include "game/battle/map_layers.h"
 #include "game/battle/monsters.h"
 #include "game/data/items_configs.h"
+#include "game/menus/achievements.h"
 #include "game/menus/main_menu.h"
 #include "game/ui/common.h"
 #include "game/ui/system_message.h"
@@ -43,18 +44,9 @@ bool HellMode() {
 }
 
 // --- achievements counted by the end of a battle ------------------------------------------------
-// Needs of the counters a battle's end advances (the tiers of one goal each).
-int AchieveNeed(int index) {
-    static constexpr int kNeed[60] = {
-        100,  1000, 10000, 100000, 1,    1,   1,    1,     1,    5,     10,    15,     20,  25,   30,
-        10,   50,   200,   500,    50,   500, 5000, 50000, 5000, 20000, 50000, 200000, 1,   5,    10,
-        15,   1,    5,     10,     15,   1,   10,   50,    200,  500,   500,   1000,   500, 1000, 500,
-        1000, 500,  1000,  500,    1000, 10,  50,   100,   500,  1000,  10,    20,     50,  100,  500};
-    return index >= 0 && index < 60 ? kNeed[index] : 0;
-}
+// The counters a battle's end advances (the tiers of one goal each), with their toasts.
 void AdvanceCounters(int first, int last) {
-    for (int i = first; i <= last; ++i)
-        if (GameApp::s_AchieveNum[i] < AchieveNeed(i)) ++GameApp::s_AchieveNum[i];
+    for (int i = first; i <= last; ++i) AchieveAdd::add(i);
 }
 // A perfect (no damage) or gunless victory advances its tiers once per level.
 void AchieveLevelEvent(int flags[], int first, int level) {
@@ -609,15 +601,8 @@ void CGameControler::WinCheck() {
                     MenuLayoutLayer::Load<ccbGameBossMenu>("12.ccbi", "ccbGameBossMenu");
                 addChild(banner, 10, kBossBannerTag);
                 banner->RunTimeline("Default Timeline");
-                // The boss's entrance starts here once the bosses exist; meanwhile the hero is
-                // let go again so that the arena can be played.
                 scheduleOnce(
-                    "BossMovie",
-                    [this](float) {
-                        removeChildByTag(kBossBannerTag);
-                        m_bHeroFrozen = false;
-                    },
-                    3.0f);
+                    "BossMovie", [this](float dt) { BossMovie(dt); }, 3.0f);
             }
             return;
         case 8:

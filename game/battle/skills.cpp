@@ -1,18 +1,179 @@
 // The controller's skill stages.
 #include <algorithm>
+#include <string>
 
+#include "engine/armature/armature.h"
 #include "engine/core/actions.h"
+#include "engine/nodes/atlas_label.h"
 #include "engine/nodes/progress_bar.h"
 #include "engine/nodes/sprite.h"
 #include "engine/platform/log.h"
 #include "game/app/game_app.h"
 #include "game/battle/game_controler.h"
 #include "game/battle/hero.h"
+#include "game/battle/map_layers.h"
+#include "game/battle/monsters.h"
 #include "game/battle/weapons.h"
+#include "game/menus/achievements.h"
+#include "game/ui/common.h"
+
+// ---------------------------------------------------------------------------------------------------
+// The skill item: an intro that pauses the battle, then the thunder strike on every monster on the
+// screen.
+// ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kSkillDamage = 12000;
+
+void RemoveNode(engine::Node*& node) {
+    if (!node) return;
+    node->stopAllActions();
+    node->removeFromParent(true);
+    node = nullptr;
+}
+
+}  // namespace
+
+bool CGameControler::StrikeTargetOnScreen(const MonsterInfomation& m) const {
+    const float left = m_fHeroX - m_fScreenX;
+    return m.alive && !m.falling && m.armature && m.x >= left && m.x <= left + 800;
+}
+
+void CGameControler::OnSkillButton() {
+    if (m_iLevelType == 10 && GameApp::s_FirstLogin <= 15) return;
+    if (m_iKnockBack > 0 || m_iSkillItems < 1 || m_bStrikeRunning || m_bSkillRequested || m_bBossBoxOpen ||
+        m_bSkillIntro)
+        return;
+    GameApp::AudioPlayEffect("SoundEffect/click.mp3");
+    removeChildByTag(39, true);
+    AchieveAdd::Add(36, 0, m_iLevel);
+    m_bSkillRequested = false;
+    m_iSkillEnergy[0] = 0;
+    m_bSkillIntro = true;
+    if (m_pSkillGlow) m_pSkillGlow->setVisible(false);
+    m_bPaused = true;
+    if (m_pHero) m_pHero->RunAction(kActSkillItem, 35);
+    if (engine::RefPtr<engine::Sprite> picture = engine::Sprite::create("tu4/img_zddz0.png")) {
+        picture->setPosition(400, 500);
+        addChild(picture, 10, -1);
+        m_pSkillPicture = picture.get();
+        picture->runAction(engine::sequence(
+            engine::moveBy(0.5f, {0, -240}), engine::callFuncN([this](engine::Node* n) {
+                common::RunNewAnimation(static_cast<engine::Sprite*>(n), "Animation/skill/3/bao", 3,
+                                        {0, 0, 381, 283}, false, false, 0.1f,
+                                        [this](engine::Node*) { SkillStart(); });
+            })));
+    }
+    scheduleOnce(
+        "OpenSkill", [this](float) { OpenSkill(nullptr); }, 1.5f);
+}
+
+void CGameControler::SkillStart() {
+    RemoveNode(m_pSkillPicture);
+}
+
+void CGameControler::OpenSkill(engine::Node*) {
+    RemoveNode(m_pSkillPicture);
+    m_bSkillIntro = false;
+    m_bPaused = false;
+    m_bSkillRequested = true;
+}
 
 // Starts the thunder strike when a skill was requested; true when it started.
 bool CGameControler::SkillCheck() {
-    return false;
+    if (m_pSkillGlow) m_pSkillGlow->setVisible(m_iSkillItems > 0);
+    if (!m_bSkillRequested) return false;
+    m_bSkillPlaying = true;
+    m_bStrikeRunning = true;
+    GameApp::AudioPlayEffect("MS4/skillstart.mp3");
+    engine::Node* world = m_pFrontground ? m_pFrontground->GetWorld() : nullptr;
+    if (world) {
+        if (engine::RefPtr<engine::Sprite> thunder = engine::Sprite::create("Animation/skill/1/huo/a1.png")) {
+            thunder->setAnchorPoint({0.45f, 0.1f});
+            thunder->setPosition(m_fHeroX, m_fHeroY);
+            world->addChild(thunder, 4, -1);
+            common::RunNewAnimation(thunder.get(), "Animation/skill/1/huo/a", 2, {0, 0, 319, 548}, false,
+                                    false, 0.1f);
+            m_pThunder = thunder.get();
+        }
+    }
+    scheduleOnce(
+        "SkillThunderSecond", [this](float dt) { SkillThunderSecond(dt); }, 0.3f);
+    return true;
+}
+
+void CGameControler::SkillThunderSecond(float) {
+    m_iShake = 150;
+    m_fShakeX = 10;
+    GameApp::AudioPlayEffect("MS4/skillcontinue.mp3");
+    if (auto* thunder = static_cast<engine::Sprite*>(m_pThunder)) {
+        thunder->stopAllActions();
+        common::RunNewAnimation(thunder, "Animation/skill/1/huo/", 3, {0, 0, 319, 548}, true, false, 0.1f);
+    }
+    if (m_pHero) m_pHero->ResumeMonster();
+    m_pStrikeMarks.clear();
+    for (const auto& mp : m_vMonsters) {
+        MonsterInfomation& m = *mp;
+        if (!StrikeTargetOnScreen(m) || !m.armature->parent()) continue;
+        if (engine::RefPtr<engine::Sprite> mark = engine::Sprite::create("Animation/skill/1/dian1.png")) {
+            mark->setAnchorPoint({0.5f, 0});
+            mark->setPosition(m.x, m.y);
+            m.armature->parent()->addChild(mark, m.armature->zOrder(), -1);
+            common::RunNewAnimation(mark.get(), "Animation/skill/1/dian", 3, {0, 0, 182, 480}, true, false,
+                                    0.1f);
+            m_pStrikeMarks.push_back(mark);
+        }
+        if (m.kind == 5 || m.kind == 8 || m.kind == 12) continue;
+        const MonsterKind& kind = MonsterCatalogue(m.kind);
+        const int hit = m.revived ? 10 : kind.hitAnim;
+        if (hit >= 1) PlayMonster(m, hit, 30, engine::kLoopForever);
+    }
+    scheduleOnce(
+        "SkillThunderThird", [this](float dt) { SkillThunderThird(dt); }, 0.4f);
+}
+
+void CGameControler::SkillThunderThird(float) {
+    scheduleOnce(
+        "SkillThunderOver", [this](float dt) { SkillThunderOver(dt); }, 2.0f);
+}
+
+void CGameControler::SkillThunderOver(float) {
+    if (auto* thunder = static_cast<engine::Sprite*>(m_pThunder)) {
+        thunder->stopAllActions();
+        common::RunNewAnimation(thunder, "Animation/skill/1/huo/b", 3, {0, 0, 319, 548}, false, false, 0.1f,
+                                [](engine::Node* n) { n->removeFromParent(true); });
+        m_pThunder = nullptr;
+    }
+    for (const auto& mark : m_pStrikeMarks) mark->removeFromParent(true);
+    m_pStrikeMarks.clear();
+    m_bStrikeRunning = false;
+    // A kill may end the wave (or a boss's death empty the list): the pass stops with the list.
+    for (size_t i = 0; i < m_vMonsters.size(); ++i) {
+        MonsterInfomation* m = m_vMonsters[i].get();
+        if (!StrikeTargetOnScreen(*m)) continue;
+        MonsterBeAttack(m, kSkillDamage, 1);
+        if (m_vMonsters.empty()) break;
+    }
+    m_bSkillRequested = false;
+    if (m_iSkillItems > 0) {
+        --m_iSkillItems;
+        m_iSkillEnergy[0] = 100;
+    } else {
+        m_iSkillEnergy[0] = 0;
+    }
+    m_bSkillPlaying = false;
+    if (m_pHero) {
+        m_pHero->ResumeHero();
+        m_pHero->ChangeWeapon(m_iGunWeapon);
+    }
+    SkillFullCheck();
+}
+
+void CGameControler::SkillFullCheck() {
+    if (m_iSkillEnergy[0] > 99) m_iSkillEnergy[0] = 0;
+    if (m_pSkillLabel) m_pSkillLabel->setText(std::to_string(m_iSkillItems));
+    if (m_pSkillGlow) m_pSkillGlow->setVisible(m_iSkillItems > 0);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -80,7 +241,7 @@ void CGameControler::OnSpecialButton() {
     m_bSpecialReady = false;
     m_vSkillTargets.clear();
     CreateKongfuCool();
-    ++GameApp::s_AchieveNum[button->counter];
+    AchieveAdd::Add(button->counter, 0, m_iLevel);
     // The hold: the states the swing puts on monsters end after the weapon's hold time.
     scheduleOnce(
         "SkillStall", [this](float) { CheckMonsterDead(nullptr); }, SkillStallTime(m_iSpecialWeapon));

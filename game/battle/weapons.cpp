@@ -24,6 +24,7 @@
 #include "game/battle/hero.h"
 #include "game/battle/map_layers.h"
 #include "game/data/items_configs.h"
+#include "game/menus/achievements.h"
 #include "game/ui/common.h"
 #include "game/ui/system_message.h"
 
@@ -870,7 +871,7 @@ void CGameControler::ThrowGrenade() {
     --m_iGrenades;
     GameApp::s_GrenadeNum = m_iGrenades;
     GameApp::SaveGrenade();
-    ++GameApp::s_AchieveNum[16];
+    AchieveAdd::Add(16, 0, m_iLevel);
     m_bFiring = false;
     m_pMoveKeys[6] = 20;
     if (m_fVy != 0 || m_iJumps > 0) {

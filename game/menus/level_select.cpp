@@ -1,23 +1,824 @@
 #include "game/menus/level_select.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/app/dump_sections.h"
+#include "engine/core/actions.h"
+#include "engine/core/director.h"
+#include "engine/nodes/scroll_view.h"
+#include "engine/nodes/sprite.h"
+#include "engine/nodes/text_label.h"
 #include "game/app/game_app.h"
 #include "game/app/menu_scene.h"
+#include "game/app/pay_service.h"
+#include "game/data/items_configs.h"
+#include "game/menus/main_menu.h"
+#include "game/menus/shop_rules.h"
+#include "game/menus/store_and_gifts.h"
+#include "game/menus/weapon_shop.h"
+#include "game/ui/system_message.h"
+#include "game/ui/util.h"
+
+LevelsLayer* LevelsLayer::m_levellayer = nullptr;
+bool LevelsLayer::isactivity = false;
+bool LevelsLayer::innewshop = false;
+bool LevelsLayer::isstore = false;
+bool LevelsLayer::inlevelstip = false;
+int LevelsLayer::selectedid = 0;
+
+namespace {
+
+constexpr int kBossIndices[5] = {5, 11, 17, 23, 29};
+constexpr int kWobbleTag = 7301;
+
+bool IsBossIndex(int i) {
+    for (int b : kBossIndices)
+        if (b == i) return true;
+    return false;
+}
+
+const int* OpenFlags() {
+    return GameApp::levels_state == 1 ? GameApp::s_HellLevelOpen : GameApp::s_LevelOpen;
+}
+
+int Grade(int i) {
+    const int* stars = GameApp::levels_state == 1 ? GameApp::s_HellLevelStar : GameApp::s_LevelStar;
+    return i >= 0 && i < GameApp::kLevelSlots ? stars[i] : 0;
+}
+
+bool IsOpen(int i) {
+    return i >= 0 && i < GameApp::kLevelSlots && OpenFlags()[i] == 1;
+}
+
+// Normal and pressed image of a level button.
+std::pair<std::string, std::string> ButtonImages(const Levels& level) {
+    std::string base;
+    switch (level.type) {
+        case 2:
+            base = "tu/button_xg1";
+            break;
+        case 3:
+            base = "tu/button_xg4";
+            break;
+        case 4:
+            base = "tu/button_xg5";
+            break;
+        case 5:
+            base = "tu/button_xg0";
+            break;
+        case 6:
+            switch (level.id) {
+                case 5:
+                    base = "tu/button_xgboss0";
+                    break;
+                case 11:
+                    base = "tu/button_xgboss2";
+                    break;
+                case 17:
+                    base = "tu/button_xgboss3";
+                    break;
+                case 23:
+                    base = "tu/button_xgboss4";
+                    break;
+                case 29:
+                    base = "tu/button_xgboss5";
+                    break;
+                default:
+                    base = "tu/button_xg2";
+                    break;
+            }
+            break;
+        default:
+            base = "tu/button_xg2";
+            break;
+    }
+    return {base + ".png", base + "_down.png"};
+}
+
+const char* GradeImage(int grade) {
+    static const char* const images[6] = {
+        "", "tu/img_pjd.png", "tu/img_pjc.png", "tu/img_pjb.png", "tu/img_pja.png", "tu/img_pjs.png"};
+    return grade >= 1 && grade <= 5 ? images[grade] : "";
+}
+
+engine::RefPtr<engine::Action> Wobble(float degrees) {
+    engine::RefArray<engine::Action> steps{engine::makeRef<engine::RotateTo>(0.2f, degrees),
+                                           engine::makeRef<engine::RotateTo>(0.2f, -degrees)};
+    engine::RefPtr<engine::Action> forever =
+        engine::makeRef<engine::RepeatForever>(engine::makeRef<engine::Sequence>(std::move(steps)));
+    forever->setTag(kWobbleTag);
+    return forever;
+}
+
+void Pulse(engine::Node* node, float by, float seconds) {
+    if (!node) return;
+    node->setScale(1);
+    engine::RefArray<engine::Action> steps{engine::makeRef<engine::ScaleBy>(seconds, by, by),
+                                           engine::makeRef<engine::ScaleBy>(seconds, 1 / by, 1 / by)};
+    node->runAction(engine::makeRef<engine::Sequence>(std::move(steps)));
+}
+
+void Toast(int text) {
+    if (SystemMessageLayer* layer = SystemMessageLayer::GetInstance()) layer->addMessageInfo(text, "");
+}
+
+engine::TextLabel* Label(engine::Node* parent, int tag) {
+    return parent ? dynamic_cast<engine::TextLabel*>(parent->getChildByTag(tag)) : nullptr;
+}
+
+engine::RefPtr<engine::TextLabel> MakeLabel(const std::string& text, float size) {
+    return engine::TextLabel::create(text, "Arial", size);
+}
+
+engine::Menu* MenuOf(engine::Node* node) {
+    return node ? dynamic_cast<engine::Menu*>(node) : nullptr;
+}
+
+}  // namespace
 
 LevelsLayer::LevelsLayer() {
+    m_levellayer = this;
     setVisible(false);
-    AddSelector("OnStart", [this](engine::Ref* sender) { OnStart(sender); });
+    AddSelector("OnStart", [this](engine::Ref* s) { OnStart(s); });
+    AddSelector("OnAdd", [this](engine::Ref* s) { OnAdd(s); });
+    AddSelector("OnClose", [this](engine::Ref* s) { CloseLevelsTips(s); });
+    AddSelector("OnChangeState", [this](engine::Ref* s) { OnChangeState(s); });
+    AddSelector("OnGetClock", [this](engine::Ref* s) { OnGetClock(s); });
+    AddSelector("OnCloseClock", [this](engine::Ref* s) { OnCloseClock(s); });
+    AddSelector("OnNewShop", [this](engine::Ref* s) { OnNewShop(s); });
+    AddSelector("OnStore", [this](engine::Ref* s) { OnStore(s); });
+    AddSelector("OnBack", [this](engine::Ref* s) { OnBack(s); });
+    AddSelector("OnCallPhone", [this](engine::Ref* s) { OnCallPhone(s); });
+    AddSelector("OnActivity", [](engine::Ref*) { GameApp::AudioPlayEffect("SoundEffect/click.mp3"); });
+    AddSelector("OnCj", [](engine::Ref*) { GameApp::AudioPlayEffect("SoundEffect/click.mp3"); });
+}
+
+LevelsLayer::~LevelsLayer() {
+    if (m_levellayer == this) m_levellayer = nullptr;
+}
+
+void LevelsLayer::onLayoutLoaded() {
+    initMap();
+    scheduleUpdate([this](float dt) { Step(dt); });
+    for (auto [tag, z] : {std::pair{kHintTag, 1}, {0, 2}, {1, 3}, {3, 0}, {5, 10}, {9, 3}, {6, 3}})
+        if (engine::Node* n = getChildByTag(tag)) reorderChild(n, z);
+    ShowRedTips();
+}
+
+void LevelsLayer::BuildWithoutLayout() {
+    // Background, top bar, strip, panel and dialog with the tags the layout gives them.
+    engine::RefPtr<engine::Sprite> background = MakeSprite("tu/img_bj0.png");
+    background->setPosition(400, 240);
+    addChild(background, -1, kBackgroundTag);
+
+    engine::RefPtr<engine::Node> bar = engine::makeRef<engine::Node>();
+    engine::RefPtr<engine::Menu> barMenu = engine::Menu::create();
+    barMenu->setPosition(0, 0);
+    const struct {
+        int tag;
+        const char* image;
+        float x;
+        const char* selector;
+    } buttons[] = {{1, "tu/button_fh.png", 50, "OnBack"},
+                   {2, "tu/button_wqsd.png", 620, "OnNewShop"},
+                   {3, "tu/button_sd.png", 700, "OnStore"},
+                   {4, "tu/button_hd.png", 540, "OnActivity"},
+                   {5, "tu/button_cj.png", 460, "OnCj"},
+                   {6, "img_cjxx.png", 380, "OnCallPhone"},
+                   {kModeButtonTag, "tu/button_dyms.png", 150, "OnChangeState"}};
+    for (const auto& b : buttons) {
+        engine::RefPtr<engine::ImageItem> item = MakeImageItem(b.image, b.image, {70, 60});
+        item->setPosition(b.x, 440);
+        item->setHandler(resolveSelector(b.selector));
+        barMenu->addChild(item, 0, b.tag);
+    }
+    bar->addChild(barMenu, 0, 0);
+    addChild(bar, 3, kTopBarTag);
+    addChild(engine::makeRef<engine::Node>(), 2, 0);
+
+    // The strip: the level menu, number labels and grades.
+    engine::RefPtr<engine::ScrollView> strip = engine::ScrollView::create({800, 280});
+    strip->setPosition(0, 100);
+    strip->setContentSize({800, 280});
+    engine::Node* container = strip->container();
+    engine::RefPtr<engine::Menu> levels = engine::Menu::create();
+    levels->setPosition(0, 0);
+    for (int i = 0; i < kLevels; ++i) {
+        const float x = 210 + i * kLevelWidth, y = 140 + (i % 2 ? 40 : -20);
+        engine::RefPtr<engine::ImageItem> item =
+            MakeImageItem("tu/button_xg3.png", "tu/button_xg3.png", {80, 80});
+        item->setPosition(x, y);
+        levels->addChild(item, 0, i);
+        engine::RefPtr<engine::TextLabel> number = MakeLabel("", 20);
+        number->setPosition(x, y);
+        container->addChild(number, 2, i);
+        engine::RefPtr<engine::Sprite> grade = MakeSprite("");
+        grade->setPosition(x + 30, y - 30);
+        grade->setVisible(false);
+        container->addChild(grade, 2, 30 + i);
+        if (IsBossIndex(i)) {
+            engine::RefPtr<engine::Sprite> decoration = MakeSprite("tu/img_bossbj.png");
+            decoration->setPosition(x, y + 50);
+            container->addChild(decoration, 0, 100 + i);
+        }
+    }
+    container->addChild(levels, 1, kLevelMenuTag);
+    addChild(strip, 0, kStripTag);
+
+    // The information panel.
+    engine::RefPtr<engine::Node> panel = engine::makeRef<engine::Node>();
+    panel->setVisible(false);
+    panel->addChild(MakeLabel("", 24), 0, 0);
+    panel->getChildByTag(0)->setPosition(400, 390);
+    for (int row = 0; row < 4; ++row) {
+        engine::RefPtr<engine::Node> line = engine::makeRef<engine::Node>();
+        line->setPosition(250, 330 - row * 55);
+        line->addChild(MakeSprite(""), 0, 1);
+        line->addChild(MakeLabel("0", 18), 0, 2);
+        line->getChildByTag(2)->setPosition(60, 0);
+        line->addChild(MakeLabel("0", 18), 0, 3);
+        line->getChildByTag(3)->setPosition(160, 0);
+        engine::RefPtr<engine::Node> holder = engine::makeRef<engine::Node>();
+        engine::RefPtr<engine::ImageItem> buy =
+            MakeImageItem("tu/button_gm.png", "tu/button_gm_down.png", {70, 40});
+        buy->setPosition(260, 0);
+        buy->setHandler(resolveSelector("OnAdd"));
+        engine::RefPtr<engine::Menu> buyMenu = engine::Menu::create();
+        buyMenu->setPosition(0, 0);
+        buyMenu->addChild(buy, 0, 1);
+        holder->addChild(buyMenu, 0, 0);
+        line->addChild(holder, 0, 4);
+        engine::RefPtr<engine::Sprite> coin = MakeSprite("shop/item_zb.png");
+        coin->setPosition(130, 0);
+        line->addChild(coin, 0, 5);
+        panel->addChild(line, 0, row + 1);
+    }
+    engine::RefPtr<engine::Node> targets = engine::makeRef<engine::Node>();
+    targets->setPosition(0, 100);
+    for (int t = 1; t <= 3; ++t) targets->addChild(MakeLabel("", 16), 0, t);
+    panel->addChild(targets, 0, 5);
+    engine::RefPtr<engine::Node> startHolder = engine::makeRef<engine::Node>();
+    engine::RefPtr<engine::Menu> startMenu = engine::Menu::create();
+    startMenu->setPosition(0, 0);
+    engine::RefPtr<engine::ImageItem> start =
+        MakeImageItem("tu/button_ks.png", "tu/button_ks_down.png", {160, 60});
+    start->setPosition(560, 60);
+    start->setHandler(resolveSelector("OnStart"));
+    startMenu->addChild(start, 0, 1);
+    engine::RefPtr<engine::ImageItem> close =
+        MakeImageItem("shop/img_tsktc.png", "shop/img_tsktc_down.png", {60, 60});
+    close->setPosition(680, 400);
+    close->setHandler(resolveSelector("OnClose"));
+    startMenu->addChild(close, 0, 2);
+    startHolder->addChild(startMenu, 0, 0);
+    panel->addChild(startHolder, 0, 6);
+    addChild(panel, 10, kPanelTag);
+
+    // Red dots and the hint.
+    for (int tag : {kActivityDotTag, kAchieveDotTag}) {
+        engine::RefPtr<engine::Sprite> dot = MakeSprite("tu/img_hd.png");
+        dot->setPosition(tag == kActivityDotTag ? 560 : 480, 460);
+        dot->setVisible(false);
+        addChild(dot, 10, tag);
+    }
+    addChild(engine::makeRef<engine::Node>(), 1, kHintTag);
+
+    // The weapon-unlock dialog.
+    engine::RefPtr<engine::Node> dialog = engine::makeRef<engine::Node>();
+    dialog->setVisible(false);
+    for (int tag : {1, 2, 3, 7, 8, 10, 11}) {
+        engine::RefPtr<engine::Sprite> s = MakeSprite("");
+        s->setPosition(400, 240);
+        dialog->addChild(s, tag == 7 ? -1 : 0, tag);
+    }
+    dialog->getChildByTag(3)->setPosition(400, 380);
+    dialog->addChild(MakeLabel("", 16), 0, 4);
+    dialog->addChild(MakeLabel("", 18), 0, 9);
+    dialog->getChildByTag(9)->setPosition(400, 120);
+    engine::RefPtr<engine::Menu> dialogMenu = engine::Menu::create();
+    dialogMenu->setPosition(0, 0);
+    engine::RefPtr<engine::ImageItem> get =
+        MakeImageItem("tu/unlock/button_gm.png", "tu/unlock/button_gm.png", {150, 50});
+    get->setPosition(320, 60);
+    get->setHandler(resolveSelector("OnGetClock"));
+    dialogMenu->addChild(get, 0, 1);
+    engine::RefPtr<engine::ImageItem> shut =
+        MakeImageItem("shop/img_tsktc.png", "shop/img_tsktc_down.png", {150, 50});
+    shut->setPosition(480, 60);
+    shut->setHandler(resolveSelector("OnCloseClock"));
+    dialogMenu->addChild(shut, 0, 2);
+    dialog->addChild(dialogMenu, 1, 0);
+    addChild(dialog, 20, kUnlockTag);
+
+    onLayoutLoaded();
+}
+
+engine::ScrollView* LevelsLayer::Strip() const {
+    return dynamic_cast<engine::ScrollView*>(getChildByTag(kStripTag));
+}
+
+engine::ImageItem* LevelsLayer::LevelButton(int i) const {
+    engine::ScrollView* strip = Strip();
+    engine::Node* menu = strip ? strip->container()->getChildByTag(kLevelMenuTag) : nullptr;
+    return menu ? dynamic_cast<engine::ImageItem*>(menu->getChildByTag(i)) : nullptr;
+}
+
+int LevelsLayer::OpenLevels() {
+    int n = 0;
+    for (int i = 0; i < GameApp::kLevelSlots; ++i) n += OpenFlags()[i] == 1;
+    return n;
+}
+
+int LevelsLayer::LevelGift(int i) {
+    switch (i) {
+        case 2:
+            return 1;
+        case 7:
+        case 22:
+        case 28:
+            return 2;
+        case 25:
+            return 3;
+        case 10:
+            return 100 + 16;
+        case 14:
+            return 100 + 8;
+        case 16:
+            return 100 + 12;
+        case 19:
+            return 100 + 10;
+        default:
+            return 0;
+    }
+}
+
+bool LevelsLayer::GiftObtained(int gift) {
+    switch (gift) {
+        case 1:
+            return GameApp::s_Randgift[0] == 1;
+        case 3:
+            return GameApp::s_Randgift[1] == 1;
+        case 2:
+            return GameApp::s_Randgift[2] == 1;
+        default:
+            return gift >= 100 && gift - 100 < shop::kWeapons && GameApp::s_WeaponOwn[gift - 100] == 1;
+    }
+}
+
+void LevelsLayer::initMap() {
+    engine::ScrollView* strip = Strip();
+    if (!strip) return;
+    strip->setTouchPriority(-100);
+    strip->setDirection(engine::ScrollDirection::Horizontal);
+    strip->setBounceable(true);
+    engine::Node* container = strip->container();
+    if (auto* menu = MenuOf(container->getChildByTag(kLevelMenuTag))) menu->setTouchPriority(-1);
+    for (int i = 0; i < kLevels; ++i) {
+        const Levels* record = ItemsConfigs::GetInstance()->FindLevels(static_cast<uint32_t>(i));
+        engine::ImageItem* button = LevelButton(i);
+        if (!record || !button) continue;
+        auto [normal, pressed] = ButtonImages(*record);
+        button->setNormalImageFile(normal);
+        button->setPressedImageFile(pressed);
+        button->setHandler([this](engine::Ref* s) { ClickLevels(s); });
+        button->stopActionByTag(kWobbleTag);
+        button->setRotation(0);
+        const bool open = IsOpen(i);
+        button->setEnabled(open);
+        if (!open) {
+            const std::string locked = IsBossIndex(i) ? "tu/button_xgboss1.png" : "tu/button_xg3.png";
+            button->setNormalImageFile(locked);
+            button->setPressedImageFile(locked);
+        } else if (Grade(i) == 0) {
+            button->runAction(Wobble(3));
+        }
+        if (engine::Node* decoration = container->getChildByTag(100 + i))
+            if (IsBossIndex(i)) decoration->setVisible(open);
+        if (auto* number = Label(container, i)) {
+            number->setText(GameApp::s_LevelOpen[i] == 1 ? record->number : "");
+            if (i == 3) number->setPosition(385, -2);
+        }
+        if (auto* grade = dynamic_cast<engine::Sprite*>(container->getChildByTag(30 + i))) {
+            grade->setVisible(Grade(i) != 0);
+            if (Grade(i) != 0) grade->setImage(GradeImage(Grade(i)));
+        }
+        ShowLevelsGiftBtn(i);
+    }
+    const int n = OpenLevels();
+    if (n >= 4 && n <= kLevels) {
+        strip->setContentSize({n * kLevelWidth + 315, 280});
+        strip->setContentOffset({315 - n * kLevelWidth, 0}, true);
+    } else if (n < 4) {
+        strip->setContentSize({800, 280});
+    }
+    if (engine::Node* hint = getChildByTag(kHintTag)) hint->setVisible(n <= 23);
+}
+
+void LevelsLayer::ShowLevelsGiftBtn(int i) {
+    const int gift = LevelGift(i);
+    if (gift == 0 || !IsOpen(i)) return;
+    engine::ScrollView* strip = Strip();
+    engine::ImageItem* level = LevelButton(i);
+    if (!strip || !level) return;
+    engine::Node* container = strip->container();
+    container->removeChildByTag(kGiftMenuTag);
+    if (GiftObtained(gift)) return;
+    engine::RefPtr<engine::ImageItem> button =
+        MakeImageItem("tu/button_lban4.png", "tu/button_lban4_down.png", {60, 60});
+    button->setHandler([this](engine::Ref* s) { LevelsGiftCallBack(s); });
+    button->setPosition(level->positionX(), level->positionY() - 40);
+    button->runAction(Wobble(3));
+    engine::RefPtr<engine::Menu> menu = engine::Menu::create();
+    menu->setPosition(0, 0);
+    menu->addChild(button, 0, i);
+    container->addChild(menu, 3, kGiftMenuTag);
+}
+
+int LevelsLayer::GiftButtonLevel() const {
+    engine::ScrollView* strip = Strip();
+    engine::Node* menu = strip ? strip->container()->getChildByTag(kGiftMenuTag) : nullptr;
+    if (!menu || menu->childCount() == 0) return -1;
+    return menu->children().front()->tag();
+}
+
+void LevelsLayer::LevelsGiftCallBack(engine::Ref* sender) {
+    if (inlevelstip) return;
+    auto* node = dynamic_cast<engine::Node*>(sender);
+    if (!node) return;
+    GameApp::AudioPlayEffect("SoundEffect/click.mp3");
+    if (GiftLayer* gifts = CMainMenu::GetMenuGift()) gifts->Appear();
+}
+
+void LevelsLayer::ClickLevels(engine::Ref* sender) {
+    if (isactivity) return;
+    auto* node = dynamic_cast<engine::Node*>(sender);
+    if (!node) return;
+    GameApp::AudioPlayEffect("SoundEffect/click.mp3");
+    const int level = node->tag();
+    if (!IsOpen(level)) return;
+    inlevelstip = true;
+    FillPanel(level);
+}
+
+void LevelsLayer::FillPanel(int level) {
+    const Levels* record = ItemsConfigs::GetInstance()->FindLevels(static_cast<uint32_t>(level));
+    engine::Node* panel = getChildByTag(kPanelTag);
+    if (!record || !panel) return;
+    m_panelLevel = level;
+    if (!RunTimeline("LevelsTimeline")) panel->setVisible(true);
+    panel->setVisible(true);
+    reorderChild(panel, 10);
+    if (auto* title = Label(panel, 0)) title->setText(record->name);
+    static const char* const icons[4] = {"tu3/qiang/1.png", "tu3/qiang/0.png", "tu4/img_zddz0.png",
+                                         "tu4/img_zddz2.png"};
+    for (int row = 0; row < 4; ++row) {
+        engine::Node* line = panel->getChildByTag(row + 1);
+        if (!line) continue;
+        if (auto* icon = dynamic_cast<engine::Sprite*>(line->getChildByTag(1))) {
+            icon->setImage(icons[row]);
+            icon->setScale(row < 2 ? 0.7f : 1.0f);
+        }
+        if (auto* count = Label(line, 2)) count->setText(std::to_string(shop::SupplyCount(row)));
+        if (auto* price = Label(line, 3)) price->setText(std::to_string(shop::SellPrice[row]));
+        engine::Node* holder = line->getChildByTag(4);
+        engine::Node* menu = holder ? holder->getChildByTag(0) : nullptr;
+        if (engine::Node* buy = menu ? menu->getChildByTag(1) : nullptr)
+            buy->setUserObject(engine::makeRef<TextObject>(std::to_string(row)));
+    }
+    // Targets: "a|b|c" with the parts in white, red, white (two parts: red then white).
+    std::vector<std::string> parts;
+    util::StringSplit(record->target, '|', parts);
+    if (engine::Node* targets = panel->getChildByTag(5)) {
+        auto* l1 = Label(targets, 1);
+        auto* l2 = Label(targets, 2);
+        auto* l3 = Label(targets, 3);
+        if (l1 && l2 && l3) {
+            const engine::Color3B white{255, 255, 255}, red{200, 0, 0};
+            for (auto* l : {l1, l2, l3}) l->setText("");
+            auto rightOf = [](engine::TextLabel* right, engine::TextLabel* left) {
+                right->setPosition(left->positionX() + left->contentSize().width, left->positionY());
+            };
+            l1->setAnchorPoint({0, 0.5f});
+            l2->setAnchorPoint({0, 0.5f});
+            l3->setAnchorPoint({0, 0.5f});
+            if (parts.size() >= 3) {
+                l1->setText(parts[0]), l1->setColor(white), l1->setPositionX(77);
+                l2->setText(parts[1]), l2->setColor(red), rightOf(l2, l1);
+                l3->setText(parts[2]), l3->setColor(white), rightOf(l3, l2);
+            } else if (parts.size() == 2) {
+                const bool three = record->id == 3;
+                l1->setText(parts[0]), l1->setColor(three ? white : red), l1->setPositionX(three ? 57 : 72);
+                l2->setText(parts[1]), l2->setColor(three ? red : white), rightOf(l2, l1);
+            } else if (parts.size() == 1) {
+                l1->setText(parts[0]), l1->setColor(white), l1->setPositionX(97);
+            }
+        }
+    }
+    engine::Node* holder = panel->getChildByTag(6);
+    engine::Node* menu = holder ? holder->getChildByTag(0) : nullptr;
+    if (engine::Node* start = menu ? menu->getChildByTag(1) : nullptr)
+        start->setUserObject(engine::makeRef<TextObject>(std::to_string(record->id)));
+}
+
+void LevelsLayer::OnAdd(engine::Ref* sender) {
+    if (isactivity) return;
+    const int row = TextObject::IntOf(sender);
+    if (row < 0 || row > 3) return;
+    selectedid = row;
+    removeChildByTag(9999);
+    const shop::Result result = shop::BuySupply(row);
+    if (result != shop::kDone) {
+        if (result > 0) Toast(result);
+        return;
+    }
+    engine::Node* panel = getChildByTag(kPanelTag);
+    engine::Node* line = panel ? panel->getChildByTag(row + 1) : nullptr;
+    if (auto* count = Label(line, 2)) {
+        count->setText(std::to_string(shop::SupplyCount(row)));
+        Pulse(count, 1.3f, 0.3f);
+    }
+}
+
+void LevelsLayer::OnStart(engine::Ref* sender) {
+    if (isactivity) return;
+    const int level = TextObject::IntOf(sender);
+    if (level < 0 || level >= kLevels || !IsOpen(level)) return;
+    inlevelstip = false;
+    GameApp::AudioPlayEffect("SoundEffect/click.mp3");
+    GameApp::ChangeScene(CMainMenu::StartGame(level, CMainMenu::GetDifficult()).get());
+}
+
+void LevelsLayer::CloseLevelsTips(engine::Ref*) {
+    if (isactivity) return;
+    inlevelstip = false;
+    GameApp::AudioPlayEffect("SoundEffect/click.mp3");
+    engine::Node* panel = getChildByTag(kPanelTag);
+    if (!RunTimeline("LevelsBackTimeline") && panel) panel->setVisible(false);
+    if (panel) panel->setVisible(false);
+}
+
+void LevelsLayer::OnChangeState(engine::Ref*) {
+    if (isactivity) return;
+    GameApp::AudioPlayEffect("SoundEffect/click.mp3");
+    if (GameApp::s_LevelStar[11] <= 0) {
+        Toast(1046);
+        return;
+    }
+    GameApp::levels_state = GameApp::levels_state == 1 ? 0 : 1;
+    ShowLevelState(GameApp::levels_state);
+}
+
+void LevelsLayer::ShowLevelState(int hell) {
+    if (auto* background = dynamic_cast<engine::Sprite*>(getChildByTag(kBackgroundTag)))
+        background->setImage(hell ? "tu/img_bj1.png" : "tu/img_bj0.png");
+    engine::Node* bar = getChildByTag(kTopBarTag);
+    engine::Node* menu = bar ? bar->getChildByTag(0) : nullptr;
+    if (auto* mode = dynamic_cast<engine::ImageItem*>(menu ? menu->getChildByTag(kModeButtonTag) : nullptr)) {
+        const char* image = hell ? "tu/button_ptms.png" : "tu/button_dyms.png";
+        mode->setNormalImageFile(image);
+        mode->setPressedImageFile(image);
+    }
+    if (hell) {
+        if (!getChildByTag(10)) {
+            engine::RefPtr<engine::Sprite> fire = MakeSprite("tu/fire_effect/0.png");
+            fire->setAnchorPoint({0, 0});
+            addChild(fire, 3, 10);
+        }
+        if (!getChildByTag(20)) addChild(engine::makeRef<engine::Node>(), 3, 20);
+    } else {
+        removeChildByTag(10);
+        removeChildByTag(20);
+    }
+    initMap();
+}
+
+void LevelsLayer::ShowRedTips() {
+    const long long today = util::TodayOrdinal();
+    const std::string time = GameApp::LoadTime();
+    const bool daily = time.empty() || today - util::DayOrdinal(time) == 1;
+    const std::string flip = GameApp::LoadDayFlip();
+    const bool freeFlip = flip.empty() || today > util::DayOrdinal(flip);
+    // Any complete and unclaimed achievement lights the dot. The boss achievements (ids 5..9) are
+    // complete once their boss level has a grade; the counted ones need the achievement table's
+    // targets, which come with the activity screen.
+    bool achieve = false;
+    static const int bossOf[5] = {5, 11, 17, 23, 29};
+    for (const auto& [id, record] : ItemsConfigs::GetInstance()->AchieveTable()) {
+        const int i = static_cast<int>(id) - 1;
+        if (i < 0 || i >= GameApp::kAchieveSlots || id < 5 || id > 9) continue;
+        if (GameApp::s_LevelStar[bossOf[id - 5]] > 0 && GameApp::s_Achieve[i] != 1) achieve = true;
+    }
+    if (engine::Node* dot = getChildByTag(kAchieveDotTag)) dot->setVisible(achieve);
+    if (engine::Node* dot = getChildByTag(kActivityDotTag)) dot->setVisible(achieve || daily || freeFlip);
 }
 
 void LevelsLayer::Appear() {
     setVisible(true);
-    RunTimeline("Default Timeline");
+    shop::ClampProfile();
+    RunTimeline("ShowTimeline");
+    initMap();
+    ShowRedTips();
+    m_pending.clear();
+    m_next = 0;
+    if (!GameApp::islockid.empty()) {
+        std::vector<std::string> parts;
+        util::StringSplit(GameApp::islockid, '|', parts);
+        for (const std::string& part : parts) {
+            char* end = nullptr;
+            const long w = std::strtol(part.c_str(), &end, 10);
+            if (!part.empty() && end && *end == 0 && w >= 0 && w < shop::kWeapons)
+                m_pending.push_back(static_cast<int>(w));
+        }
+        NextUnlock();
+    }
+    ShowLevelState(GameApp::levels_state);
 }
 
-void LevelsLayer::OnStart(engine::Ref*) {
+void LevelsLayer::NextUnlock() {
+    while (m_next < m_pending.size()) {
+        const int w = m_pending[m_next++];
+        if (GameApp::s_WeaponClock[w] == 1 || GameApp::s_WeaponOwn[w] == 1) continue;
+        ShowUnclock(w);
+        return;
+    }
+    m_pending.clear();
+    m_next = 0;
+    m_unlockShown = -1;
+    GameApp::islockid = "";
+}
+
+void LevelsLayer::ShowUnclock(int w) {
+    if (w < 0 || w >= shop::kWeapons) return;
+    GameApp::s_WeaponClock[w] = 1;
+    GameApp::SaveClock();
+    m_unlockShown = w;
+    m_unlockPaying = false;
+    const int id = shop::GetItemId(w);
+    const ShopItems item = ItemsConfigs::GetInstance()->FindItems(static_cast<uint32_t>(id));
+    engine::Node* dialog = getChildByTag(kUnlockTag);
+    if (!dialog) return;
+    const bool skill = shop::IsSkill(id);
+    if (auto* picture = dynamic_cast<engine::Sprite*>(dialog->getChildByTag(1))) {
+        picture->setImage(skill ? "tu3/qiang/skill/" + std::to_string(w) + ".png"
+                                : "tu3/qiang/" + std::to_string(w) + ".png");
+        picture->setRotation(skill ? 0 : -30);
+    }
+    if (auto* name = dynamic_cast<engine::Sprite*>(dialog->getChildByTag(2)))
+        name->setImage("shop/name/unlockname/" + std::to_string(w) + ".png");
+    if (auto* title = dynamic_cast<engine::Sprite*>(dialog->getChildByTag(3)))
+        title->setImage(skill ? "tu/unlock/img_jngjl.png" : "tu/unlock/img_wqgjl.png");
+    if (auto* caption = dynamic_cast<engine::Sprite*>(dialog->getChildByTag(10)))
+        caption->setImage(skill ? "tu/unlock/img_jnjsbt.png" : "tu/unlock/img_wqjsbt.png");
+    if (auto* info = Label(dialog, 4)) {
+        info->setText(item.info);
+        info->setFontSize(16);
+        info->setDimensions({240, 40});
+    }
+    if (auto* price = Label(dialog, 9)) {
+        const std::string format = LanguageText(item.priceKind == 2 ? 1029 : 1028);
+        char text[256];
+        std::snprintf(text, sizeof text, "%s %u", format.c_str(), item.price);
+        price->setText(item.priceKind == 1 || item.priceKind == 2 ? text : "");
+    }
+    if (engine::Node* icon = dialog->getChildByTag(11)) icon->setVisible(skill);
+    engine::Node* damage = dialog->getChildByTag(6);
+    if (!damage) {
+        engine::RefPtr<engine::TextLabel> label = MakeLabel("", 15);
+        dialog->addChild(label, 1, 6);
+        damage = label.get();
+    }
+    damage->setVisible(!skill);
+    if (auto* l = dynamic_cast<engine::TextLabel*>(damage))
+        l->setText(std::to_string(GameApp::WeaponDamage(w)));
+    if (engine::Node* ray = dialog->getChildByTag(7))
+        ray->runAction(engine::makeRef<engine::RepeatForever>(engine::makeRef<engine::RotateBy>(2.0f, 120)));
+    if (engine::Node* burst = dialog->getChildByTag(8)) {
+        burst->setScale(3);
+        burst->runAction(engine::makeRef<engine::ScaleTo>(0.5f, 1, 1));
+    }
+    reorderChild(dialog, 20);
+    dialog->setVisible(true);
+    RunTimeline("unlockTimeline");
+}
+
+void LevelsLayer::OnGetClock(engine::Ref*) {
+    const int w = m_unlockShown;
+    if (w < 0 || m_unlockPaying) return;
+    const shop::Result result = shop::BuyUnlocked(w);
+    if (result == shop::kIgnored) {
+        CloseUnlock();
+        return;
+    }
+    if (result != shop::kDone) {
+        Toast(result);
+        return;
+    }
+    m_unlockPaying = true;  // a second press during the close pays nothing
+    CloseUnlock();
+}
+
+void LevelsLayer::OnCloseClock(engine::Ref*) {
+    if (m_unlockShown < 0) return;
+    CloseUnlock();
+}
+
+void LevelsLayer::CloseUnlock() {
     GameApp::AudioPlayEffect("SoundEffect/click.mp3");
-    GameApp::ChangeScene(CMainMenu::StartGame(0, 0).get());
+    engine::Node* dialog = getChildByTag(kUnlockTag);
+    if (!RunTimeline("unlockcloseTimeline") && dialog) dialog->setVisible(false);
+    if (dialog) dialog->setVisible(false);
+    m_unlockShown = -1;
+    NextUnlock();
 }
 
-void LevelsLayer::BuildWithoutLayout() {
-    AddButton(kStartButtonTag, "main/button_ksyx1_down.png", {400, 240}, "OnStart");
+void LevelsLayer::OnNewShop(engine::Ref*) {
+    if (isactivity) return;
+    GameApp::AudioPlayEffect("SoundEffect/click.mp3");
+    innewshop = true;
+    NewShop* shopLayer = CMainMenu::GetMenuShop();
+    if (!shopLayer) {
+        engine::RefPtr<NewShop> created = CMainMenu::CreateMenuShop();
+        if (engine::Scene* scene = engine::director().runningScene()) scene->addChild(created, 1);
+        shopLayer = created.get();
+    }
+    if (!shopLayer) return;
+    // The shop covers the map; the map comes back (Appear) when the shop is left.
+    setVisible(false);
+    shopLayer->Appear();
 }
+
+void LevelsLayer::OnStore(engine::Ref*) {
+    if (isactivity) return;
+    GameApp::AudioPlayEffect("SoundEffect/click.mp3");
+    isstore = true;
+    if (StoreLayer* store = CMainMenu::GetMenuStore()) {
+        store->Appear();
+        if (engine::Node* parent = store->parent()) parent->reorderChild(store, 10);
+    }
+}
+
+void LevelsLayer::OnBack(engine::Ref*) {
+    if (isactivity) return;
+    GameApp::AudioPlayEffect("SoundEffect/click.mp3");
+    CMainMenu::SetStatus(0);
+    RunTimeline("backTimeline");
+    scheduleOnce(
+        "back", [](float) { ccbLoginMenu::CreateScene(); }, 0.5f);
+}
+
+void LevelsLayer::OnCallPhone(engine::Ref*) {
+    if (isactivity) return;
+    GameApp::AudioPlayEffect("SoundEffect/click.mp3");
+    PayService::getInstance()->CallCustomerService();
+}
+
+void LevelsLayer::Step(float) {
+    engine::ScrollView* strip = Strip();
+    if (!strip) return;
+    const bool dragging = strip->isDragging();
+    for (int i = 0; i < kLevels; ++i)
+        if (engine::ImageItem* b = LevelButton(i)) b->setEnabled(!dragging && IsOpen(i));
+}
+
+nlohmann::json LevelsLayer::Describe() const {
+    nlohmann::json out;
+    out["mode"] = GameApp::levels_state == 1 ? "hell" : "normal";
+    out["openLevels"] = OpenLevels();
+    if (engine::ScrollView* strip = Strip()) {
+        out["stripWidth"] = strip->container()->contentSize().width;
+        out["stripOffset"] = strip->contentOffset().x;
+    }
+    nlohmann::json levels = nlohmann::json::array();
+    for (int i = 0; i < kLevels; ++i)
+        levels.push_back({{"index", i}, {"open", IsOpen(i)}, {"grade", Grade(i)}});
+    out["levels"] = levels;
+    out["giftButton"] = GiftButtonLevel();
+    out["panel"] = PanelLevel();
+    if (PanelLevel() >= 0) {
+        nlohmann::json rows = nlohmann::json::array();
+        for (int row = 0; row < 4; ++row)
+            rows.push_back(
+                {{"row", row}, {"count", shop::SupplyCount(row)}, {"price", shop::SellPrice[row]}});
+        out["supplies"] = rows;
+    }
+    out["unlock"] = m_unlockShown;
+    return out;
+}
+
+namespace {
+// The screens between battles in the headless dump: which one is in front and what it shows.
+[[maybe_unused]] const bool s_menusDumpRegistered = engine::registerDumpSection("menus", [] {
+    nlohmann::json out = nlohmann::json::object();
+    LevelsLayer* levels = CMainMenu::GetMenuMain();
+    NewShop* shopLayer = CMainMenu::GetMenuShop();
+    const bool shopOpen = shopLayer && NewShop::innewshop && shopLayer->isVisible();
+    const bool levelsOpen = levels && levels->isVisible();
+    out["screen"] = shopOpen ? "shop" : levelsOpen ? "levels" : "none";
+    if (levels) out["levels"] = levels->Describe();
+    if (shopLayer) out["shop"] = shopLayer->Describe();
+    return out;
+});
+}  // namespace

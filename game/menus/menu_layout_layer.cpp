@@ -1,5 +1,37 @@
 #include "game/menus/menu_layout_layer.h"
 
+#include <cstdlib>
+
+#include "engine/nodes/sprite.h"
+
+std::string TextObject::Of(const engine::Ref* node) {
+    const auto* n = dynamic_cast<const engine::Node*>(node);
+    const auto* t = n ? dynamic_cast<const TextObject*>(n->userObject()) : nullptr;
+    return t ? t->text : std::string();
+}
+
+int TextObject::IntOf(const engine::Ref* node, int fallback) {
+    const std::string text = Of(node);
+    if (text.empty()) return fallback;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    return end && *end == 0 && v >= -1000000 && v <= 1000000 ? static_cast<int>(v) : fallback;
+}
+
+engine::RefPtr<engine::ImageItem> MakeImageItem(const std::string& normal, const std::string& pressed,
+                                                engine::Size size) {
+    engine::RefPtr<engine::ImageItem> item = engine::ImageItem::create(normal, pressed);
+    if (item) return item;
+    engine::RefPtr<engine::Node> box = engine::makeRef<engine::Node>();
+    box->setContentSize(size);
+    return engine::ImageItem::create(box);
+}
+
+engine::RefPtr<engine::Sprite> MakeSprite(const std::string& file) {
+    engine::RefPtr<engine::Sprite> sprite = engine::Sprite::create(file);
+    return sprite ? sprite : engine::Sprite::create();
+}
+
 bool MenuLayoutLayer::RunTimeline(const std::string& name) {
     if (!m_animationManager || !m_animationManager->hasTimeline(name)) return false;
     return m_animationManager->run(name);

@@ -12,6 +12,28 @@
 #include "engine/nodes/menu.h"
 #include "engine/platform/log.h"
 
+namespace engine {
+class ImageItem;
+class Sprite;
+}  // namespace engine
+
+/// A text carried by a button as its user object (a level id, a supply row ...).
+class TextObject : public engine::Ref {
+  public:
+    explicit TextObject(std::string text) : text(std::move(text)) {}
+    /// The text of a node's user object, or "" when it has none of this kind.
+    static std::string Of(const engine::Ref* node);
+    /// The text read as a number, or `fallback` when it is not one.
+    static int IntOf(const engine::Ref* node, int fallback = -1);
+    std::string text;
+};
+
+/// An image button; without its image a plain box of `size`, still tappable.
+engine::RefPtr<engine::ImageItem> MakeImageItem(const std::string& normal, const std::string& pressed,
+                                                engine::Size size = {90, 90});
+/// A sprite of an image; without the image an empty sprite that keeps the name for later changes.
+engine::RefPtr<engine::Sprite> MakeSprite(const std::string& file);
+
 /// A layer read from a layout file. Subclasses register their selectors in their constructor and
 /// build a minimal screen in BuildWithoutLayout() for when the file is missing.
 class MenuLayoutLayer : public engine::Layer, public engine::LayoutOwner {

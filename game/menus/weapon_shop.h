@@ -1,16 +1,104 @@
 #pragma once
-// The weapon shop. Minimal screen that only shows itself; the weapon shop with its tabs, prices
-// and upgrades replaces it.
+// The weapon shop: every item in four tabs (skills, pistols, heavy guns, consumables), the selected
+// item's information panel, buying, early unlocking, clips, upgrades, the six equipment slots with
+// their replace mode, and leaving back to the level map.
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "game/menus/menu_layout_layer.h"
+
+namespace engine {
+class ScrollView;
+class TextLabel;
+}  // namespace engine
 
 /// The weapon shop layer of the menu scene, read from "shop.ccbi". Hidden until Appear().
 class NewShop : public MenuLayoutLayer {
   public:
+    // Tags of the layout's nodes.
+    static constexpr int kUpgradePanelTag = 20;
+    static constexpr int kSkillPanelTag = 100;
+    static constexpr int kInfoPanelTag = 200;
+    static constexpr int kItemButtonsTag = 6;
+    static constexpr int kGoodsButtonsTag = 7;
+    static constexpr int kPriceAreaTag = 208;
+    static constexpr int kMaxMarkTag = 10;
+    static constexpr int kSlotPictureTag = 11;  ///< 11..16
+    static constexpr int kSlotMenuTag = 500;
+    static constexpr int kLockPanelTag = 600;
+    static constexpr int kExitMenuTag = 35;
+    static constexpr int kListTag = 40;  ///< 41..44, one list per tab
+    static constexpr int kGoldLabelTag = 45;
+    static constexpr int kMedalLabelTag = 46;
+    static constexpr int kOverlayTag = 1000;
+    static constexpr int kBoxTag = 9999;
+    // Item buttons of node 6.
+    static constexpr int kEquipButton = 1, kUpgradeButton = 2, kBuyButton = 3, kClipButton = 4;
+
+    static NewShop* m_newshop;
+    static bool innewshop;
+    /// Id of the weapon waiting to replace an equipped one (replace mode); 0 for none.
+    static int wanteauipid;
+
     NewShop();
+    ~NewShop() override;
     const char* kind() const override { return "NewShop"; }
-    /// Shows the shop.
+
+    /// Opens the shop: lists, tab, money, slots.
     void Appear();
-    /// Hides it again.
-    void OnBack(engine::Ref* sender);
+    /// Tab `tab` (1..4) with its first item selected.
+    void ShowTab(int tab);
+    /// Fills the information panel for item `id`.
+    void ShowItemInfo(int id);
+    /// Switches to the item's tab and selects it.
+    void MoveToLoacation(int id);
+
+    // Press handlers (selectors of the layout).
+    void ChangeClick(engine::Ref* sender);
+    void ItemClick(engine::Ref* sender);
+    void OnClick(engine::Ref* sender);
+    void Unload(engine::Ref* sender);
+    void Upgrade(engine::Ref* sender);
+    void OnBuy(engine::Ref* sender);
+    void ShowBags(engine::Ref* sender);
+    void UpgradeClose(engine::Ref* sender);
+    void UpgradeOne(engine::Ref* sender);
+    void UpgradeFull(engine::Ref* sender);
+    void OnBuyClip(engine::Ref* sender);
+    void OnUnclock(engine::Ref* sender);
+    /// OK of the slot-opening box.
+    void OpenWeapon(engine::Ref* sender);
+
+    int CurrentTab() const { return m_tab; }
+    int SelectedId() const { return m_selected; }
+    const std::vector<int>& TabIds(int tab) const { return m_ids[tab - 1]; }
+    /// The scale the money labels are drawn at for a balance.
+    static float MoneyScale(int balance);
+    /// The dump's view of the shop.
+    nlohmann::json Describe() const;
+
+    void BuildWithoutLayout() override;
+    void onLayoutLoaded() override;
+
+  private:
+    void FillLists();
+    void Step();
+    void ShowMoney();
+    void ShowSlots();
+    void OpenUpgrade();
+    void CloseUpgrade();
+    void StopEquip();
+    void CanChangeWeapon(int id);
+    void GetItem(int id);
+    void Report(int result);
+    engine::Node* Panel(int tag) const { return getChildByTag(tag); }
+    engine::Node* ItemButton(int tag) const;
+
+    int m_tab = 3;
+    int m_selected = 0;
+    int m_openingSlot = -1;
+    std::vector<int> m_ids[4];
 };

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "engine/app/dump_sections.h"
 #include "engine/app/game_entry.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/director.h"
@@ -127,6 +128,7 @@ bool DesktopHost::open(const HostOptions& options) {
     if (audio_.open()) engine::setAudio(&audio_);  // else the null back end stays
     engine::setHostBridge(&bridge_);
     engine::setRunSeed(options.seed);
+    autoplay_ = options.autoplay;
     engine::seedRandom(static_cast<unsigned>(engine::clock().nowMs()));
 
     engine::GameOptions game;
@@ -292,8 +294,27 @@ void DesktopHost::updateTextInput() {
         SDL_StopTextInput();
 }
 
+void DesktopHost::autoplayFrame() {
+    if (!autoplay_) return;
+    if (botTap_) engine::director().postTouchEnded(0, *botTap_);
+    botTap_.reset();
+    const BotInput in =
+        bot_.Think(static_cast<int>(engine::director().frameCount()), engine::evaluateDumpSection("battle"));
+    for (const BotInput::Key& k : in.keys) k.down ? keys_.press(k.key) : keys_.release(k.key);
+    if (in.tap) {
+        engine::director().postTouchBegan(0, *in.tap);
+        botTap_ = in.tap;
+    }
+    if (bot_.Finished() && !botReported_) {
+        botReported_ = true;
+        std::printf("%s\n", AutoplaySummary(bot_.Outcome()).c_str());
+        std::fflush(stdout);
+    }
+}
+
 void DesktopHost::stepOnce() {
     const uint64_t t0 = SDL_GetPerformanceCounter();
+    autoplayFrame();
     engine::director().setRenderer(renderer_.get());
     if (!engine::director().stepFrame()) renderer_->drawDirector();
     engine::director().setRenderer(nullptr);
@@ -320,7 +341,10 @@ void DesktopHost::tick() {
         accumulator_ -= due * kFrameSeconds;
     }
     // Only the last frame of a catch-up is drawn.
-    for (int i = 0; i + 1 < due; ++i) engine::director().stepFrame();
+    for (int i = 0; i + 1 < due; ++i) {
+        autoplayFrame();
+        engine::director().stepFrame();
+    }
     stepOnce();
 }
 

@@ -8,10 +8,12 @@
 // (catch-up capped).
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "hosts/desktop/desktop_host_bridge.h"
 #include "hosts/desktop/sdl_audio_engine.h"
+#include "hosts/headless/autoplay.h"
 #include "hosts/headless/key_controls.h"
 #include "hosts/headless/options.h"
 #include "hosts/render/software_renderer.h"
@@ -46,6 +48,8 @@ class DesktopHost {
     void tick();
     /// Runs exactly one frame and presents it.
     void stepOnce();
+    /// With --autoplay: the bot reads the battle and works the controls before a frame runs.
+    void autoplayFrame();
     /// Runs until the window closes; the exit code.
     int run();
     /// Saves the current frame as a PNG in the screenshots folder, named after the time and the
@@ -80,6 +84,12 @@ class DesktopHost {
     SdlAudioEngine audio_;
     DesktopHostBridge bridge_;
     KeyControls keys_;
+    // --autoplay: the bot, its finger (lifted the frame after it went down), and whether its
+    // summary was printed.
+    bool autoplay_ = false;
+    AutoplayBot bot_;
+    std::optional<engine::Vec2> botTap_;
+    bool botReported_ = false;
     bool quit_ = false;
     bool stepping_ = false;
     bool showFrameTime_ = false;

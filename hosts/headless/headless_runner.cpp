@@ -1,11 +1,13 @@
 #include "hosts/headless/headless_runner.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "engine/app/dump_sections.h"
 #include "engine/app/game_entry.h"
@@ -21,6 +23,7 @@
 #include "game/data/profile_recovery.h"
 #include "hosts/demo/demo_scene.h"
 #include "hosts/headless/asset_paths.h"
+#include "hosts/headless/autoplay.h"
 #include "hosts/headless/check_assets.h"
 #include "hosts/headless/input_script.h"
 #include "hosts/headless/key_controls.h"
@@ -146,10 +149,13 @@ int runHeadless(const HostOptions& options) {
     renderer.setDebugOverlay(options.debugOverlay);
     KeyControls keys;
     ScriptCursor cursor(script.events);
+    AutoplayBot bot;
+    std::optional<engine::Vec2> botTap;  // the bot's finger, lifted the frame after it went down
+    int stopAt = options.frames;         // autoplay without --frames: a little after the battle's end
     int code = 0;
     bool quit = false;
     int frame = 0;
-    for (; frame < options.frames && !quit; ++frame) {
+    for (; frame < std::min(options.frames, stopAt) && !quit; ++frame) {
         // Frame n of the run happens at start + (n + 1)·1000/60 ms, counted from the start.
         services.clock.setMs(startMs + (static_cast<int64_t>(frame) + 1) * 1000 / engine::kFramesPerSecond);
         std::vector<std::string> scriptShots, scriptDumps;
@@ -200,6 +206,19 @@ int runHeadless(const HostOptions& options) {
         }
         // A tap's finger goes up one frame after it went down.
         for (const ScriptEvent* tap : cursor.tapsToLift()) engine::director().postTouchEnded(0, tap->at);
+        if (options.autoplay) {
+            if (botTap) engine::director().postTouchEnded(0, *botTap);
+            botTap.reset();
+            const bool wasFinished = bot.Finished();
+            const BotInput in = bot.Think(frame, engine::evaluateDumpSection("battle"));
+            for (const BotInput::Key& k : in.keys) k.down ? keys.press(k.key) : keys.release(k.key);
+            if (in.tap) {
+                engine::director().postTouchBegan(0, *in.tap);
+                botTap = in.tap;
+            }
+            // The result screen stays up two seconds, for the screenshots that show it.
+            if (!wasFinished && bot.Finished() && !options.framesGiven) stopAt = frame + 120;
+        }
 
         auto range = shots.equal_range(frame);
         const bool shoot = range.first != range.second || !scriptShots.empty();
@@ -221,6 +240,12 @@ int runHeadless(const HostOptions& options) {
         !writeStateDump(options.dumpFile, buildStateDump(frame, services.audio, services.host)))
         code = 1;
     services.store->flush();
+    if (options.autoplay) {
+        const BotOutcome outcome = bot.SoFar(frame);
+        std::printf("%s\n", AutoplaySummary(outcome).c_str());
+        std::fflush(stdout);
+        if (code == 0 && !outcome.won) code = 3;
+    }
     return code;
 }
 

@@ -80,6 +80,9 @@ std::string usageText() {
            "  --difficulty D         ... at difficulty D: 0 normal (default), 1 hell\n"
            "  --size WxH             window / framebuffer pixels, 16 to 8192 a side (default 800x480)\n"
            "  --verbose              every log line (the window shows warnings and errors only)\n"
+           "  --autoplay             the bot plays: the battle of --level (else, on a fresh profile, the\n"
+           "                         tutorial) through the on-screen controls; headless it stops at the\n"
+           "                         battle's end and prints a summary (exit code 3 when it did not win)\n"
            " headless only:\n"
            "  --frames N             frames to run, 0 to 100000000 (default 600)\n"
            "  --input FILE           input script (docs/formats/input-script.md)\n"
@@ -92,7 +95,8 @@ std::string usageText() {
            "                         missing or broken and who needs it (exit code 1 when anything is)\n"
            "  --dump-config          print the configuration tables as JSON\n"
            "  --help                 this text\n"
-           "exit codes: 0 done, 1 a failure while running, 2 a bad command line or input script\n";
+           "exit codes: 0 done, 1 a failure while running, 2 a bad command line or input script,\n"
+           "            3 the autoplay bot lost or the battle did not end\n";
 }
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
@@ -139,6 +143,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             o.help = true;
         } else if (arg == "--verbose" || arg == "-v") {
             if (!flag(o.verbose)) return fail("--verbose takes no value");
+        } else if (arg == "--autoplay") {
+            if (!flag(o.autoplay)) return fail("--autoplay takes no value");
         } else if (arg == "--assets") {
             if (!takeValue("DIR") || value.empty()) return fail("--assets needs a folder");
             std::error_code ec;
@@ -208,6 +214,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             return fail("unknown option '" + args[i] + "'");
         }
     }
+    o.framesGiven = framesGiven;
+    if (o.autoplay && o.demo) return fail("--autoplay plays the game, not the --demo");
+    if (o.autoplay && !framesGiven) o.frames = kAutoplayFrames;
     if (o.help) {
         out.ok = true;
         return out;

@@ -29,11 +29,15 @@ struct HostOptions {
     int difficulty = 0;             ///< --difficulty D
     int width = 800, height = 480;  ///< --size WxH: framebuffer / window pixels
     bool verbose = false;           ///< --verbose: every log line on standard error
+    bool autoplay = false;          ///< --autoplay: the bot plays the battle through the on-screen controls
+    bool framesGiven = false;       ///< --frames was given (autoplay otherwise runs to the battle's end)
 };
 
 /// The levels --level accepts (the battles of the level map, in both difficulties).
 constexpr int kFirstLevel = 0;
 constexpr int kLastLevel = 29;
+/// Frames an autoplay run is given at most when --frames is not (ten minutes of play).
+constexpr int kAutoplayFrames = 36000;
 
 /// The outcome of parsing: the options, or the message for a bad command line (exit code 2).
 struct ParsedOptions {

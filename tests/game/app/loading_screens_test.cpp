@@ -141,7 +141,12 @@ TEST_F(LoadingTest, LevelMapStartButtonLeadsToTheBattleLoadingScene) {
     RunFirst(CMainMenu::StartMenu(-1, -1, false));
     h.step(kMenuDoneFrames);
     ASSERT_TRUE(CMainMenu::GetMenuMain()->isVisible());
-    CMainMenu::GetMenuMain()->OnStart(nullptr);
+    LevelsLayer* levels = CMainMenu::GetMenuMain();
+    levels->LevelButton(0)->activate();  // the information panel of level 0, then its start button
+    engine::Node* startHolder = levels->getChildByTag(LevelsLayer::kPanelTag)->getChildByTag(6);
+    auto* start = dynamic_cast<engine::MenuItem*>(startHolder->getChildByTag(0)->getChildByTag(1));
+    ASSERT_NE(start, nullptr);
+    start->activate();
     h.step();
     EXPECT_EQ(std::string(h.scene()->getChildByTag(kLoadingLayerTag)->kind()), "CGameLoading");
     EXPECT_EQ(CMainMenu::GetMenuMain(), nullptr) << "the old menu scene's host let go of its layers";

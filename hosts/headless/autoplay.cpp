@@ -1,0 +1,254 @@
+#include "hosts/headless/autoplay.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace hosts {
+namespace {
+
+// Where the revive offer's accept button is (design points).
+constexpr engine::Vec2 kReviveButton{510, 140};
+// And its close button.
+constexpr engine::Vec2 kReviveClose{670, 365};
+// Monsters this far above or below the hero are out of the line of fire: walked past.
+constexpr float kLineOfFire = 100;
+// How far the bot looks for monsters to stop and shoot at, and how close a crowd is.
+constexpr float kSightRange = 430;
+constexpr float kCrowdRange = 280;
+constexpr int kCrowdSize = 3;
+// Health (percent of the bar) under which a heal box is taken.
+constexpr float kLowHealth = 40;
+// Frames between two uses of the same thing.
+constexpr int kHealGap = 150, kGrenadeGap = 90, kReviveGap = 90, kJumpGap = 24;
+constexpr int kMaxRevives = 3;
+// Frames the trigger is held without a shot before it is pressed again.
+constexpr int kRefireFrames = 30;
+// Frames without a kill before the bot stops waiting for monsters and walks on, and for how long.
+constexpr int kStallFrames = 420, kPressOnFrames = 300;
+// Frames a short press (a grenade, a heal, a jump, a turn) is held.
+constexpr int kShortPress = 3;
+
+float Num(const nlohmann::json& j, const char* key, float fallback = 0) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_number() ? it->get<float>() : fallback;
+}
+bool Flag(const nlohmann::json& j, const char* key) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_boolean() && it->get<bool>();
+}
+std::string Text(const nlohmann::json& j, const char* key) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+void AutoplayBot::Hold(BotInput& in, ControlKey key, bool down) {
+    bool& h = held_[static_cast<size_t>(key)];
+    if (h == down) return;
+    h = down;
+    in.keys.push_back({key, down});
+}
+
+void AutoplayBot::Press(BotInput& in, int frame, ControlKey key, int& lastAt, int gap) {
+    if (frame - lastAt < gap || held_[static_cast<size_t>(key)]) return;
+    lastAt = frame;
+    Hold(in, key, true);
+    releases_.emplace_back(frame + kShortPress, key);
+}
+
+void AutoplayBot::NoteEnd(int frame, const nlohmann::json& battle, bool won) {
+    outcome_.finished = true;
+    outcome_.won = won;
+    outcome_.frames = frame;
+    outcome_.level = static_cast<int>(Num(battle, "m_iLevel"));
+    outcome_.difficulty = static_cast<int>(Num(battle, "m_iDifficult"));
+    outcome_.health = std::max(0, static_cast<int>(Num(battle, "m_iHp")));
+    const nlohmann::json& hud = battle.contains("hud") ? battle["hud"] : battle;
+    outcome_.kills = static_cast<int>(Num(hud, "m_iKills"));
+    outcome_.gold =
+        static_cast<int>(hud.contains("goldWon") ? Num(hud, "goldWon") : Num(hud, "m_iGoldGained"));
+    outcome_.grade = Text(hud, "grade");
+}
+
+BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
+    BotInput in;
+    if (outcome_.finished) return in;
+    if (!battle.is_object()) {
+        // Out of a battle: let go of everything. The tutorial's victory leaves its scene at once,
+        // without a result screen: the last battle seen tells it.
+        for (size_t i = 0; i < 10; ++i) Hold(in, static_cast<ControlKey>(i), false);
+        releases_.clear();
+        // (Its defeat shows the result screen, seen above, and leaving it early needs the back key,
+        // which the bot never presses.)
+        if (seenBattle_ && Num(last_, "m_iLevelType") == 10) NoteEnd(frame, last_, true);
+        return in;
+    }
+    if (!seenBattle_) {
+        seenBattle_ = true;
+        killFrame_ = frame;
+        lastXFrame_ = frame;
+        lastX_ = static_cast<int>(Num(battle, "m_fHeroX"));
+    }
+    last_ = battle;
+    const nlohmann::json& hud = battle.contains("hud") ? battle["hud"] : nlohmann::json::object();
+    const std::string result = Text(hud, "resultLayer");
+    const bool tutorialWon =
+        Flag(battle, "m_bBattleEnded") && Num(battle, "m_iLevelType") == 10 && result.empty();
+    if (!result.empty() || tutorialWon) {
+        for (size_t i = 0; i < 10; ++i) Hold(in, static_cast<ControlKey>(i), false);
+        NoteEnd(frame, battle, result == "win" || tutorialWon);
+        return in;
+    }
+
+    // Short presses end.
+    for (size_t i = 0; i < releases_.size();) {
+        if (releases_[i].first <= frame) {
+            Hold(in, releases_[i].second, false);
+            releases_.erase(releases_.begin() + static_cast<long>(i));
+        } else {
+            ++i;
+        }
+    }
+
+    if (Flag(hud, "reviveDialog")) {
+        Hold(in, ControlKey::Left, false);
+        Hold(in, ControlKey::Right, false);
+        Hold(in, ControlKey::Fire, false);
+        if (!reviveTried_ && revives_ < kMaxRevives) {
+            reviveTried_ = true;
+            reviveAt_ = frame;
+            ++revives_;
+            in.tap = kReviveButton;
+        } else if (frame - reviveAt_ >= kReviveGap) {
+            // Still up: the revive could not be paid for (or none is left to try). Close the
+            // dialog, which ends the battle.
+            reviveAt_ = frame;
+            in.tap = kReviveClose;
+        }
+        return in;
+    }
+    reviveTried_ = false;
+    // (Levels with a time limit never mark their start: the limit intro runs instead.)
+    if (Flag(battle, "m_bPaused") || Flag(battle, "m_bBattleEnded")) return in;
+
+    const float x = Num(battle, "m_fHeroX"), y = Num(battle, "m_fHeroY");
+    const float facing = Num(battle, "m_fFacing", 1) < 0 ? -1.0f : 1.0f;
+    const bool inAir = Flag(battle, "m_bInAir");
+    const int jumps = static_cast<int>(Num(battle, "m_iJumps"));
+    const float vy = Num(battle, "m_fVy");
+    const int kills = static_cast<int>(Num(hud, "m_iKills"));
+    if (kills != kills_) {
+        kills_ = kills;
+        killFrame_ = frame;
+    }
+    if (!inAir && jumps == 0) groundY_ = y;
+
+    // The trigger stays held: the starting gun never runs dry, and a person would hold it too. A
+    // press the fire button missed (it was not up yet, or another control took the touch) is let
+    // go and pressed again, as a thumb would.
+    const bool firing = Flag(battle, "m_bFiring") || Flag(battle, "m_bReloading");
+    if (firing || !held_[static_cast<size_t>(ControlKey::Fire)]) fireSince_ = frame;
+    if (frame - fireSince_ > kRefireFrames) {
+        Hold(in, ControlKey::Fire, false);
+        fireSince_ = frame;
+    } else {
+        Hold(in, ControlKey::Fire, true);
+    }
+
+    // A heal box when low.
+    if (Num(hud, "hpBar", 100) < kLowHealth && Num(battle, "m_iHealBoxes") > 0)
+        Press(in, frame, ControlKey::Heal, healAt_, kHealGap);
+
+    // The monsters in the line of fire: the nearest on each side, and the crowd in front.
+    float ahead = 1e9f, behind = 1e9f;  // distances, in the direction the hero faces and behind him
+    int crowd = 0;
+    auto monsters = battle.find("m_vMonsters");
+    if (monsters != battle.end() && monsters->is_array()) {
+        for (const nlohmann::json& m : *monsters) {
+            if (Flag(m, "dead") || !Flag(m, "active") || Num(m, "hp") <= 0) continue;
+            if (std::fabs(Num(m, "y") - y) > kLineOfFire) continue;
+            const float dx = (Num(m, "x") - x) * facing;
+            if (dx >= 0 && dx < kSightRange) ahead = std::min(ahead, dx);
+            if (dx < 0 && -dx < kSightRange) behind = std::min(behind, -dx);
+            if (dx >= 0 && dx < kCrowdRange) ++crowd;
+        }
+    }
+    if (crowd >= kCrowdSize && Num(battle, "m_iGrenades") > 0 && !inAir)
+        Press(in, frame, ControlKey::Grenade, grenadeAt_, kGrenadeGap);
+
+    // Waiting too long for a kill (monsters out of reach, or none left in this section): walk on.
+    const bool lastSection = Num(battle, "m_iMapIndex") + 1 >= Num(battle, "m_iSections", 1);
+    const int sinceKill = frame - killFrame_;
+    const bool pressOn = !lastSection && sinceKill > kStallFrames &&
+                         (sinceKill - kStallFrames) % (kStallFrames + kPressOnFrames) < kPressOnFrames;
+    const bool walkOut = Flag(battle, "m_bWalkOut") || Flag(battle, "m_bSwitching");
+
+    bool walkRight = false;
+    if (!walkOut && !pressOn && behind < ahead) {
+        // Turn round: a short push of the joystick the other way.
+        const ControlKey back = facing > 0 ? ControlKey::Left : ControlKey::Right;
+        Hold(in, facing > 0 ? ControlKey::Right : ControlKey::Left, false);
+        Press(in, frame, back, turnAt_, kShortPress + 2);
+    } else if (!walkOut && !pressOn && ahead < kSightRange) {
+        // Stand and shoot.
+        Hold(in, ControlKey::Left, false);
+        Hold(in, ControlKey::Right, false);
+    } else {
+        walkRight = true;
+        Hold(in, ControlKey::Left, false);
+        Hold(in, ControlKey::Right, true);
+    }
+
+    // Jumps: onto a step walked into, over a gap started to fall into, and the second jump of each.
+    if (secondJumpAt_ >= 0 && frame >= secondJumpAt_) {
+        secondJumpAt_ = -1;
+        int at = -100000;
+        Press(in, frame, ControlKey::Jump, at, 0);
+    }
+    bool stuck = false;
+    if (!walkRight) {
+        lastX_ = static_cast<int>(x);
+        lastXFrame_ = frame;
+    } else if (frame - lastXFrame_ >= 20) {
+        stuck = !inAir && jumps == 0 && x - lastX_ < 4;
+        lastX_ = static_cast<int>(x);
+        lastXFrame_ = frame;
+    }
+    const bool falling = walkRight && inAir && jumps == 0 && vy < -2 && y < groundY_ - 8;
+    if ((stuck || falling) && frame - jumpAt_ >= kJumpGap) {
+        Press(in, frame, ControlKey::Jump, jumpAt_, kJumpGap);
+        secondJumpAt_ = frame + (falling ? 6 : 14);
+    }
+    return in;
+}
+
+BotOutcome AutoplayBot::SoFar(int frame) const {
+    if (outcome_.finished) return outcome_;
+    AutoplayBot copy;
+    if (last_.is_object()) copy.NoteEnd(frame, last_, false);
+    BotOutcome o = copy.outcome_;
+    o.finished = false;
+    o.frames = frame;
+    return o;
+}
+
+std::string AutoplaySummary(const BotOutcome& o) {
+    char line[256];
+    if (!o.finished) {
+        std::snprintf(line, sizeof line,
+                      "autoplay: the battle did not end in %d frames (health %d, kills %d)", o.frames,
+                      o.health, o.kills);
+        return line;
+    }
+    const int seconds = o.frames / 60;
+    const std::string level = o.level < 0 ? std::string("the tutorial") : "level " + std::to_string(o.level);
+    std::snprintf(line, sizeof line,
+                  "autoplay: %s %s %s in %d frames (%d:%02d), health %d, kills %d, gold %d, grade %s",
+                  level.c_str(), o.difficulty >= 1 ? "hell" : "normal", o.won ? "won" : "lost", o.frames,
+                  seconds / 60, seconds % 60, o.health, o.kills, o.gold,
+                  o.grade.empty() ? "-" : o.grade.c_str());
+    return line;
+}
+
+}  // namespace hosts

@@ -1,0 +1,80 @@
+#pragma once
+// The autoplay bot (`--autoplay`): plays a battle the way a person would, through the same
+// on-screen controls. Once a frame it reads the live battle (the "battle" section of the state
+// dump: the hero, the monsters, the HUD; never the map files, the spawn list or anything still to
+// come) and answers with keys to press or release and, at most, one tap. It has no randomness of
+// its own, so a run with the same seed and start time is played the same way every time.
+//
+// What it does, in order of urgency: taps the revive offer, takes a heal box when low, throws a
+// grenade into a crowd in front, turns to the nearest monster behind, stops to shoot the ones in
+// front, otherwise walks on to the right (through the section walk-outs), jumping onto steps it
+// walks into and double-jumping over gaps it starts to fall into. The trigger is held all battle.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/types.h"
+#include "hosts/headless/key_controls.h"
+
+namespace hosts {
+
+/// What the bot does in one frame.
+struct BotInput {
+    struct Key {
+        ControlKey key;
+        bool down;
+    };
+    std::vector<Key> keys;            ///< in this order
+    std::optional<engine::Vec2> tap;  ///< a finger down this frame and up the next (design points)
+};
+
+/// How the battle ended for the bot.
+struct BotOutcome {
+    bool finished = false;  ///< the battle ended (a result, or the tutorial's victory)
+    bool won = false;
+    int frames = 0;      ///< frames of the run until the end was seen
+    int level = 0;       ///< the battle's level (-2 the tutorial)
+    int difficulty = 0;  ///< 0 normal, 1 hell
+    int health = 0;      ///< the hero's health left
+    int kills = 0;
+    int gold = 0;       ///< gold won (the result's pay once shown, else gold picked up)
+    std::string grade;  ///< "S".."D"; "" when none is shown
+};
+
+class AutoplayBot {
+  public:
+    /// Reads `battle` (null while no battle runs) before frame `frame` and says what to do.
+    BotInput Think(int frame, const nlohmann::json& battle);
+    /// The battle's end, once seen (finished() false until then).
+    const BotOutcome& Outcome() const { return outcome_; }
+    /// The outcome so far of a battle that has not ended: how far it got by frame `frame`.
+    BotOutcome SoFar(int frame) const;
+    bool Finished() const { return outcome_.finished; }
+
+  private:
+    void Hold(BotInput& in, ControlKey key, bool down);
+    void Press(BotInput& in, int frame, ControlKey key, int& lastAt, int gap);
+    void NoteEnd(int frame, const nlohmann::json& battle, bool won);
+
+    bool held_[10] = {};
+    std::vector<std::pair<int, ControlKey>> releases_;  ///< short presses to let go of: (frame, key)
+    bool seenBattle_ = false;
+    nlohmann::json last_;  ///< the last battle seen (the tutorial's ends as its scene goes)
+    int lastX_ = 0, lastXFrame_ = 0;
+    float groundY_ = 0;
+    int healAt_ = -100000, grenadeAt_ = -100000, jumpAt_ = -100000, reviveAt_ = -100000, turnAt_ = -100000;
+    int secondJumpAt_ = -1;
+    int fireSince_ = 0;  ///< since when the trigger is held without a shot
+    int revives_ = 0;
+    bool reviveTried_ = false;  ///< the revive was tapped in the dialog that is up
+    int kills_ = 0, killFrame_ = 0;
+    BotOutcome outcome_;
+};
+
+/// "autoplay: level 0 normal won in 6523 frames (1:48), health 230, kills 41, gold 120, grade B".
+std::string AutoplaySummary(const BotOutcome& outcome);
+
+}  // namespace hosts

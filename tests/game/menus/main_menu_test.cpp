@@ -1,0 +1,252 @@
+// The title screen: its buttons, the settings switches, the exit, and the seven-day sign-in panel
+// and claim check, with the calendar moved by the harness clock.
+
+#include <cstdlib>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "game/menus/activities.h"
+#include "game/menus/main_menu.h"
+#include "tests/game/app/app_fixture.h"
+
+namespace {
+
+constexpr int64_t kDayMs = 86'400'000;
+// 29 December 2026, noon UTC: three days before New Year.
+constexpr int64_t kDec29Noon = 1'798'545'600'000;
+
+class MainMenuTest : public AppTest {
+  protected:
+    MainMenuTest() {
+        const char* tz = std::getenv("TZ");
+        savedTz_ = tz ? tz : "";
+        hadTz_ = tz != nullptr;
+        setenv("TZ", "UTC", 1);
+        tzset();
+        h.clock().setMs(kDec29Noon);
+    }
+    ~MainMenuTest() override {
+        if (hadTz_)
+            setenv("TZ", savedTz_.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+    ccbLoginMenu* Open() {
+        engine::RefPtr<engine::Scene> scene = engine::Scene::create();
+        h.run(scene);
+        ccbLoginMenu::LoginScene(scene.get(), 0);
+        return ccbLoginMenu::s_pLogin;
+    }
+    // Moves the calendar by whole days (frames are not stepped afterwards, so it stays there).
+    void Day(int offset) { h.clock().setMs(kDec29Noon + offset * kDayMs); }
+    // The looks of the seven rows as letters: A available, C closed, W waiting.
+    static std::string Looks(const ccbLoginMenu* menu) {
+        std::string out;
+        for (int i = 0; i < 7; ++i) out += "ACW"[menu->RowShown(i)];
+        return out;
+    }
+    std::string Stored(const std::string& key) {
+        auto all = h.storeContents();
+        auto it = all.find(key);
+        return it == all.end() ? std::string("<none>") : it->second;
+    }
+    void Press(ccbLoginMenu* menu, const std::string& selector, std::initializer_list<int> path) {
+        engine::Node* sender = engine::Harness::find(menu, path);
+        ASSERT_NE(sender, nullptr) << selector;
+        menu->resolveSelector(selector)(sender);
+    }
+
+  private:
+    std::string savedTz_;
+    bool hadTz_ = false;
+};
+
+TEST_F(MainMenuTest, FirstLaunchShowsOnlyDayOneAndTheRedDot) {
+    ccbLoginMenu* menu = Open();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->OpenPanel(), "daily");  // opens by itself outside the tutorial
+    EXPECT_EQ(Looks(menu), "ACCCCCC");
+    EXPECT_TRUE(menu->RedDotShown());
+    engine::Node* dot = engine::Harness::find(menu, {ccbLoginMenu::kRedDotTag});
+    ASSERT_NE(dot, nullptr);
+    EXPECT_TRUE(dot->isVisible());
+    // The claim check accepts any unclaimed day on the first sign-in (kept as designed).
+    EXPECT_EQ(ActivityLayer::GetState(6), 0);
+    EXPECT_EQ(ActivityLayer::GetState(7), 1);
+    EXPECT_EQ(ActivityLayer::GetState(-1), 1);
+}
+
+TEST_F(MainMenuTest, ClaimTodayReopenTodayAndTomorrowAcrossNewYear) {
+    Day(2);  // 31 December
+    ccbLoginMenu* menu = Open();
+    GameApp::s_Money = 100;
+    Press(menu, "OnGetDaily", {ccbLoginMenu::kDailyPanelTag, ccbLoginMenu::kDailyButtonsTag, 0});
+    EXPECT_EQ(GameApp::s_Money, 600);
+    EXPECT_EQ(Stored("a"), "600");
+    EXPECT_EQ(Stored("day_0"), "1");
+    EXPECT_EQ(Stored("time"), "2026-364");
+    EXPECT_FALSE(menu->RedDotShown());
+    // A second tap on the same day is refused without paying again.
+    Press(menu, "OnGetDaily", {ccbLoginMenu::kDailyPanelTag, ccbLoginMenu::kDailyButtonsTag, 0});
+    EXPECT_EQ(GameApp::s_Money, 600);
+
+    menu->ShowDaily();  // reopen the same day
+    EXPECT_EQ(Looks(menu), "CWWWWWW");
+    EXPECT_FALSE(menu->RedDotShown());
+    EXPECT_EQ(ActivityLayer::GetState(1), 1);
+
+    Day(3);  // 1 January: the day number restarts, yet this is the next day
+    menu->ShowDaily();
+    EXPECT_EQ(Looks(menu), "CAWWWWW");
+    EXPECT_TRUE(menu->RedDotShown());
+    EXPECT_EQ(ActivityLayer::GetState(1), 0);
+    EXPECT_EQ(ActivityLayer::GetState(2), 1);
+    menu->ClaimDay(1);
+    EXPECT_EQ(GameApp::s_WeaponOwn[13], 1);
+    EXPECT_EQ(Stored("time"), "2027-0");
+}
+
+TEST_F(MainMenuTest, AMissedDayRestartsTheCycle) {
+    ccbLoginMenu* menu = Open();
+    for (int d = 0; d < 3; ++d) {
+        Day(d);
+        menu->ClaimDay(d);
+    }
+    EXPECT_EQ(ActivityLayer::LastClaimedDay(), 2);
+    Day(4);  // two days after the last claim
+    menu->ShowDaily();
+    EXPECT_EQ(Looks(menu), "ACCWWWW");
+    EXPECT_FALSE(menu->RedDotShown());
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(Stored("day_" + std::to_string(i)), "0") << i;
+    EXPECT_EQ(ActivityLayer::GetState(0), 0);
+}
+
+TEST_F(MainMenuTest, AfterDaySevenTheCycleRestartsTheSameDay) {
+    ccbLoginMenu* menu = Open();
+    for (int d = 0; d < 7; ++d) {
+        Day(d);
+        menu->ShowDaily();
+        ASSERT_EQ(menu->RowShown(d), ccbLoginMenu::kDailyAvailable) << d;
+        menu->ClaimDay(d);
+        ASSERT_EQ(GameApp::loginReward[d], 1) << d;
+    }
+    EXPECT_EQ(GameApp::s_WeaponOwn[11], 1);
+    menu->ShowDaily();  // still the day of the seventh claim
+    EXPECT_EQ(Looks(menu).substr(0, 1), "A");
+    EXPECT_EQ(ActivityLayer::GetState(0), 0);
+    int before = GameApp::s_Money;
+    menu->ClaimDay(0);
+    EXPECT_EQ(GameApp::s_Money, before + 500);
+}
+
+TEST_F(MainMenuTest, RewardsOfEachDay) {
+    ccbLoginMenu* menu = Open();
+    GameApp::s_BulletNum[17] = 0;
+    GameApp::s_Money = 0;
+    GameApp::s_Medal = 0;
+    for (int d = 0; d < 7; ++d) {
+        Day(d);
+        menu->ShowDaily();
+        menu->ClaimDay(d);
+    }
+    EXPECT_EQ(GameApp::s_Money, 1500);
+    EXPECT_EQ(GameApp::s_Medal, 30);
+    EXPECT_EQ(Stored("b"), "30");
+    // Day 4: weapon 17 (item 1002) unlocked and owned, no rounds added.
+    EXPECT_EQ(GameApp::s_WeaponOwn[17], 1);
+    EXPECT_EQ(GameApp::s_WeaponClock[17], 1);
+    EXPECT_EQ(Stored("k17"), "1");
+    EXPECT_EQ(Stored("clock17"), "1");
+    EXPECT_EQ(GameApp::s_BulletNum[17], 0);
+}
+
+TEST_F(MainMenuTest, AMalformedStoredTimeCountsAsNone) {
+    for (const char* bad : {"yesterday", "2026-400", "2026-", "-5"}) {
+        h.store().set("time", bad);
+        EXPECT_FALSE(ActivityLayer::HasClaimTime()) << bad;
+        EXPECT_EQ(ActivityLayer::GetState(0), 0) << bad;
+    }
+}
+
+TEST_F(MainMenuTest, TheSwitchesFlipAndAreSaved) {
+    ccbLoginMenu* menu = Open();
+    GameApp::s_VoiceOpen = 1;
+    GameApp::s_EffectOpen = 1;
+    menu->resolveSelector("OnSetting")(nullptr);
+    EXPECT_EQ(menu->OpenPanel(), "setting");
+    engine::Node* musicMark = engine::Harness::find(menu, {ccbLoginMenu::kSettingPanelTag, 1});
+    engine::Node* soundMark = engine::Harness::find(menu, {ccbLoginMenu::kSettingPanelTag, 2});
+    ASSERT_TRUE(musicMark && soundMark);
+    EXPECT_TRUE(musicMark->isVisible());
+
+    Press(menu, "OnSetVoice", {ccbLoginMenu::kSettingPanelTag, 3, 1});
+    EXPECT_EQ(GameApp::s_VoiceOpen, 0);
+    EXPECT_EQ(Stored("d"), "0");
+    EXPECT_FALSE(musicMark->isVisible());
+    EXPECT_TRUE(soundMark->isVisible());
+
+    Press(menu, "OnSetVoice", {ccbLoginMenu::kSettingPanelTag, 3, 2});
+    EXPECT_EQ(GameApp::s_EffectOpen, 0);
+    EXPECT_EQ(Stored("effect"), "0");
+    EXPECT_FALSE(soundMark->isVisible());
+
+    GameApp::s_EffectOpen = 5;  // a value that is not a switch state is left alone
+    Press(menu, "OnSetVoice", {ccbLoginMenu::kSettingPanelTag, 3, 2});
+    EXPECT_EQ(GameApp::s_EffectOpen, 5);
+}
+
+TEST_F(MainMenuTest, ExitAsksThenSavesAndSendsTheQuitCommand) {
+    GameApp::s_FirstLogin = 38;
+    ccbLoginMenu* menu = Open();
+    h.backKey();
+    h.step();
+    EXPECT_EQ(menu->OpenPanel(), "exit");
+    menu->resolveSelector("OnCancel")(nullptr);
+    EXPECT_EQ(menu->OpenPanel(), "");
+    EXPECT_TRUE(Commands().empty());
+
+    GameApp::s_Money = 4321;
+    menu->resolveSelector("OnYes")(nullptr);
+    EXPECT_EQ(Stored("a"), "4321");
+    ASSERT_FALSE(Commands().empty());
+    EXPECT_EQ(Commands().back(), "CommandID=99;");
+}
+
+TEST_F(MainMenuTest, TheBackKeyIsIgnoredInTheTutorialAndWhileTheStoreIsOpen) {
+    GameApp::s_FirstLogin = 17;
+    ccbLoginMenu* menu = Open();
+    EXPECT_EQ(menu->OpenPanel(), "");  // the tutorial does not open the sign-in panel
+    h.backKey();
+    h.step();
+    EXPECT_EQ(menu->OpenPanel(), "");
+    GameApp::s_FirstLogin = 38;
+    ccbLoginMenu::isinstore = true;
+    h.backKey();
+    h.step();
+    EXPECT_EQ(menu->OpenPanel(), "");
+    ccbLoginMenu::isinstore = false;
+}
+
+TEST_F(MainMenuTest, MoreGamesAndTheDumpShowTheScreen) {
+    ccbLoginMenu* menu = Open();
+    menu->resolveSelector("OnDxMore")(nullptr);
+    ASSERT_FALSE(Commands().empty());
+    EXPECT_EQ(Commands().back(), "CommandID=500;");
+
+    nlohmann::json dump = h.dump();
+    const nlohmann::json* found = nullptr;
+    for (const auto& child : dump["children"])
+        if (child.contains("mainMenu")) found = &child["mainMenu"];
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ((*found)["panel"], "daily");
+    EXPECT_EQ((*found)["redDot"], true);
+    ASSERT_EQ((*found)["daily"].size(), 7u);
+    EXPECT_EQ((*found)["daily"][0]["look"], "available");
+    EXPECT_EQ((*found)["daily"][1]["look"], "closed");
+    EXPECT_EQ((*found)["daily"][0]["claimed"], false);
+}
+
+}  // namespace

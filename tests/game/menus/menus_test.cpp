@@ -1,0 +1,369 @@
+// The level map and the weapon shop, driven through their buttons as a player would.
+
+#include <string>
+
+#include "engine/nodes/scroll_view.h"
+#include "engine/nodes/sprite.h"
+#include "engine/nodes/text_label.h"
+#include "engine/store/key_value_store.h"
+#include "game/data/items_configs.h"
+#include "game/menus/level_select.h"
+#include "game/menus/shop_rules.h"
+#include "game/menus/store_and_gifts.h"
+#include "game/menus/weapon_shop.h"
+#include "game/ui/system_message.h"
+#include "tests/game/app/app_fixture.h"
+
+namespace {
+
+class MenusTest : public AppTest {
+  protected:
+    MenusTest() {
+        engine::setStore(&store);
+        ItemsConfigs::GetInstance()->initAll();
+        GameApp::levels_state = 0;
+        NewShop::wanteauipid = 0;
+        LevelsLayer::inlevelstip = false;
+        LevelsLayer::isactivity = false;
+        scene = engine::Scene::create();
+        engine::director().runWithScene(scene);
+        h.step();
+        CMainMenu::AllAdd(scene.get());
+        levels = CMainMenu::GetMenuMain();
+        shopLayer = CMainMenu::GetMenuShop();
+    }
+    ~MenusTest() override {
+        engine::setStore(nullptr);
+        GameApp::levels_state = 0;
+    }
+    static void Press(engine::Node* button) {
+        ASSERT_NE(button, nullptr);
+        auto* item = dynamic_cast<engine::MenuItem*>(button);
+        ASSERT_NE(item, nullptr);
+        item->activate();
+    }
+    // A button inside holder/menu(0)/tag.
+    static engine::Node* In(engine::Node* holder, int tag) {
+        engine::Node* menu = holder ? holder->getChildByTag(0) : nullptr;
+        return menu ? menu->getChildByTag(tag) : nullptr;
+    }
+    void OpenLevels(int n) {
+        for (int i = 0; i < GameApp::kLevelSlots; ++i) GameApp::s_LevelOpen[i] = i < n ? 1 : 0;
+    }
+    int LastToast() {
+        SystemMessageLayer* layer = SystemMessageLayer::s_messageLayer;
+        if (!layer || layer->ToastCount() == 0) return 0;
+        return toastsSeen = layer->ToastCount();
+    }
+    std::string Reports() {
+        std::string all;
+        for (const std::string& c : Commands())
+            if (c.rfind("CommandID=250;", 0) == 0) all += c + "\n";
+        return all;
+    }
+    engine::Node* Panel() { return levels->getChildByTag(LevelsLayer::kPanelTag); }
+    engine::Node* SupplyButton(int row) {
+        engine::Node* line = Panel()->getChildByTag(row + 1);
+        return In(line ? line->getChildByTag(4) : nullptr, 1);
+    }
+    // Opens the shop from the map and selects item `id`.
+    void ShopAt(int id) {
+        Press(In(levels->getChildByTag(LevelsLayer::kTopBarTag), 2));
+        shopLayer->MoveToLoacation(id);
+        ASSERT_EQ(shopLayer->SelectedId(), id);
+    }
+    engine::Node* ShopButton(int tag) {
+        return In(shopLayer->getChildByTag(NewShop::kInfoPanelTag)->getChildByTag(NewShop::kItemButtonsTag),
+                  tag);
+    }
+    engine::Node* SlotButton(int slot) {
+        return shopLayer->getChildByTag(NewShop::kSlotMenuTag)->getChildByTag(slot + 1);
+    }
+
+    engine::MemoryKeyValueStore store;
+    engine::RefPtr<engine::Scene> scene;
+    LevelsLayer* levels = nullptr;
+    NewShop* shopLayer = nullptr;
+    int toastsSeen = 0;
+};
+
+TEST_F(MenusTest, TheStripFitsTheOpenLevelsAndScrollsToTheNewestFromFour) {
+    struct Case {
+        int open;
+        float width, offset;
+    } cases[] = {{1, 800, 0}, {3, 800, 0}, {4, 735, -105}, {30, 30 * 105 + 315, 315 - 30 * 105}};
+    for (const Case& c : cases) {
+        OpenLevels(c.open);
+        levels->Strip()->setContentOffset({0, 0});
+        levels->Appear();
+        h.step(60);
+        EXPECT_EQ(levels->Strip()->container()->contentSize().width, c.width) << c.open;
+        EXPECT_EQ(levels->Strip()->container()->contentSize().height, 280) << c.open;
+        EXPECT_FLOAT_EQ(levels->Strip()->contentOffset().x, c.offset) << c.open;
+        EXPECT_EQ(levels->LevelButton(c.open - 1)->isEnabled(), true);
+        if (c.open < 30) {
+            EXPECT_FALSE(levels->LevelButton(c.open)->isEnabled()) << "locked after the last open";
+        }
+    }
+}
+
+TEST_F(MenusTest, OnlyTheHighestOpenLevelWithAGiftShowsItsButtonAndNoneOnceThatGiftIsTaken) {
+    OpenLevels(11);  // gifts at 2 (newcomer), 7 (items) and 10 (weapon 16)
+    levels->Appear();
+    EXPECT_EQ(levels->GiftButtonLevel(), 10);
+    GameApp::s_WeaponOwn[16] = 1;
+    levels->Appear();
+    EXPECT_EQ(levels->GiftButtonLevel(), -1) << "the lower gifts do not come back";
+    OpenLevels(8);
+    GameApp::s_Randgift[2] = 0;
+    levels->Appear();
+    EXPECT_EQ(levels->GiftButtonLevel(), 7);
+}
+
+TEST_F(MenusTest, TheGradeOfEachLevelIsShownInItsMode) {
+    OpenLevels(3);
+    GameApp::s_LevelStar[0] = 5;
+    GameApp::s_LevelStar[1] = 1;
+    levels->Appear();
+    engine::Node* strip = levels->Strip()->container();
+    auto* s0 = dynamic_cast<engine::Sprite*>(strip->getChildByTag(30));
+    EXPECT_TRUE(s0->isVisible());
+    EXPECT_EQ(s0->imageName(), "tu/img_pjs.png");
+    EXPECT_EQ(dynamic_cast<engine::Sprite*>(strip->getChildByTag(31))->imageName(), "tu/img_pjd.png");
+    EXPECT_FALSE(strip->getChildByTag(32)->isVisible()) << "open but never cleared";
+}
+
+TEST_F(MenusTest, ASupplyAtExactlyTheGoldLeftSucceedsAndAShortOneChangesNothing) {
+    OpenLevels(1);
+    levels->Appear();
+    Press(levels->LevelButton(0));
+    ASSERT_EQ(levels->PanelLevel(), 0);
+    GameApp::s_Money = 200;
+    GameApp::s_GrenadeNum = 2;
+    Press(SupplyButton(0));
+    EXPECT_EQ(GameApp::s_Money, 0);
+    EXPECT_EQ(GameApp::s_GrenadeNum, 3);
+    EXPECT_EQ(store.get("a"), "0") << "saved at once";
+    EXPECT_EQ(store.get("c"), "3");
+    EXPECT_EQ(dynamic_cast<engine::TextLabel*>(Panel()->getChildByTag(1)->getChildByTag(2))->text(), "3");
+    GameApp::s_Money = 399;
+    const int skills = GameApp::m_Sell2;
+    Press(SupplyButton(2));  // the skill item costs 400
+    EXPECT_EQ(GameApp::s_Money, 399);
+    EXPECT_EQ(GameApp::m_Sell2, skills);
+    EXPECT_GT(LastToast(), 0) << "not enough gold";
+}
+
+TEST_F(MenusTest, HellModeShowsTheNormalLevelsTextsAndStartsTheBattleOfThatLevel) {
+    GameApp::s_LevelStar[11] = 0;
+    Press(In(levels->getChildByTag(LevelsLayer::kTopBarTag), LevelsLayer::kModeButtonTag));
+    EXPECT_EQ(GameApp::levels_state, 0) << "the mode switch waits for the second boss";
+    GameApp::s_LevelStar[11] = 3;
+    GameApp::s_HellLevelOpen[0] = 1;
+    GameApp::s_HellLevelOpen[1] = 1;
+    Press(In(levels->getChildByTag(LevelsLayer::kTopBarTag), LevelsLayer::kModeButtonTag));
+    ASSERT_EQ(GameApp::levels_state, 1);
+    EXPECT_EQ(LevelsLayer::OpenLevels(), 2);
+    Press(levels->LevelButton(1));
+    const Levels* normal = ItemsConfigs::GetInstance()->FindLevels(1);
+    ASSERT_NE(normal, nullptr);
+    EXPECT_EQ(dynamic_cast<engine::TextLabel*>(Panel()->getChildByTag(0))->text(), normal->name);
+    engine::Node* start = In(Panel()->getChildByTag(6), 1);
+    EXPECT_EQ(TextObject::Of(start), "1");
+    Press(levels->LevelButton(5));
+    EXPECT_EQ(levels->PanelLevel(), 1) << "a locked level does nothing";
+    Press(start);
+    h.step();
+    EXPECT_FALSE(LevelsLayer::inlevelstip);
+    EXPECT_TRUE(SceneHas("CGameLoading")) << "the battle loading scene of level 1";
+}
+
+TEST_F(MenusTest, TheUnlockDialogSkipsOwnedWeaponsUnlocksOnCloseAndNeverPaysTwice) {
+    GameApp::s_WeaponOwn[4] = 1;
+    GameApp::islockid = "4|5|8";
+    levels->Appear();
+    EXPECT_EQ(levels->UnlockShown(), 5) << "the owned weapon is skipped";
+    engine::Node* dialog = levels->getChildByTag(LevelsLayer::kUnlockTag);
+    Press(In(dialog, 2));  // close without buying
+    EXPECT_EQ(GameApp::s_WeaponClock[5], 1);
+    EXPECT_EQ(GameApp::s_WeaponOwn[5], 0);
+    ASSERT_EQ(levels->UnlockShown(), 8);
+    const ShopItems item = ItemsConfigs::GetInstance()->FindItems(shop::GetItemId(8));
+    int* balance = shop::Balance(static_cast<int>(item.priceKind));
+    ASSERT_NE(balance, nullptr);
+    *balance = static_cast<int>(item.price) - 1;
+    Press(In(dialog, 1));
+    EXPECT_EQ(GameApp::s_WeaponOwn[8], 0) << "short by one";
+    EXPECT_EQ(levels->UnlockShown(), 8);
+    *balance = static_cast<int>(item.price) * 2;
+    Press(In(dialog, 1));
+    Press(In(dialog, 1));
+    EXPECT_EQ(GameApp::s_WeaponOwn[8], 1);
+    EXPECT_EQ(*balance, static_cast<int>(item.price)) << "paid once";
+    EXPECT_EQ(GameApp::islockid, "");
+    EXPECT_EQ(levels->UnlockShown(), -1);
+}
+
+TEST_F(MenusTest, ATenPackIsPricedAsNineAndAddsTenWithEitherCurrency) {
+    ShopAt(1010);  // heal box
+    const ShopItems item = ItemsConfigs::GetInstance()->FindItems(1010);
+    GameApp::s_Money = static_cast<int>(item.price) * 9;
+    GameApp::s_Healbox = 0;
+    engine::Node* goods =
+        shopLayer->getChildByTag(NewShop::kInfoPanelTag)->getChildByTag(NewShop::kGoodsButtonsTag);
+    ASSERT_TRUE(goods->isVisible());
+    Press(In(goods, 2));
+    EXPECT_EQ(GameApp::s_Money, 0);
+    EXPECT_EQ(GameApp::s_Healbox, 10);
+    EXPECT_EQ(Reports(), "CommandID=250;Helmet=1010,9," + std::to_string(item.price) + "\n");
+    Press(In(goods, 1));
+    EXPECT_EQ(GameApp::s_Healbox, 10) << "no gold left for one more";
+}
+
+TEST_F(MenusTest, BuyingAGunTakesItsPriceOnceAndFailsWithoutEnoughGold) {
+    ShopAt(1012);
+    const ShopItems item = ItemsConfigs::GetInstance()->FindItems(1012);
+    const int index = shop::GetUseId(1012);
+    GameApp::s_Money = static_cast<int>(item.price) - 1;
+    Press(ShopButton(NewShop::kBuyButton));
+    EXPECT_EQ(GameApp::s_WeaponOwn[index], 0);
+    EXPECT_EQ(GameApp::s_Money, static_cast<int>(item.price) - 1);
+    EXPECT_EQ(Reports(), "");
+    GameApp::s_Money = static_cast<int>(item.price) * 2;
+    Press(ShopButton(NewShop::kBuyButton));
+    Press(ShopButton(NewShop::kBuyButton));
+    EXPECT_EQ(GameApp::s_WeaponOwn[index], 1);
+    EXPECT_EQ(GameApp::s_Money, static_cast<int>(item.price)) << "a double tap pays once";
+    EXPECT_EQ(GameApp::s_BulletNum[index], GameApp::ClipNum[index] * 5);
+    EXPECT_EQ(store.get("k" + std::to_string(index)), "1");
+}
+
+TEST_F(MenusTest, UpgradesCostByLevelTheFullUpgradeIsFlatAndLevelFiveRefusesBoth) {
+    const int id = 1012, index = shop::GetUseId(id);
+    const ShopItems item = ItemsConfigs::GetInstance()->FindItems(id);
+    GameApp::s_WeaponOwn[index] = 1;
+    GameApp::s_WeaponClock[index] = 1;
+    ShopAt(id);
+    engine::Node* panel = shopLayer->getChildByTag(NewShop::kUpgradePanelTag);
+    engine::Node* buttons = panel->getChildByTag(5);
+    GameApp::s_Money = 1000000;
+    for (int from : {0, 4}) {
+        GameApp::s_WeaponLevel[index] = from;
+        Press(ShopButton(NewShop::kUpgradeButton));
+        ASSERT_TRUE(panel->isVisible());
+        const int before = GameApp::s_Money;
+        Press(In(buttons, 1));
+        EXPECT_EQ(before - GameApp::s_Money, item.weaponCoin + from * item.weaponUpgrade) << from;
+        EXPECT_EQ(GameApp::s_WeaponLevel[index], from + 1);
+    }
+    EXPECT_FALSE(panel->isVisible()) << "closed at level 5";
+    const int atFive = GameApp::s_Money;
+    Press(In(buttons, 1));
+    Press(In(buttons, 2));
+    EXPECT_EQ(GameApp::s_Money, atFive) << "a tap during the close pays nothing";
+    EXPECT_EQ(GameApp::s_WeaponLevel[index], 5);
+    GameApp::s_WeaponLevel[index] = 4;
+    const int before = GameApp::s_Money;
+    Press(In(buttons, 2));
+    EXPECT_EQ(before - GameApp::s_Money, static_cast<int>(item.onekeyfull)) << "the same as from level 0";
+    EXPECT_EQ(GameApp::s_WeaponLevel[index], 5);
+    EXPECT_EQ(store.get("j" + std::to_string(index)), "5");
+}
+
+TEST_F(MenusTest, EquippingFillsAnEmptySlotOrEntersReplaceModeWhenAllAreFull) {
+    for (int id : {1012, 1016, 1013}) {
+        GameApp::s_WeaponOwn[shop::GetUseId(id)] = 1;
+        GameApp::s_WeaponClock[shop::GetUseId(id)] = 1;
+    }
+    GameApp::s_WeaponEquip[2] = 1;  // slots: skill, pistol, one open, three locked
+    ShopAt(1012);
+    Press(ShopButton(NewShop::kEquipButton));
+    EXPECT_EQ(GameApp::s_WeaponEquip[2], shop::GetUseId(1012));
+    EXPECT_EQ(NewShop::wanteauipid, 0);
+    shopLayer->MoveToLoacation(1016);
+    Press(ShopButton(NewShop::kEquipButton));
+    EXPECT_EQ(NewShop::wanteauipid, 1016) << "replace mode";
+    Press(SlotButton(1));
+    EXPECT_EQ(GameApp::s_WeaponEquip[1], shop::GetUseId(1016));
+    EXPECT_EQ(NewShop::wanteauipid, 0);
+    EXPECT_EQ(store.get("equip1"), std::to_string(shop::GetUseId(1016)));
+    shopLayer->MoveToLoacation(1013);
+    Press(ShopButton(NewShop::kEquipButton));
+    ASSERT_EQ(NewShop::wanteauipid, 1013);
+    Press(ShopButton(NewShop::kClipButton));
+    EXPECT_EQ(NewShop::wanteauipid, 0) << "any other button cancels";
+    // The skill slot is never emptied.
+    shopLayer->MoveToLoacation(shop::GetItemId(GameApp::s_WeaponEquip[0]));
+    Press(ShopButton(NewShop::kEquipButton));
+    EXPECT_EQ(GameApp::s_WeaponEquip[0], 2);
+}
+
+TEST_F(MenusTest, ALockedSlotOpensForItsMedalsOnceAndReportsIt) {
+    ShopAt(1001);
+    GameApp::s_Medal = 15;
+    Press(SlotButton(2));
+    auto* box = dynamic_cast<SystemMessageBox*>(shopLayer->getChildByTag(NewShop::kBoxTag));
+    ASSERT_NE(box, nullptr);
+    shopLayer->OpenWeapon(box);
+    EXPECT_EQ(GameApp::s_Medal, 5);
+    EXPECT_EQ(GameApp::s_WeaponEquip[2], 1);
+    EXPECT_EQ(shopLayer->getChildByTag(NewShop::kBoxTag), nullptr);
+    shopLayer->OpenWeapon(nullptr);
+    EXPECT_EQ(GameApp::s_Medal, 5) << "a second OK pays nothing";
+    EXPECT_EQ(Reports(), "CommandID=250;Helmet=1036,1,10\n");
+    Press(SlotButton(3));  // 20 medals
+    shopLayer->OpenWeapon(nullptr);
+    EXPECT_EQ(GameApp::s_WeaponEquip[3], 0) << "not enough medals";
+    EXPECT_EQ(GameApp::s_Medal, 5);
+}
+
+TEST_F(MenusTest, LeavingTheShopUsesAnEquippedGunAndShowsTheMapAgain) {
+    GameApp::s_WeaponEquip[1] = 1;
+    GameApp::s_WeaponEquip[2] = 4;
+    GameApp::use_weaponindex = 3;  // no longer equipped
+    ShopAt(1001);
+    Press(shopLayer->getChildByTag(NewShop::kExitMenuTag)->getChildByTag(1));
+    EXPECT_EQ(GameApp::use_weaponindex, 4) << "the first slot holding a gun, not the empty slot 1";
+    EXPECT_FALSE(NewShop::innewshop);
+    EXPECT_TRUE(levels->isVisible());
+    GameApp::s_WeaponEquip[2] = 1;
+    shopLayer->Appear();
+    Press(shopLayer->getChildByTag(NewShop::kExitMenuTag)->getChildByTag(1));
+    EXPECT_EQ(GameApp::use_weaponindex, 4) << "no gun equipped: left as it was";
+}
+
+TEST_F(MenusTest, MoneyFromAMillionIsDrawnSmallerAndEditedProfilesAreClamped) {
+    EXPECT_FLOAT_EQ(NewShop::MoneyScale(1000000), 0.8f);
+    EXPECT_FLOAT_EQ(NewShop::MoneyScale(999999), 1.0f);
+    GameApp::s_Money = -50;
+    GameApp::s_Medal = -3;
+    GameApp::s_WeaponLevel[4] = 9;
+    GameApp::s_WeaponEquip[3] = 99;
+    GameApp::s_LevelStar[0] = 12;
+    levels->Appear();
+    shopLayer->Appear();
+    EXPECT_EQ(GameApp::s_Money, 0);
+    EXPECT_EQ(GameApp::s_Medal, 0);
+    EXPECT_EQ(GameApp::s_WeaponLevel[4], 5);
+    EXPECT_EQ(GameApp::s_WeaponEquip[3], 0);
+    EXPECT_EQ(GameApp::s_LevelStar[0], 5);
+    EXPECT_EQ(dynamic_cast<engine::TextLabel*>(shopLayer->getChildByTag(NewShop::kGoldLabelTag))->text(),
+              "0");
+    GameApp::s_WeaponOwn[4] = 1;
+    shopLayer->MoveToLoacation(1012);
+    EXPECT_EQ(shop::UpgradeById(1012), shop::kMaxLevelReached);
+}
+
+TEST(ShopRules, TheIndexTableAndTheClassesAgree) {
+    for (int i = 0; i < shop::kWeapons; ++i) EXPECT_EQ(shop::GetUseId(shop::GetItemId(i)), i);
+    EXPECT_EQ(shop::GetUseId(1024), -1);
+    EXPECT_EQ(shop::GetItemId(23), 0);
+    EXPECT_EQ(shop::GotoTab(1004), 1);
+    EXPECT_EQ(shop::GotoTab(1003), 2);
+    EXPECT_EQ(shop::GotoTab(1023), 3);
+    EXPECT_EQ(shop::GotoTab(1011), 4);
+    EXPECT_TRUE(shop::IsGoods(1009));
+    EXPECT_FALSE(shop::IsGoods(1012));
+}
+
+}  // namespace

@@ -1,0 +1,290 @@
+// The autoplay bot: its choices on small battle states, and whole battles won through the real
+// program (the tutorial on a fresh profile, level 0 past it).
+#include "hosts/headless/autoplay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "engine/store/sqlite_key_value_store.h"
+
+namespace {
+
+using hosts::AutoplayBot;
+using hosts::BotInput;
+using hosts::ControlKey;
+
+// A running battle with the hero standing at (400, 100) facing right, full health.
+nlohmann::json Battle() {
+    return {{"m_bStarted", true},
+            {"m_bPaused", false},
+            {"m_bBattleEnded", false},
+            {"m_iLevel", 0},
+            {"m_iLevelType", 0},
+            {"m_iDifficult", 0},
+            {"m_fHeroX", 400},
+            {"m_fHeroY", 100},
+            {"m_fFacing", 1},
+            {"m_bInAir", false},
+            {"m_iJumps", 0},
+            {"m_fVy", 0},
+            {"m_iHp", 300},
+            {"m_iHealBoxes", 1},
+            {"m_iGrenades", 2},
+            {"m_iMapIndex", 0},
+            {"m_iSections", 3},
+            {"m_bWalkOut", false},
+            {"m_bSwitching", false},
+            {"m_vMonsters", nlohmann::json::array()},
+            {"hud",
+             {{"resultLayer", ""},
+              {"reviveDialog", false},
+              {"hpBar", 100},
+              {"m_iKills", 0},
+              {"m_iGoldGained", 0}}}};
+}
+
+nlohmann::json Monster(float x, float y) {
+    return {{"x", x}, {"y", y}, {"hp", 50}, {"dead", false}, {"active", true}};
+}
+
+// Whether `in` presses (true) or releases (false) `key`; nullopt when it leaves the key alone.
+std::optional<bool> KeyOf(const BotInput& in, ControlKey key) {
+    std::optional<bool> out;
+    for (const auto& k : in.keys)
+        if (k.key == key) out = k.down;
+    return out;
+}
+
+TEST(AutoplayBot, FacesAndFiresAtTheNearestMonsterAndWalksOnWhenNoneIsNear) {
+    struct Case {
+        const char* what;
+        std::vector<nlohmann::json> monsters;
+        std::optional<bool> right, left;
+    };
+    const Case cases[] = {
+        {"nothing near: walk right", {}, true, std::nullopt},
+        {"one ahead: stand and shoot", {Monster(600, 100)}, std::nullopt, std::nullopt},
+        {"the nearer one behind: turn left", {Monster(700, 100), Monster(300, 100)}, std::nullopt, true},
+        {"one high above is out of the line of fire", {Monster(500, 400)}, true, std::nullopt},
+        {"a dead one is not a target",
+         {nlohmann::json{{"x", 500}, {"y", 100}, {"hp", 0}, {"dead", true}}},
+         true,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        AutoplayBot bot;
+        nlohmann::json b = Battle();
+        for (const auto& m : c.monsters) b["m_vMonsters"].push_back(m);
+        const BotInput in = bot.Think(10, b);
+        EXPECT_EQ(KeyOf(in, ControlKey::Fire), std::optional<bool>(true)) << c.what;
+        EXPECT_EQ(KeyOf(in, ControlKey::Right), c.right) << c.what;
+        EXPECT_EQ(KeyOf(in, ControlKey::Left), c.left) << c.what;
+    }
+}
+
+TEST(AutoplayBot, StopsWalkingWhenAMonsterComesIntoSight) {
+    AutoplayBot bot;
+    nlohmann::json b = Battle();
+    EXPECT_EQ(KeyOf(bot.Think(10, b), ControlKey::Right), std::optional<bool>(true));
+    b["m_vMonsters"].push_back(Monster(650, 90));
+    EXPECT_EQ(KeyOf(bot.Think(11, b), ControlKey::Right), std::optional<bool>(false));
+}
+
+TEST(AutoplayBot, HealsWhenLowThrowsGrenadesAtCrowdsAndLetsGoAfterAShortPress) {
+    AutoplayBot bot;
+    nlohmann::json b = Battle();
+    b["hud"]["hpBar"] = 20;
+    for (float x : {480.f, 520.f, 560.f}) b["m_vMonsters"].push_back(Monster(x, 100));
+    const BotInput first = bot.Think(10, b);
+    EXPECT_EQ(KeyOf(first, ControlKey::Heal), std::optional<bool>(true));
+    EXPECT_EQ(KeyOf(first, ControlKey::Grenade), std::optional<bool>(true));
+    const BotInput later = bot.Think(20, b);
+    EXPECT_EQ(KeyOf(later, ControlKey::Heal), std::optional<bool>(false)) << "the heal button is let go";
+    EXPECT_EQ(KeyOf(later, ControlKey::Grenade), std::optional<bool>(false));
+    // Without heal boxes or grenades the buttons are left alone.
+    AutoplayBot empty;
+    b["m_iHealBoxes"] = 0;
+    b["m_iGrenades"] = 0;
+    const BotInput none = empty.Think(10, b);
+    EXPECT_FALSE(KeyOf(none, ControlKey::Heal).has_value());
+    EXPECT_FALSE(KeyOf(none, ControlKey::Grenade).has_value());
+}
+
+TEST(AutoplayBot, JumpsTwiceWhenStuckAgainstAStep) {
+    AutoplayBot bot;
+    nlohmann::json b = Battle();
+    int presses = 0;
+    for (int frame = 10; frame < 60; ++frame) {  // walking right, not moving: a step in the way
+        const BotInput in = bot.Think(frame, b);
+        if (KeyOf(in, ControlKey::Jump) == std::optional<bool>(true)) ++presses;
+        if (presses == 1) {
+            b["m_bInAir"] = true;  // the first jump took
+            b["m_iJumps"] = 1;
+        }
+    }
+    EXPECT_EQ(presses, 2) << "a jump onto the step and a second one in the air";
+}
+
+TEST(AutoplayBot, TapsTheReviveOfferAndLetsGoOfTheControls) {
+    AutoplayBot bot;
+    nlohmann::json b = Battle();
+    bot.Think(10, b);  // walking and firing
+    b["hud"]["reviveDialog"] = true;
+    const BotInput in = bot.Think(11, b);
+    ASSERT_TRUE(in.tap.has_value());
+    EXPECT_EQ(in.tap->x, 510);
+    EXPECT_EQ(in.tap->y, 140);
+    EXPECT_EQ(KeyOf(in, ControlKey::Right), std::optional<bool>(false));
+    EXPECT_EQ(KeyOf(in, ControlKey::Fire), std::optional<bool>(false));
+    EXPECT_FALSE(bot.Think(12, b).tap.has_value()) << "one tap, then time for the dialog to answer";
+    // Still up long after (the revive could not be paid for): the dialog is closed.
+    const BotInput close = bot.Think(200, b);
+    ASSERT_TRUE(close.tap.has_value());
+    EXPECT_EQ(close.tap->x, 670);
+    EXPECT_EQ(close.tap->y, 365);
+    // A later death is offered the revive again.
+    b["hud"]["reviveDialog"] = false;
+    bot.Think(300, b);
+    b["hud"]["reviveDialog"] = true;
+    const BotInput again = bot.Think(900, b);
+    ASSERT_TRUE(again.tap.has_value());
+    EXPECT_EQ(again.tap->x, 510);
+}
+
+TEST(AutoplayBot, SeesTheEndOfABattle) {
+    {
+        AutoplayBot bot;
+        nlohmann::json b = Battle();
+        bot.Think(10, b);
+        b["hud"]["resultLayer"] = "win";
+        b["hud"]["grade"] = "B";
+        b["hud"]["goldWon"] = 120;
+        b["hud"]["m_iKills"] = 30;
+        const BotInput in = bot.Think(500, b);
+        ASSERT_TRUE(bot.Finished());
+        EXPECT_TRUE(bot.Outcome().won);
+        EXPECT_EQ(KeyOf(in, ControlKey::Fire), std::optional<bool>(false)) << "the controls are let go";
+        EXPECT_EQ(
+            hosts::AutoplaySummary(bot.Outcome()),
+            "autoplay: level 0 normal won in 500 frames (0:08), health 300, kills 30, gold 120, grade B");
+    }
+    {
+        AutoplayBot bot;
+        nlohmann::json b = Battle();
+        b["hud"]["resultLayer"] = "lose";
+        b["m_iHp"] = -5;
+        bot.Think(10, b);
+        ASSERT_TRUE(bot.Finished());
+        EXPECT_FALSE(bot.Outcome().won);
+        EXPECT_EQ(bot.Outcome().health, 0);
+    }
+    {
+        // The tutorial's victory leaves the battle without a result screen.
+        AutoplayBot bot;
+        nlohmann::json b = Battle();
+        b["m_iLevel"] = -2;
+        b["m_iLevelType"] = 10;
+        bot.Think(10, b);
+        EXPECT_FALSE(bot.Finished());
+        bot.Think(11, nlohmann::json());
+        ASSERT_TRUE(bot.Finished());
+        EXPECT_TRUE(bot.Outcome().won);
+    }
+    {
+        // Before any battle (the start-up screens) nothing has ended.
+        AutoplayBot bot;
+        bot.Think(10, nlohmann::json());
+        EXPECT_FALSE(bot.Finished());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole battles through the real program.
+// ---------------------------------------------------------------------------------------------
+
+namespace fs = std::filesystem;
+
+class AutoplayBattles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("outbreak-autoplay-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    struct Run {
+        int code = -1;
+        std::string out;
+        nlohmann::json dump;
+    };
+    Run Play(const std::string& args) {
+        const fs::path dump = dir / "end.json";
+        const std::string command =
+            std::string(OUTBREAK_PROGRAM) +
+            " --headless --autoplay --seed 1 --start-time 2026-12-23T10:00:00 --profile " +
+            (dir / "profile").string() + " --dump " + dump.string() + " " + args + " 2>/dev/null";
+        Run r;
+        FILE* p = ::popen(command.c_str(), "r");
+        if (!p) return r;
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) r.out += buf;
+        const int status = ::pclose(p);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream in(dump);
+        std::stringstream s;
+        s << in.rdbuf();
+        r.dump = nlohmann::json::parse(s.str(), nullptr, false);
+        return r;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(AutoplayBattles, TheBotWinsTheTutorialOnAFreshProfile) {
+    const Run r = Play("");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("autoplay: the tutorial normal won in "), std::string::npos) << r.out;
+    // The tutorial's victory is told to the host (level 31, result 2) and leaves for the menus.
+    ASSERT_TRUE(r.dump.is_object());
+    EXPECT_NE(r.dump["host"].dump().find("Level=31,2"), std::string::npos);
+    EXPECT_TRUE(r.dump["battle"].is_null());
+}
+
+TEST_F(AutoplayBattles, TheBotWinsLevel0AndTheWinIsGradedAndPaid) {
+    // A player past the tutorial: the first run writes the profile, then the tutorial step is set
+    // to its end.
+    Play("--level 0 --frames 2");
+    {
+        auto store = engine::SqliteKeyValueStore::open((dir / "profile" / "profile.db").string());
+        ASSERT_NE(store, nullptr);
+        store->set("f", "37");
+        store->flush();
+    }
+    const Run r = Play("--level 0 --difficulty 0");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("autoplay: level 0 normal won in "), std::string::npos) << r.out;
+    ASSERT_TRUE(r.dump.is_object());
+    const nlohmann::json& hud = r.dump["battle"]["hud"];
+    EXPECT_EQ(hud["resultLayer"], "win");
+    EXPECT_TRUE(hud["grade"].is_string());
+    EXPECT_GE(r.dump["profile"]["s_LevelStar"][0].get<int>(), 1);
+    EXPECT_NE(r.out.find("kills " + std::to_string(hud["m_iKills"].get<int>())), std::string::npos)
+        << "the summary tells the battle's kills: " << r.out;
+}
+
+TEST_F(AutoplayBattles, ABattleThatDoesNotEndInTheFramesGivenIsNotAWin) {
+    const Run r = Play("--level 0 --frames 400");
+    EXPECT_EQ(r.code, 3) << r.out;
+    EXPECT_NE(r.out.find("autoplay: the battle did not end in 400 frames"), std::string::npos) << r.out;
+}
+
+}  // namespace
