@@ -393,9 +393,9 @@ class CGameControler : public engine::Layer {
     /// The stars of the targets met at victory, counted into m_iStars (not on boss levels).
     void CountWinStars();
     // story.cpp
-    void StartTalk();                     ///< the story step before play; marks the battle as started
-    bool HasEndStory() const;             ///< true when the level has a story scene after the battle
-    void ShowEndStory();                  ///< shows it (it calls Win when closed)
+    void StartTalk();          ///< the story step before play; marks the battle as started
+    bool HasEndStory() const;  ///< true when the level has a story scene after the battle
+    void ShowEndStory();       ///< shows it (it calls Win when closed)
     /// True when plot.xml holds a line with text for this battle's level (the first argument is
     /// not used) at `moment` 1 (the start) or 2 (after the goal); false for any other moment.
     bool IsPlot(int level, int moment) const;
