@@ -657,5 +657,6 @@ nlohmann::json CGameControler::ToJson() const {
     j["UseNum"] = arr(UseNum, kWeaponIds);
     j["itemtype"] = itemtype;
     j["hud"] = HudToJson();
+    j["plot"] = PlotToJson();
     return j;
 }

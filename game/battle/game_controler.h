@@ -138,6 +138,8 @@ class CGameControler : public engine::Layer {
     nlohmann::json ToJson() const;
     /// What the HUD and the end of the battle show: targets, combo, overlays, the grade.
     nlohmann::json HudToJson() const;
+    /// The story dialogue's state for the dump (story.cpp): open, level, line, speaker, typing.
+    nlohmann::json PlotToJson() const;
 
     // --- stages of the main loop owned by the other battle files ---------------------------------
     // weapons.cpp

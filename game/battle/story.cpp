@@ -1,4 +1,6 @@
 // The controller's story and tutorial hooks.
+#include <nlohmann/json.hpp>
+
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
 #include "game/app/game_app.h"
@@ -25,7 +27,7 @@ void CGameControler::StartTalk() {
 }
 
 bool CGameControler::IsPlot(int, int moment) const {
-    if (moment != 1 && moment != 2) return false;
+    if ((moment != 1 && moment != 2) || m_iLevel < 0) return false;
     const uint32_t map = static_cast<uint32_t>(m_iLevel + 1);
     for (const auto& [id, plot] : ItemsConfigs::GetInstance()->PlotTable())
         if (plot.map == map && plot.time == static_cast<uint32_t>(moment) && !plot.info.empty()) return true;
@@ -63,3 +65,8 @@ bool CGameControler::IsTutorialStep(int step) const {
 
 // The tutorial's check when the hero lands (comes with the tutorial overlays).
 void CGameControler::CheckGuide() {}
+
+nlohmann::json CGameControler::PlotToJson() const {
+    if (PlotLayer* plot = PlotLayer::Current(); plot && plot->IsOpen()) return plot->StateToJson();
+    return {{"open", false}};
+}

@@ -1,7 +1,7 @@
 #include "game/story/plot_layer.h"
 
-#include "engine/core/actions.h"
 #include <nlohmann/json.hpp>
+#include "engine/core/actions.h"
 
 #include "engine/core/director.h"
 #include "engine/nodes/menu.h"
@@ -106,15 +106,16 @@ void PlotLayer::addTalkNode(int index, int moment) {
     engine::RefPtr<engine::Sprite> arrow = engine::Sprite::create("plot/pic_next.png");
     if (arrow) {
         arrow->setPosition(right ? -280 : 280, 77);
-        arrow->runAction(engine::repeatForever(engine::sequence(engine::jumpBy(1.0f, {0, -8}, 8, 1),
-                                                                engine::jumpBy(1.0f, {0, 8}, 8, 1))));
+        arrow->runAction(engine::repeatForever(
+            engine::sequence(engine::jumpBy(1.0f, {0, -8}, 8, 1), engine::jumpBy(1.0f, {0, 8}, 8, 1))));
     }
     engine::RefPtr<engine::Sprite> nextBg = engine::Sprite::create("plot/pic_next_bg.png");
     if (nextBg) {
         nextBg->setPosition(right ? -180 : 180, 75);
         if (right) nextBg->setScaleX(-1);
     }
-    engine::RefPtr<engine::NineSliceSprite> box = engine::NineSliceSprite::create("plot/pic_talk_bg.png", 60, 70, 60, 70);
+    engine::RefPtr<engine::NineSliceSprite> box =
+        engine::NineSliceSprite::create("plot/pic_talk_bg.png", 60, 70, 60, 70);
     if (box) {
         box->setAnchorPoint({0.5f, 0});
         box->setContentSize({660, 155});
@@ -163,12 +164,14 @@ void PlotLayer::addTalkNode(int index, int moment) {
     // The speaker becomes a file name: only a plain base name may, so no line reaches outside
     // the portrait folder.
     if (!IsSafeSpeaker(line->speaker)) {
-        engine::logWarning("PlotLayer: line %u has a speaker that is not a plain name; no portrait", line->id);
+        engine::logWarning("PlotLayer: line %u has a speaker that is not a plain name; no portrait",
+                           line->id);
         return;
     }
     engine::RefPtr<engine::Sprite> portrait = engine::Sprite::create("plot/" + line->speaker + ".png");
     if (!portrait) {
-        engine::logWarning("PlotLayer: no portrait for speaker \"%s\" (line %u)", line->speaker.c_str(), line->id);
+        engine::logWarning("PlotLayer: no portrait for speaker \"%s\" (line %u)", line->speaker.c_str(),
+                           line->id);
         return;
     }
     portrait->setAnchorPoint({0.5f, 0.5f});
@@ -256,8 +259,12 @@ void PlotLayer::Close() {
 
 void PlotLayer::describe(nlohmann::json& out) const {
     Layer::describe(out);
+    out["plot"] = StateToJson();
+}
+
+nlohmann::json PlotLayer::StateToJson() const {
     const Plot* line = CurrentLine();
-    out["plot"] = {
+    return {
         {"open", m_bOpen},
         {"map", m_iMap},
         {"moment", m_iMoment},

@@ -34,6 +34,9 @@ class PlotLayer : public engine::Layer {
     ~PlotLayer() override;
     const char* kind() const override { return "PlotLayer"; }
     void describe(nlohmann::json& out) const override;
+    /// The dialogue's state: open, map, moment, line, lines, id, speaker, name, typed,
+    /// characters, lineDone, text, portrait.
+    nlohmann::json StateToJson() const;
 
     /// The open dialogue layer, or null (the most recent one still alive).
     static PlotLayer* Current() { return s_current; }

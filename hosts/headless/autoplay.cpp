@@ -21,6 +21,9 @@ constexpr float kLowHealth = 40;
 // Frames between two uses of the same thing.
 constexpr int kHealGap = 150, kGrenadeGap = 90, kReviveGap = 90, kJumpGap = 24;
 constexpr int kMaxRevives = 3;
+// Where and how often a story dialogue is tapped (anywhere on it does).
+constexpr engine::Vec2 kDialogueTap{400, 300};
+constexpr int kDialogueTapGap = 4;
 // Frames the trigger is held without a shot before it is pressed again.
 constexpr int kRefireFrames = 30;
 // Frames without a kill before the bot stops waiting for monsters and walks on, and for how long.
@@ -109,6 +112,16 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
         } else {
             ++i;
         }
+    }
+
+    // A story dialogue pauses the battle and lets go of the controls: tap its lines away.
+    if (battle.contains("plot") && Flag(battle["plot"], "open")) {
+        for (size_t i = 0; i < 10; ++i) Hold(in, static_cast<ControlKey>(i), false);
+        if (frame - dialogueTapAt_ >= kDialogueTapGap) {
+            dialogueTapAt_ = frame;
+            in.tap = kDialogueTap;
+        }
+        return in;
     }
 
     if (Flag(hud, "reviveDialog")) {

@@ -69,7 +69,8 @@ class AutoplayBot {
     int secondJumpAt_ = -1;
     int fireSince_ = 0;  ///< since when the trigger is held without a shot
     int revives_ = 0;
-    bool reviveTried_ = false;  ///< the revive was tapped in the dialog that is up
+    int64_t dialogueTapAt_ = -1000;  ///< when a story dialogue was last tapped
+    bool reviveTried_ = false;       ///< the revive was tapped in the dialog that is up
     int kills_ = 0, killFrame_ = 0;
     BotOutcome outcome_;
 };

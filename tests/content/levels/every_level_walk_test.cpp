@@ -26,6 +26,7 @@
 #include "game/app/game_app.h"
 #include "game/battle/game_controler.h"
 #include "game/battle/map_layers.h"
+#include "game/story/plot_layer.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ const engine::Vec2 kJoystick{90, 80};
 const engine::Vec2 kJumpButton{757, 155};
 constexpr int kJoystickFinger = 9;
 constexpr int kJumpFinger = 2;
+constexpr int kDialogueFinger = 3;
 // Frames the hero may spend without getting further right before the section counts as failed.
 constexpr int kStuckFrames = 900;
 // Consecutive frames with his body in a wall that count as staying there (a landing may sink the
@@ -91,6 +93,11 @@ class Walker {
     void Hold() {
         h_.touchDown(kJoystick, kJoystickFinger);
         h_.touchMove({kJoystick.x + 60, kJoystick.y + 1}, kJoystickFinger);
+    }
+    /// Takes the joystick again (a pause lets go of it).
+    void Rehold() {
+        h_.touchUp({kJoystick.x + 60, kJoystick.y + 1}, kJoystickFinger);
+        Hold();
     }
     void NewSection(float x) {
         best_ = x;
@@ -160,6 +167,8 @@ TEST_P(EveryLevel, WalkingRightAndJumpingReachesTheEnd) {
     const bool hasExitArrow =
         run.level == 3 || run.level == 9 || run.level == 21 || run.level == 25 || run.level == 27;
     bool exitArrowSeen = false;
+    bool startDialogueSeen = false;
+    bool inDialogue = false;
     Walker walker(h);
     walker.Hold();
     for (int section = 0; section < c->m_iSections; ++section) {
@@ -174,6 +183,20 @@ TEST_P(EveryLevel, WalkingRightAndJumpingReachesTheEnd) {
         int inside = 0;
         bool done = false;
         for (int frame = 0; frame < budget && !done; ++frame) {
+            // A story dialogue pauses the battle: its lines are tapped away as a player would,
+            // then the joystick is taken again.
+            if (PlotLayer* plot = PlotLayer::Current(); plot && plot->IsOpen()) {
+                if (plot->Moment() == 1) startDialogueSeen = true;
+                inDialogue = true;
+                h.tap({400, 300}, kDialogueFinger);
+                h.step();
+                walker.NewSection(c->m_fHeroX);
+                continue;
+            }
+            if (inDialogue) {
+                inDialogue = false;
+                walker.Rehold();
+            }
             KeepTheTestHeroAlive(c);
             walker.Act(c);
             h.step();
@@ -214,6 +237,7 @@ TEST_P(EveryLevel, WalkingRightAndJumpingReachesTheEnd) {
     if (type == 1)
         EXPECT_GE(walker.Best(), c->m_iMapWidth * 800.0f - 100) << "the time-limit map was walked too";
     EXPECT_EQ(exitArrowSeen, hasExitArrow) << "the exit arrow near the end";
+    EXPECT_EQ(startDialogueSeen, c->IsPlot(run.level, 1)) << "the start dialogue, where the level has one";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, EveryLevel, ::testing::ValuesIn(AllRuns()), RunName);

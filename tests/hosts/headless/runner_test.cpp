@@ -100,16 +100,19 @@ TEST_F(RunnerTest, TheScriptReachesTheScene) {
 TEST_F(RunnerTest, WalkKeysMoveTheHeroInABattle) {
     // Level 0 straight away; its battle runs from about frame 315, after the loading screen.
     const fs::path script = dir / "walk.script", right = dir / "right.json", left = dir / "left.json";
-    std::ofstream(script) << "340 key d down\n460 key d up\n470 dump " << right.string()
-                          << "\n480 key a down\n540 key a up\n550 dump " << left.string() << "\n";
+    // Three taps take the level's start dialogue away (it opens a second in and lets go of the
+    // joystick), then D is pressed again.
+    std::ofstream(script) << "340 key d down\n376 tap 400 300\n380 tap 400 300\n384 tap 400 300\n"
+                          << "386 key d up\n387 key d down\n470 key d up\n480 dump " << right.string()
+                          << "\n490 key a down\n550 key a up\n560 dump " << left.string() << "\n";
     const std::string command = std::string(OUTBREAK_PROGRAM) +
-                                " --headless --level 0 --difficulty 0 --frames 560 --seed 7"
+                                " --headless --level 0 --difficulty 0 --frames 570 --seed 7"
                                 " --start-time 2026-12-23T10:00:00 --input " +
                                 script.string() + " --profile " + (dir / "profile").string() + " 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const auto atRight = nlohmann::json::parse(readFile(right))["battle"];
     const auto atLeft = nlohmann::json::parse(readFile(left))["battle"];
-    ASSERT_TRUE(atRight.is_object()) << "no battle running at frame 470";
+    ASSERT_TRUE(atRight.is_object()) << "no battle running at frame 480";
     const float start = 80, afterRight = atRight["m_fHeroX"], afterLeft = atLeft["m_fHeroX"];
     EXPECT_GT(afterRight, start + 200) << "D walked right";
     EXPECT_LT(afterLeft, afterRight - 100) << "A walked back left";

@@ -65,10 +65,25 @@ def main():
             if words[1:] == ["tap", "510", "140"]:
                 revived = True
     kills_seen, kill_frame, grenade_at = 0, frame, -999
+    in_dialogue = False
     while frame < LAST_FRAME:
         b = run(program, lines, frame, work)
         if b is None:
             frame += STEP
+            continue
+        # A story dialogue pauses the battle: tap through it like a player, then press the held
+        # controls again (the pause lets go of them).
+        if b.get("plot", {}).get("open"):
+            lines.append(f"{frame} tap 400 300")
+            in_dialogue = True
+            frame += 4
+            continue
+        if in_dialogue:
+            in_dialogue = False
+            for name in ["j"] + [k for k, down in held.items() if down]:
+                lines.append(f"{frame} key {name} up")
+                lines.append(f"{frame + 1} key {name} down")
+            frame += 2
             continue
         hud = b["hud"]
         if frame % 600 == 0:
