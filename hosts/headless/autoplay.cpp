@@ -8,7 +8,10 @@ namespace {
 
 // Where the revive offer's accept button is (design points).
 constexpr engine::Vec2 kReviveButton{510, 140};
-// And its close button.
+// Where a story dialogue is tapped to go on, and how often.
+constexpr engine::Vec2 kStoryTap{400, 300};
+constexpr int kStoryTapGap = 20;
+// And the revive offer's close button.
 constexpr engine::Vec2 kReviveClose{670, 365};
 // Monsters this far above or below the hero are out of the line of fire: walked past.
 constexpr float kLineOfFire = 100;
@@ -146,6 +149,16 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     // time limit (types 1 and 3) never mark their start: the limit intro runs instead.
     const int type = static_cast<int>(Num(battle, "m_iLevelType"));
     const bool started = Flag(battle, "m_bStarted") || type == 1 || type == 3;
+    if (started && Flag(battle, "m_bPaused") && !Flag(battle, "m_bBattleEnded") && !Flag(hud, "pauseMenu")) {
+        // Paused without the pause menu: a story dialogue over the battle. Tap through its lines,
+        // as a reader would, with the controls let go.
+        for (ControlKey k : {ControlKey::Left, ControlKey::Right, ControlKey::Fire}) Hold(in, k, false);
+        if (frame - storyTapAt_ >= kStoryTapGap) {
+            storyTapAt_ = frame;
+            in.tap = kStoryTap;
+        }
+        return in;
+    }
     if (!started || Flag(battle, "m_bPaused") || Flag(battle, "m_bBattleEnded")) return in;
 
     const float x = Num(battle, "m_fHeroX"), y = Num(battle, "m_fHeroY");

@@ -67,6 +67,7 @@ class AutoplayBot {
     float groundY_ = 0;
     int healAt_ = -100000, grenadeAt_ = -100000, jumpAt_ = -100000, reviveAt_ = -100000, turnAt_ = -100000;
     int secondJumpAt_ = -1;
+    int storyTapAt_ = -100000;
     int fireSince_ = 0;  ///< since when the trigger is held without a shot
     int revives_ = 0;
     int64_t dialogueTapAt_ = -1000;  ///< when a story dialogue was last tapped

@@ -166,6 +166,18 @@ TEST(AutoplayBot, TapsTheReviveOfferAndLetsGoOfTheControls) {
     EXPECT_EQ(again.tap->x, 510);
 }
 
+TEST(AutoplayBot, TapsThroughAStoryDialogueButNeverThePauseMenu) {
+    AutoplayBot bot;
+    nlohmann::json b = Battle();
+    bot.Think(10, b);
+    b["m_bPaused"] = true;  // a dialogue over the battle
+    const BotInput in = bot.Think(11, b);
+    ASSERT_TRUE(in.tap.has_value());
+    EXPECT_EQ(KeyOf(in, ControlKey::Fire), std::optional<bool>(false));
+    b["hud"]["pauseMenu"] = true;
+    EXPECT_FALSE(AutoplayBot().Think(11, b).tap.has_value());
+}
+
 TEST(AutoplayBot, SeesTheEndOfABattle) {
     {
         AutoplayBot bot;
