@@ -312,7 +312,8 @@ class CGameControler : public engine::Layer {
     void SkillThunderThird(float);       ///< waits for the strike's end
     void SkillThunderOver(float);        ///< the strike's damage, the item used
     void SkillFullCheck();               ///< a full energy counter starts again; the item label
-    bool StrikeTargetOnScreen(const MonsterInfomation& m) const;  ///< the strike reaches it
+    void CallBackRemoveSelfP(engine::Node* particle, int itemKind);  ///< an energy pickup reached the HUD
+    bool StrikeTargetOnScreen(const MonsterInfomation& m) const;     ///< the strike reaches it
     static float SkillCollTime(int weapon);      ///< cool-down of a special weapon's button, seconds
     static float SkillStallTime(int weapon);     ///< how long its states hold the monsters, seconds
     void OnSpecialButton();                      ///< the special weapon's button: a swing and its dial

@@ -170,6 +170,18 @@ void CGameControler::SkillThunderOver(float) {
     SkillFullCheck();
 }
 
+// An energy pickup's particle has reached the HUD (its tag is the item kind: 5 gives 10, 10 gives 5).
+void CGameControler::CallBackRemoveSelfP(engine::Node* particle, int itemKind) {
+    if (m_iSkillEnergy[0] < 100) {
+        if (itemKind == 5) m_iSkillEnergy[0] += 10;
+        if (itemKind == 10) m_iSkillEnergy[0] += 5;
+        SkillFullCheck();
+    }
+    if (particle) particle->removeFromParent(true);
+    if (engine::Node* button = getChildByTag(28))
+        button->runAction(engine::sequence(engine::scaleTo(0.1f, 1.5f), engine::scaleTo(0.1f, 1.0f)));
+}
+
 void CGameControler::SkillFullCheck() {
     if (m_iSkillEnergy[0] > 99) m_iSkillEnergy[0] = 0;
     if (m_pSkillLabel) m_pSkillLabel->setText(std::to_string(m_iSkillItems));

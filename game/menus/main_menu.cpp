@@ -21,6 +21,8 @@
 
 ccbLoginMenu* ccbLoginMenu::s_pLogin = nullptr;
 bool ccbLoginMenu::isinstore = false;
+StoreLayer* ccbLoginMenu::m_pNodeStore = nullptr;
+GiftLayer* ccbLoginMenu::m_pNodeGift = nullptr;
 
 namespace {
 const char* const kClick = "SoundEffect/click.mp3";
@@ -128,7 +130,12 @@ ccbLoginMenu::ccbLoginMenu() {
 }
 
 ccbLoginMenu::~ccbLoginMenu() {
-    if (s_pLogin == this) s_pLogin = nullptr;
+    if (s_pLogin == this) {
+        s_pLogin = nullptr;
+        m_pNodeStore = nullptr;
+        m_pNodeGift = nullptr;
+        isinstore = false;
+    }
     engine::armatureData().removeFile(kTitleAnimation);
     engine::spriteFrames().removeSpriteFramesFromFile("startanim/jryxdh/jryxdh0.plist");
     engine::spriteFrames().removeSpriteFramesFromFile("startanim/jryxdh/jryxdh1.plist");
@@ -147,7 +154,33 @@ void ccbLoginMenu::LoginScene(engine::Scene* scene, int) {
     engine::RefPtr<ccbLoginMenu> menu = Load<ccbLoginMenu>("main.ccbi", "ccbLoginMenu");
     menu->setPosition(0, 0);
     scene->addChild(menu);
+    m_pNodeStore = nullptr;
+    m_pNodeGift = nullptr;
+    engine::RefPtr<StoreLayer> store = CreateMenuStore();
+    engine::RefPtr<GiftLayer> gift = CreateMenuGift();
+    scene->addChild(store, 1);
+    scene->addChild(gift, 1);
+    store->RunTimeline("Default Timeline");
+    gift->RunTimeline("Default Timeline");
     menu->Enter();
+}
+
+engine::RefPtr<StoreLayer> ccbLoginMenu::CreateMenuStore() {
+    if (m_pNodeStore) return engine::RefPtr<StoreLayer>(m_pNodeStore);
+    engine::RefPtr<StoreLayer> store = Load<StoreLayer>("store.ccbi", "StoreLayer");
+    store->setPosition(0, 0);
+    // Closing the store brings the title screen back to the front.
+    store->SetOnClose([] { isinstore = false; });
+    m_pNodeStore = store.get();
+    return store;
+}
+
+engine::RefPtr<GiftLayer> ccbLoginMenu::CreateMenuGift() {
+    if (m_pNodeGift) return engine::RefPtr<GiftLayer>(m_pNodeGift);
+    engine::RefPtr<GiftLayer> gift = Load<GiftLayer>("gift.ccbi", "GiftLayer");
+    gift->setPosition(0, 0);
+    m_pNodeGift = gift.get();
+    return gift;
 }
 
 void ccbLoginMenu::Enter() {
@@ -202,8 +235,10 @@ void ccbLoginMenu::OnMainMenu(engine::Ref*) {
 
 void ccbLoginMenu::OnStore(engine::Ref*) {
     GameApp::AudioPlayEffect(kClick);
-    isinstore = true;
-    if (StoreLayer* store = CMainMenu::GetMenuStore()) store->Appear();
+    if (StoreLayer* store = GetMenuStore()) {
+        isinstore = true;
+        store->Appear();
+    }
 }
 
 void ccbLoginMenu::OnDxMore(engine::Ref*) {

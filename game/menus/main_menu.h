@@ -45,6 +45,14 @@ class ccbLoginMenu : public MenuLayoutLayer {
     static ccbLoginMenu* s_pLogin;
     /// The store opened from the main menu is in front.
     static bool isinstore;
+    /// This scene's store and gift layers (null when no title screen lives).
+    static StoreLayer* m_pNodeStore;
+    static GiftLayer* m_pNodeGift;
+    /// Load once and return this scene's store and gift layers.
+    static engine::RefPtr<StoreLayer> CreateMenuStore();
+    static engine::RefPtr<GiftLayer> CreateMenuGift();
+    static StoreLayer* GetMenuStore() { return m_pNodeStore; }
+    static GiftLayer* GetMenuGift() { return m_pNodeGift; }
 
     /// The look of sign-in row `i` given the last claimed day before any restart of the cycle.
     static DailyLook RowLook(int i, int last);

@@ -320,7 +320,12 @@ void LeaveShop() {
             }
         }
     }
+    // The battle takes its gun from the weapons in use: the gun chosen here goes with it.
+    const int gun = GameApp::use_weaponindex;
+    if (gun >= 2 && gun < kWeapons && !IsSkill(GetItemId(gun)) && !IsGoods(GetItemId(gun)) && IsEquipped(gun))
+        GameApp::s_WeaponUse[1] = gun;
     GameApp::SaveUseWeapon();
+    GameApp::SaveStatus();
 }
 
 void CheckWeapon(int id) {

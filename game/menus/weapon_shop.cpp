@@ -104,7 +104,8 @@ void NewShop::Step() {
         for (const auto& row : rows->children()) {
             const float y = row->positionY() + offset;
             row->setVisible(y >= 0 && y <= height);
-            if (auto* item = dynamic_cast<engine::MenuItem*>(row.get())) item->setEnabled(!list->isDragging());
+            if (auto* item = dynamic_cast<engine::MenuItem*>(row.get()))
+                item->setEnabled(!list->isDragging());
         }
     }
 }

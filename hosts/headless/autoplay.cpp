@@ -142,8 +142,11 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
         return in;
     }
     reviveTried_ = false;
-    // (Levels with a time limit never mark their start: the limit intro runs instead.)
-    if (Flag(battle, "m_bPaused") || Flag(battle, "m_bBattleEnded")) return in;
+    // The controls wait for the start (the hero's drop into the level runs before it); levels with a
+    // time limit (types 1 and 3) never mark their start: the limit intro runs instead.
+    const int type = static_cast<int>(Num(battle, "m_iLevelType"));
+    const bool started = Flag(battle, "m_bStarted") || type == 1 || type == 3;
+    if (!started || Flag(battle, "m_bPaused") || Flag(battle, "m_bBattleEnded")) return in;
 
     const float x = Num(battle, "m_fHeroX"), y = Num(battle, "m_fHeroY");
     const float facing = Num(battle, "m_fFacing", 1) < 0 ? -1.0f : 1.0f;
@@ -255,12 +258,13 @@ std::string AutoplaySummary(const BotOutcome& o) {
         return line;
     }
     const int seconds = o.frames / 60;
-    const std::string level = o.level < 0 ? std::string("the tutorial") : "level " + std::to_string(o.level);
+    const std::string level =
+        o.level < 0 ? std::string("the tutorial")
+                    : "level " + std::to_string(o.level) + (o.difficulty >= 1 ? " hell" : " normal");
     std::snprintf(line, sizeof line,
-                  "autoplay: %s %s %s in %d frames (%d:%02d), health %d, kills %d, gold %d, grade %s",
-                  level.c_str(), o.difficulty >= 1 ? "hell" : "normal", o.won ? "won" : "lost", o.frames,
-                  seconds / 60, seconds % 60, o.health, o.kills, o.gold,
-                  o.grade.empty() ? "-" : o.grade.c_str());
+                  "autoplay: %s %s in %d frames (%d:%02d), health %d, kills %d, gold %d, grade %s",
+                  level.c_str(), o.won ? "won" : "lost", o.frames, seconds / 60, seconds % 60, o.health,
+                  o.kills, o.gold, o.grade.empty() ? "-" : o.grade.c_str());
     return line;
 }
 

@@ -8,6 +8,7 @@
 
 #include "game/menus/activities.h"
 #include "game/menus/main_menu.h"
+#include "game/menus/store_and_gifts.h"
 #include "tests/game/app/app_fixture.h"
 
 namespace {
@@ -247,6 +248,32 @@ TEST_F(MainMenuTest, MoreGamesAndTheDumpShowTheScreen) {
     EXPECT_EQ((*found)["daily"][0]["look"], "available");
     EXPECT_EQ((*found)["daily"][1]["look"], "closed");
     EXPECT_EQ((*found)["daily"][0]["claimed"], false);
+}
+
+}  // namespace
+
+namespace {
+
+class TitleStoreTest : public AppTest {};
+
+TEST_F(TitleStoreTest, TheStoreOpensOverTheTitleAndItsCloseGivesTheBackKeyBack) {
+    GameApp::s_FirstLogin = 38;
+    engine::RefPtr<engine::Scene> scene = engine::Scene::create();
+    h.run(scene);
+    ccbLoginMenu::LoginScene(scene.get(), 0);
+    ccbLoginMenu* menu = ccbLoginMenu::s_pLogin;
+    StoreLayer* store = ccbLoginMenu::GetMenuStore();
+    ASSERT_TRUE(menu && store && ccbLoginMenu::GetMenuGift());
+    EXPECT_EQ(store->parent(), scene.get());
+    menu->resolveSelector("OnStore")(nullptr);
+    EXPECT_TRUE(ccbLoginMenu::isinstore);
+    EXPECT_TRUE(store->isVisible());
+    store->OnBack(nullptr);
+    EXPECT_FALSE(ccbLoginMenu::isinstore);
+    menu->resolveSelector("OnCloseDaily")(nullptr);
+    h.backKey();
+    h.step();
+    EXPECT_EQ(menu->OpenPanel(), "exit");
 }
 
 }  // namespace

@@ -89,6 +89,14 @@ TEST(AutoplayBot, FacesAndFiresAtTheNearestMonsterAndWalksOnWhenNoneIsNear) {
     }
 }
 
+TEST(AutoplayBot, WaitsForTheStartExceptInTimedLevelsThatNeverMarkIt) {
+    nlohmann::json b = Battle();
+    b["m_bStarted"] = false;  // the hero still drops into the level
+    EXPECT_TRUE(AutoplayBot().Think(10, b).keys.empty());
+    b["m_iLevelType"] = 1;  // a time limit: the limit intro, no start mark
+    EXPECT_EQ(KeyOf(AutoplayBot().Think(10, b), ControlKey::Right), std::optional<bool>(true));
+}
+
 TEST(AutoplayBot, StopsWalkingWhenAMonsterComesIntoSight) {
     AutoplayBot bot;
     nlohmann::json b = Battle();
@@ -252,7 +260,7 @@ class AutoplayBattles : public ::testing::Test {
 TEST_F(AutoplayBattles, TheBotWinsTheTutorialOnAFreshProfile) {
     const Run r = Play("");
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_NE(r.out.find("autoplay: the tutorial normal won in "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("autoplay: the tutorial won in "), std::string::npos) << r.out;
     // The tutorial's victory is told to the host (level 31, result 2) and leaves for the menus.
     ASSERT_TRUE(r.dump.is_object());
     EXPECT_NE(r.dump["host"].dump().find("Level=31,2"), std::string::npos);

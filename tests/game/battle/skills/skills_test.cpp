@@ -81,4 +81,17 @@ TEST_F(SkillTest, TheStrikeHitsTheScreenAndUsesTheItemAtItsEndOnly) {
     EXPECT_EQ(c->m_vMonsters.back()->hp, farHp);
 }
 
+// Energy from pickups: 10 for kind 5, 5 for kind 10; reaching 100 starts again at 0 at once.
+TEST_F(SkillTest, EnergyNeverShowsAboveNinetyNine) {
+    CGameControler* c = StartOnFloor();
+    struct Case {
+        int before, kind, after;
+    } cases[] = {{0, 5, 10}, {0, 10, 5}, {85, 10, 90}, {90, 5, 0}, {95, 10, 0}, {95, 5, 0}, {50, 3, 50}};
+    for (const Case& k : cases) {
+        c->m_iSkillEnergy[0] = k.before;
+        c->CallBackRemoveSelfP(nullptr, k.kind);
+        EXPECT_EQ(c->m_iSkillEnergy[0], k.after) << k.before << " + kind " << k.kind;
+    }
+}
+
 }  // namespace
