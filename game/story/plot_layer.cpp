@@ -125,7 +125,6 @@ void PlotLayer::addTalkNode(int index, int moment) {
     }
     engine::RefPtr<engine::TextLabel> text = engine::TextLabel::create(
         "", "Arial", 16, {500, 180}, engine::TextAlignH::Left, engine::TextAlignV::Top);
-    text->setAnchorPoint({0, 1});
     text->setPosition(130, 60);
     engine::RefPtr<engine::TextLabel> name = engine::TextLabel::create(line->name, "Arial", 24);
     name->setColor({255, 255, 255});
