@@ -1,7 +1,9 @@
-// The end of a battle through the real program: a scripted victory of level 0 ends in the graded
-// result, pays and opens level 1, and a restart with the same profile reads it back; a scripted
-// defeat (standing still until dead, then declining the revive) shows the defeat and saves no
-// grade. The scripts live in tests/hosts/scripts/.
+// The end of a battle through the real program: a victory of level 0, played by the autoplay bot
+// through the on-screen controls, ends in the graded result, pays and opens level 1, and a restart
+// with the same profile reads it back; a scripted defeat (standing still until dead, then declining
+// the revive) shows the defeat and saves no grade. The defeat script lives in tests/hosts/scripts/.
+// The victory is played by the bot rather than a fixed script: a recorded play falls out of step
+// with every change to the monsters, weapons, objects or maps, while the bot reads the live battle.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -33,13 +35,15 @@ class BattleEndScenario : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir); }
 
     /// Runs the program headless in `level` with the shared profile; returns the end dump.
-    nlohmann::json Run(int level, int frames, const std::string& script, const std::string& name) {
+    nlohmann::json Run(int level, int frames, const std::string& script, const std::string& name,
+                       const std::string& extra = {}) {
         const fs::path dump = dir / (name + ".json");
         std::string command = std::string(OUTBREAK_PROGRAM) + " --headless --level " + std::to_string(level) +
                               " --difficulty 0 --seed 1 --start-time 2026-12-23T10:00:00 --frames " +
                               std::to_string(frames) + " --profile " + (dir / "profile").string() +
                               " --dump " + dump.string();
         if (!script.empty()) command += " --input " + script;
+        if (!extra.empty()) command += " " + extra;
         command += " 2>/dev/null";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         std::ifstream in(dump);
@@ -60,21 +64,17 @@ class BattleEndScenario : public ::testing::Test {
     fs::path dir;
 };
 
-TEST_F(BattleEndScenario, AScriptedVictoryOfLevel0IsGradedPaidSavedAndReadBack) {
+TEST_F(BattleEndScenario, APlayedVictoryOfLevel0IsGradedPaidSavedAndReadBack) {
     PastTheTutorial();
-    nlohmann::json end = Run(0, 7500, kScripts + "victory_level0.txt", "victory");
+    nlohmann::json end = Run(0, 20000, "", "victory", "--autoplay");
     ASSERT_TRUE(end.is_object());
     const nlohmann::json& battle = end["battle"];
-    ASSERT_TRUE(battle.is_object()) << "the battle was left before the end of the script";
+    ASSERT_TRUE(battle.is_object()) << "the battle was left before its end was seen";
     const nlohmann::json& hud = battle["hud"];
-    if (hud["m_iKills"] == 0 && battle["m_vMonsters"].empty())
-        GTEST_SKIP()
-            << "no monster was met or killed: level 0 is won by its kills, which need monsters and damage";
+    ASSERT_GT(hud["m_iKills"].get<int>(), 0) << "level 0 is won by its kills";
     ASSERT_EQ(hud["resultLayer"], "win")
         << "kills " << hud["m_iKills"] << ", targets " << hud["targets"].dump() << ", hero x "
-        << battle["m_fHeroX"] << " in section " << battle["m_iMapIndex"]
-        << " (the script is a fixed play: after a change to the monsters, weapons or maps write it anew"
-           " with tests/hosts/scripts/bot_level0.py)";
+        << battle["m_fHeroX"] << " in section " << battle["m_iMapIndex"];
     ASSERT_TRUE(hud["grade"].is_string());
     const nlohmann::json& profile = end["profile"];
     const int stars = profile["s_LevelStar"][0];
@@ -101,8 +101,7 @@ TEST_F(BattleEndScenario, AScriptedDefeatShowsTheDefeatAndSavesNoGrade) {
     const nlohmann::json& battle = end["battle"];
     ASSERT_TRUE(battle.is_object());
     const nlohmann::json& hud = battle["hud"];
-    if (hud["m_bUnhurt"] == true)
-        GTEST_SKIP() << "nothing hurt the hero: a defeat by standing still needs monsters and damage";
+    EXPECT_EQ(hud["m_bUnhurt"], false) << "standing still, the level's monsters hurt the hero";
     ASSERT_EQ(hud["resultLayer"], "lose")
         << "health " << battle["m_iHp"] << ", revive dialog " << hud["reviveDialog"];
     EXPECT_TRUE(hud["grade"].is_null());
