@@ -26,14 +26,10 @@ db.commit()
 PY
 "$bin" "${common[@]}" --profile "$work/menu" --frames 420 --screenshot "400:$out/menu.png" >/dev/null 2>&1
 
-# A battle: level 0, walking right into the first monsters and firing at them.
-cat >"$work/battle.txt" <<'IN'
-340 key right down
-420 key right up
-430 key j down
-IN
-"$bin" "${common[@]}" --profile "$work/battle" --level 0 --difficulty 0 --frames 600 \
-  --input "$work/battle.txt" --screenshot "590:$out/battle.png" >/dev/null 2>&1
+# A battle: level 0, a little after its start, the hero walking and firing at the first monsters.
+# The autoplay bot plays it: it taps the opening story dialogue away as a player would.
+"$bin" "${common[@]}" --profile "$work/battle" --level 0 --difficulty 0 --autoplay --frames 1000 \
+  --screenshot "990:$out/battle.png" >/dev/null 2>&1 || true
 
 # The result screen: level 3 walked and jumped through to its exit.
 {
