@@ -70,7 +70,7 @@ TEST(TmxReader, EmbeddedTilesetWithoutCountIsMeasuredFromItsImage) {
 }
 
 TEST(TmxReader, TilePropertiesAndUnknownTileCount) {
-    auto map = loadMap(kTiled + "perspective_walls.tmx");
+    auto map = loadMap(kTiled + "oblique_walls.tmx");
     ASSERT_TRUE(map);
     EXPECT_EQ(map->layers.size(), 3u);
     const Tileset& t = map->tilesets.at(0);
