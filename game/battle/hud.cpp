@@ -234,12 +234,7 @@ void CGameControler::CreateHudLabels() {
     const char* digits = "tu4/button_adsz0.png";
     m_pMoneyLabel = label(std::to_string(GameApp::s_Money), digits, 9, 12, '/', {73, 459}, 10);
     m_pMedalLabel = label(std::to_string(GameApp::s_Medal), digits, 9, 12, '/', {172, 459}, 10);
-    if (engine::RefPtr<engine::Sprite> bar = engine::Sprite::create("tu4/img_zdxt.png")) {
-        engine::RefPtr<engine::ProgressBar> hp = engine::ProgressBar::create(bar);
-        hp->setType(engine::ProgressType::Bar);
-        hp->setMidpoint({0, 0.5f});
-        hp->setBarChangeRate({1, 0});
-        hp->setPercentage(100);
+    if (engine::RefPtr<engine::ProgressBar> hp = common::CreateFillBar("tu4/img_zdxt.png")) {
         hp->setPosition(48, 438);
         addChild(hp, 5, -1);
         m_pHpBar = hp.get();

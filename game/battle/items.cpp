@@ -325,12 +325,7 @@ void CGameControler::CreateEscort() {
         frame->setVisible(false);
         world->addChild(frame, 2, -1);
         m_pVipBarFrame = frame.get();
-        if (engine::RefPtr<engine::Sprite> fill = engine::Sprite::create("Monster/xue2.png")) {
-            engine::RefPtr<engine::ProgressBar> bar = engine::ProgressBar::create(fill);
-            bar->setType(engine::ProgressType::Bar);
-            bar->setMidpoint({0, 0.5f});
-            bar->setBarChangeRate({1, 0});
-            bar->setPercentage(100);
+        if (engine::RefPtr<engine::ProgressBar> bar = common::CreateFillBar("Monster/xue2.png")) {
             bar->setPosition(frame->contentSize().width / 2, frame->contentSize().height / 2);
             frame->addChild(bar, 1, -1);
             m_pVipBar = bar.get();

@@ -188,14 +188,9 @@ void AddSmallBar(MonsterInfomation& m, engine::Node* world) {
     frame->setPosition(m.x, m.y + m.height + 50);
     frame->setVisible(false);
     world->addChild(frame, 3, -1);
-    if (engine::RefPtr<engine::Sprite> inner = engine::Sprite::create("Monster/xue2.png")) {
-        engine::RefPtr<engine::ProgressBar> bar = engine::ProgressBar::create(inner);
-        bar->setType(engine::ProgressType::Bar);
-        bar->setMidpoint({0, 0.5f});
-        bar->setBarChangeRate({1, 0});
+    if (engine::RefPtr<engine::ProgressBar> bar = common::CreateFillBar("Monster/xue2.png")) {
         bar->setAnchorPoint({0, 0});
         bar->setPosition(0, 0);
-        bar->setPercentage(100);
         frame->addChild(bar, 0, -1);
         m.hpBar = bar;
     }
@@ -335,14 +330,9 @@ MonsterInfomation* CGameControler::CreateMonster(const MonsterObject& spawn) {
                 back->setPosition(231, 20);
                 frame->addChild(back, -2, -1);
             }
-            if (engine::RefPtr<engine::Sprite> inner = engine::Sprite::create("Monster/zhong.png")) {
-                engine::RefPtr<engine::ProgressBar> bar = engine::ProgressBar::create(inner);
-                bar->setType(engine::ProgressType::Bar);
-                bar->setMidpoint({0, 0.5f});
-                bar->setBarChangeRate({1, 0});
+            if (engine::RefPtr<engine::ProgressBar> bar = common::CreateFillBar("Monster/zhong.png")) {
                 bar->setAnchorPoint({0, 0});
                 bar->setPosition(8, 0);
-                bar->setPercentage(100);
                 frame->addChild(bar, -1, -1);
             }
             addChild(frame, 0, kBossBarTag);

@@ -48,12 +48,7 @@ engine::Sprite* AddSprite(engine::Node* world, const std::string& image, engine:
 engine::Sprite* AddHealthBar(engine::Node* parent, engine::Vec2 at, int z) {
     engine::Sprite* frame = AddSprite(parent, "Monster/xue1.png", at, {0.5f, 0.5f}, z);
     if (!frame) return nullptr;
-    if (engine::RefPtr<engine::Sprite> fill = engine::Sprite::create("Monster/xue2.png")) {
-        engine::RefPtr<engine::ProgressBar> bar = engine::ProgressBar::create(fill);
-        bar->setType(engine::ProgressType::Bar);
-        bar->setMidpoint({0, 0.5f});
-        bar->setBarChangeRate({1, 0});
-        bar->setPercentage(100);
+    if (engine::RefPtr<engine::ProgressBar> bar = common::CreateFillBar("Monster/xue2.png")) {
         bar->setPosition(frame->contentSize().width / 2, frame->contentSize().height / 2);
         frame->addChild(bar, 1, -1);
     }

@@ -571,16 +571,21 @@ void NewShop::UpgradeClose(engine::Ref*) {
     CloseUpgrade();
 }
 
-void NewShop::UpgradeOne(engine::Ref*) {
-    const int id = m_selected;
-    const shop::Result result = shop::UpgradeById(id);
+bool NewShop::UpgradeApplied(shop::Result result) {
     if (result != shop::kDone) {
         if (result == shop::kMaxLevelReached) CloseUpgrade();
-        return Report(result);
+        Report(result);
+        return false;
     }
     Toast(1003);
-    ShowItemInfo(id);
+    ShowItemInfo(m_selected);
     ShowMoney();
+    return true;
+}
+
+void NewShop::UpgradeOne(engine::Ref*) {
+    const int id = m_selected;
+    if (!UpgradeApplied(shop::UpgradeById(id))) return;
     if (GameApp::s_WeaponLevel[shop::GetUseId(id)] >= shop::kMaxLevel) {
         Toast(shop::kMaxLevelReached);
         CloseUpgrade();
@@ -590,16 +595,7 @@ void NewShop::UpgradeOne(engine::Ref*) {
 }
 
 void NewShop::UpgradeFull(engine::Ref*) {
-    const int id = m_selected;
-    const shop::Result result = shop::FullUpgradeById(id);
-    if (result != shop::kDone) {
-        if (result == shop::kMaxLevelReached) CloseUpgrade();
-        return Report(result);
-    }
-    Toast(1003);
-    ShowItemInfo(id);
-    ShowMoney();
-    CloseUpgrade();
+    if (UpgradeApplied(shop::FullUpgradeById(m_selected))) CloseUpgrade();
 }
 
 void NewShop::GetItem(int id) {

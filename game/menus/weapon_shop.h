@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "game/menus/menu_layout_layer.h"
+#include "game/menus/shop_rules.h"
 
 namespace engine {
 class ScrollView;
@@ -94,6 +95,9 @@ class NewShop : public MenuLayoutLayer {
     void CanChangeWeapon(int id);
     void GetItem(int id);
     void Report(int result);
+    /// After an upgrade: the toast, the item and the money shown again (true), or the refusal told
+    /// and, at the top level, the panel closed (false).
+    bool UpgradeApplied(shop::Result result);
     engine::Node* Panel(int tag) const { return getChildByTag(tag); }
     engine::Node* ItemButton(int tag) const;
 

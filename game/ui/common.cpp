@@ -122,4 +122,15 @@ int AddTextureCacheArray(engine::RefArray<engine::Texture>& textures, const std:
     return added;
 }
 
+engine::RefPtr<engine::ProgressBar> CreateFillBar(const std::string& image) {
+    engine::RefPtr<engine::Sprite> fill = engine::Sprite::create(image);
+    if (!fill) return nullptr;
+    engine::RefPtr<engine::ProgressBar> bar = engine::ProgressBar::create(fill);
+    bar->setType(engine::ProgressType::Bar);
+    bar->setMidpoint({0, 0.5f});
+    bar->setBarChangeRate({1, 0});
+    bar->setPercentage(100);
+    return bar;
+}
+
 }  // namespace common

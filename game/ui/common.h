@@ -10,6 +10,7 @@
 #include "engine/core/actions.h"
 #include "engine/core/node.h"
 #include "engine/nodes/atlas_label.h"
+#include "engine/nodes/progress_bar.h"
 #include "engine/nodes/sprite.h"
 
 namespace common {
@@ -89,5 +90,9 @@ engine::RefPtr<engine::Sprite> CreateAnimation(const std::string& image, engine:
 /// to `textures` in this order; images that cannot be loaded are skipped (logged by the cache).
 /// Returns the number appended. The caller clears the array when done.
 int AddTextureCacheArray(engine::RefArray<engine::Texture>& textures, const std::string& prefix, int count);
+
+/// A full horizontal bar of `image` that empties towards its left end (health and boss bars), or
+/// null when the image cannot be loaded. The caller places and keeps it.
+engine::RefPtr<engine::ProgressBar> CreateFillBar(const std::string& image);
 
 }  // namespace common
