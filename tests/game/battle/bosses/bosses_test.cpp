@@ -10,39 +10,12 @@
 #include "game/battle/bosses.h"
 #include "game/battle/map_layers.h"
 #include "game/battle/monsters.h"
-#include "tests/game/battle/battle_fixture.h"
+#include "tests/game/battle/monster_fixture.h"
 
 namespace {
 
-constexpr float kGround = 40.8f;  // feet on the fixture's floor
-
-class BossTest : public BattleTest {
+class BossTest : public MonsterFixtureTest {
   protected:
-    BossTest() {
-        engine::files().setSearchPaths(
-            {std::string(OUTBREAK_SOURCE_DIR) + "/tests/game/battle/monsters/fixtures",
-             std::string(OUTBREAK_SOURCE_DIR) + "/tests/game/battle/fixtures",
-             std::string(OUTBREAK_SOURCE_DIR) + "/assets", OUTBREAK_GENERATED_ASSETS});
-    }
-    /// The fixture battle started, the hero standing on the floor, multipliers 1.
-    CGameControler* StartOnFloor(int level = 6) {
-        CGameControler* c = Start(level);
-        h.step(60);
-        for (int& v : c->m_iMonsterAdd) v = 10;
-        return c;
-    }
-    /// A monster ready to act at x on the floor.
-    static MonsterInfomation* Put(CGameControler* c, int kind, float x, float y = kGround) {
-        MonsterObject s;
-        s.kind = kind;
-        s.x = x;
-        s.y = y;
-        MonsterInfomation* m = c->CreateMonster(s);
-        m->x = m->spawnX = x;
-        m->appearDelay = 0;
-        m->falling = 0;
-        return m;
-    }
     /// Kills a monster with one big shot.
     static void Kill(CGameControler* c, MonsterInfomation* m) {
         m->hp = 1;

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../battle_fixture.h"
+#include "../monster_fixture.h"
 #include "engine/armature/armature.h"
 #include "engine/armature/armature_data_manager.h"
 #include "game/battle/hero.h"
@@ -19,23 +19,8 @@
 
 namespace {
 
-constexpr float kGround = 40.8f;  // feet on the fixture's floor
-
-class MonsterTest : public BattleTest {
+class MonsterTest : public MonsterFixtureTest {
   protected:
-    MonsterTest() {
-        engine::files().setSearchPaths(
-            {std::string(OUTBREAK_SOURCE_DIR) + "/tests/game/battle/monsters/fixtures",
-             std::string(OUTBREAK_SOURCE_DIR) + "/tests/game/battle/fixtures",
-             std::string(OUTBREAK_SOURCE_DIR) + "/assets", OUTBREAK_GENERATED_ASSETS});
-    }
-    /// The fixture battle started, the hero standing at x 80 on the floor, multipliers 1.
-    CGameControler* StartOnFloor(int level = 6) {
-        CGameControler* c = Start(level);
-        h.step(60);
-        for (int& v : c->m_iMonsterAdd) v = 10;
-        return c;
-    }
     /// A spawn record appended to the map's spawn list.
     static MonsterObject& AddSpawn(CGameControler* c, int kind, float x, int count = 0, int delay = 0) {
         auto s = std::make_unique<MonsterObject>();
@@ -48,18 +33,6 @@ class MonsterTest : public BattleTest {
         s->id = static_cast<int>(list.size());
         list.push_back(std::move(s));
         return *list.back();
-    }
-    /// A monster ready to act (no appear delay) at x on the floor.
-    static MonsterInfomation* Put(CGameControler* c, int kind, float x, float y = kGround) {
-        MonsterObject s;
-        s.kind = kind;
-        s.x = x;
-        s.y = y;
-        MonsterInfomation* m = c->CreateMonster(s);
-        m->x = m->spawnX = x;  // wherever the test wants it, not clamped to the screen
-        m->appearDelay = 0;
-        m->falling = 0;
-        return m;
     }
     /// Runs frames with the hero kept in place (no input) and counts the damage he took.
     int HurtOver(CGameControler* c, int frames) {
