@@ -61,6 +61,7 @@ float BoxLandingHeight(int level) {
 // The rest of a boss's death once every monster is gone: the hero's state, the arena emptied of
 // its scene objects for the boxes to come.
 void CGameControler::BossBoxOpened() {
+    BossEffectsClear();
     m_bBossBoxDone = false;
     m_bWinCountdown = false;
     m_iWinFrames = bosses::kBoxRainFirst;
@@ -173,4 +174,32 @@ void CGameControler::BossMovie(float) {
     if (m_vMonsters.size() != before) ++m_iMonsterGeneration;
     removeChildByTag(kBossBannerTag, true);
     m_bHeroFrozen = false;
+}
+
+// The beams and the laser go with their boss, and so does the prison of its beam.
+void CGameControler::BossEffectsClear() {
+    for (engine::RefPtr<engine::Node>& beam : m_pBeamEffects) {
+        if (beam) beam->removeFromParent(true);
+        beam.reset();
+    }
+    if (m_pLaser) {
+        m_pLaser->stopAllActions();
+        m_pLaser->removeFromParent(true);
+    }
+    m_pLaser.reset();
+    if (m_iBossPrisonFrames > 0) {
+        m_iBossPrisonFrames = 0;
+        m_bInPrison = false;
+    }
+}
+
+// The prison of kind 8's beam lasts its frames (a heal box lets the hero out earlier).
+void CGameControler::BossPrisonStep() {
+    if (m_iBossPrisonFrames <= 0) return;
+    if (!m_bInPrison) {
+        m_iBossPrisonFrames = 0;
+        return;
+    }
+    CreateInPrisonPlist();
+    if (--m_iBossPrisonFrames == 0) m_bInPrison = false;
 }

@@ -266,9 +266,8 @@ void SetUpBoss(CGameControler& c, MonsterInfomation& m) {
             break;
         }
         case 12:
-            // It stays hittable: only its attacks would open it up, and without them it must still
-            // be beatable.
             timers(5000, 200, 0, 3 + engine::randomMod(3), 0, static_cast<int>(m.y));
+            m.hittable = 0;  // only while it attacks (boss_behaviour.cpp)
             break;
         case 13:
             timers(400, 270, 100, 100, 0, 0);
