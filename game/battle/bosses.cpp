@@ -167,7 +167,11 @@ void CGameControler::BossMovie(float) {
     m_vMonsters.erase(std::remove_if(m_vMonsters.begin(), m_vMonsters.end(),
                                      [this](const std::unique_ptr<MonsterInfomation>& m) {
                                          const bool boss = IsGatedBossKind(m->kind) || HasBossBar(m->kind);
-                                         if (!boss) ForgetSkillTarget(m.get());
+                                         if (!boss) {
+                                             // Its bodies leave the map (the record's end) and the set.
+                                             monster_stages::LeaveMonsterSet(*m);
+                                             ForgetSkillTarget(m.get());
+                                         }
                                          return !boss;
                                      }),
                       m_vMonsters.end());
@@ -202,4 +206,9 @@ void CGameControler::BossPrisonStep() {
     }
     CreateInPrisonPlist();
     if (--m_iBossPrisonFrames == 0) m_bInPrison = false;
+}
+
+// A boss's death: every monster's bodies and parts leave the hero's monster set before the records go.
+void CGameControler::BossMonstersLeaveSet() {
+    for (const auto& m : m_vMonsters) monster_stages::LeaveMonsterSet(*m);
 }

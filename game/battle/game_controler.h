@@ -325,7 +325,9 @@ class CGameControler : public engine::Layer {
     void BossBox();         ///< one frame of the reward box rain
     void BossMovie(float);  ///< the end of the boss entrance
     void BossPartHit(MonsterInfomation& m, int damage);  ///< kind 8: a hit on its nearest standing part
-    void BossEffectsClear();                             ///< takes the bosses' beams, laser and prison away
+    nlohmann::json BossSkillsToJson() const;  ///< skill energy, the strike's state, the dials, boss effects
+    void BossMonstersLeaveSet();              ///< every monster's bodies leave the hero's monster set
+    void BossEffectsClear();                  ///< takes the bosses' beams, laser and prison away
     void BossPrisonStep();  ///< counts the prison of kind 8's beam down and lets the hero go
     // hud.cpp
     void CheckBooldTips();       ///< removes the low-health warning once health is above 25

@@ -1,14 +1,19 @@
 // The boss stages: a boss's death into the reward box rain and the victory, and the bosses' own
 // fights.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/actions.h"
 #include "engine/core/node.h"
+#include "engine/nodes/sprite.h"
+#include "engine/testing/harness.h"
 #include "game/app/game_app.h"
 #include "game/battle/bosses.h"
+#include "game/battle/hero.h"
 #include "game/battle/map_layers.h"
 #include "game/battle/monsters.h"
 #include "tests/game/battle/monster_fixture.h"
@@ -382,6 +387,111 @@ TEST_F(BossTest, TheGunnerAndTheFinalBossFireAtTheHero) {
     EXPECT_EQ(c->m_pLaser, nullptr) << "gone after the last sweep";
     EXPECT_GE(sweepsWithLaser, 2);
     EXPECT_EQ(hp - c->m_iHp, 10 * sweepsWithLaser) << "10 per sweep at the hero's height";
+}
+
+// The end of the boss entrance frees the monsters met on the way: their bodies leave the map and
+// the hero's monster set, the state list forgets them, the boss stays.
+TEST_F(BossTest, TheEntranceFreesTheWayMonstersWithTheirBodies) {
+    CGameControler* c = StartOnFloor();
+    MonsterInfomation* walker = Put(c, 0, 300);
+    engine::RefPtr<engine::Armature> body = walker->armature;
+    MonsterInfomation* boss = Put(c, 5, 700);
+    c->m_vSkillTargets.push_back(walker);
+    CHero* hero = g_pHero->GetHero();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_EQ(hero->MonsterCount(), 2);
+    c->BossMovie(0);
+    ASSERT_EQ(c->m_vMonsters.size(), 1u);
+    EXPECT_EQ(c->m_vMonsters[0].get(), boss);
+    EXPECT_EQ(body->parent(), nullptr);
+    EXPECT_EQ(hero->MonsterCount(), 1) << "only the boss's body";
+    EXPECT_TRUE(c->m_vSkillTargets.empty());
+    h.step(10);  // the state list step reads nothing freed
+}
+
+// A boss's death empties the monster set too (the siege boss's three parts included), and the
+// map's objects go with their running actions: a drip's end callback never writes into the
+// discarded record, and its picture leaves the map.
+TEST_F(BossTest, ABossDeathTakesEveryBodyAndObjectPictureAway) {
+    CGameControler* c = StartOnFloor();
+    Put(c, 0, 300);
+    MonsterInfomation* boss = Put(c, 8, 700);
+    CHero* hero = g_pHero->GetHero();
+    ASSERT_EQ(hero->MonsterCount(), 5);  // the walker, the siege body and its three parts
+    c->m_pFrontground->GetMapObjects().push_back(MapObject{});
+    MapObject* drip = &c->m_pFrontground->GetMapObjects().back();
+    engine::RefPtr<engine::Sprite> picture = engine::Sprite::create("Tile/xiangzi.png");
+    c->m_pFrontground->GetWorld()->addChild(picture, 3, -1);
+    drip->state1 = picture.get();
+    bool ran = false;
+    picture->runAction(engine::sequence(engine::delayTime(0.3f), engine::callFunc([&ran, drip] {
+                                            ran = true;
+                                            drip->flag1 = 0;  // what the drip's end does to its record
+                                        })));
+    boss->partHp1 = boss->partHp2 = boss->partHp3 = 1;
+    for (int i = 0; i < 3; ++i) c->MonsterBeAttack(boss, 100, 1);
+    ASSERT_TRUE(c->m_bBossBoxOpen);
+    EXPECT_EQ(hero->MonsterCount(), 0);
+    EXPECT_EQ(picture->parent(), nullptr);
+    h.step(60);
+    EXPECT_FALSE(ran);
+}
+
+// The thunder strike that kills a boss first in the list opens the box rain; the pass ends with
+// the list.
+TEST_F(BossTest, AThunderStrikeThatKillsTheBossOpensTheBox) {
+    CGameControler* c = StartOnFloor();
+    MonsterInfomation* boss = Put(c, 5, c->m_fHeroX + 300);
+    boss->hp = 10;
+    Put(c, 0, c->m_fHeroX + 350);
+    Put(c, 0, c->m_fHeroX + 400);
+    c->m_iSkillItems = 1;
+    h.tap({35, 310}, 3);
+    for (int frame = 0; frame < 400 && !c->m_bBossBoxOpen; ++frame) h.step();
+    EXPECT_TRUE(c->m_bBossBoxOpen);
+    EXPECT_TRUE(c->m_vMonsters.empty());
+    EXPECT_EQ(c->m_iSkillItems, 0);
+}
+
+// A plane straight above the hero still aims: its shot and its dive have finite velocities
+// pointing down.
+TEST_F(BossTest, APlaneStraightAboveTheHeroAimsDown) {
+    CGameControler* c = StartOnFloor();
+    MonsterInfomation* plane = c->SummonMonster(16, c->m_fHeroX, c->m_fHeroY + 250);
+    plane->bossTimer1 = 0;
+    plane->bossTimer2 = static_cast<int>(plane->y);  // cruising where it is
+    plane->bossTimer3 = 0;                           // firing
+    for (int i = 0; i < 11; ++i) bosses::Behave(*c, *plane);
+    ASSERT_EQ(c->m_vChoppers.size(), 1u);
+    const Chopper& shot = *c->m_vChoppers[0];
+    EXPECT_TRUE(std::isfinite(shot.vx) && std::isfinite(shot.vy));
+    EXPECT_LT(shot.vy, -5.9f) << "nearly straight down at speed 6";
+    plane->hp = 160;
+    plane->bossTimer6 = 1;
+    bosses::Behave(*c, *plane);
+    EXPECT_TRUE(std::isfinite(plane->paramX) && std::isfinite(plane->paramY));
+    EXPECT_LT(plane->paramY, -9.9f);
+}
+
+// A reward layout that never says "over" does not hold the battle: it ends once, a while after
+// the rain, and later calls of Win or Lose change nothing.
+TEST_F(BossTest, ABrokenRewardLayoutStillEndsTheBattleOnce) {
+    std::vector<std::string> paths = engine::files().searchPaths();
+    paths.insert(paths.begin(), std::string(OUTBREAK_SOURCE_DIR) + "/tests/game/battle/bosses/fixtures");
+    engine::files().setSearchPaths(paths);
+    CGameControler* c = StartOnFloor();
+    Kill(c, Put(c, 5, 600));
+    h.step(bosses::kBoxRainFirst - bosses::kBoxRainLast + 200);
+    EXPECT_NE(c->m_pBossBoxLayer, nullptr) << "the layout came";
+    EXPECT_FALSE(c->m_bBossBoxDone) << "and said nothing";
+    EXPECT_EQ(c->m_iWinCalls, 0);
+    h.step(bosses::kRewardGrace);
+    EXPECT_EQ(c->m_iWinCalls, 1);
+    c->Win(0);
+    c->Lose(0);
+    h.step(60);
+    EXPECT_EQ(c->m_iWinCalls, 1);
+    EXPECT_EQ(c->m_iLoseCalls, 0);
 }
 
 }  // namespace
