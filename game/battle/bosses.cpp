@@ -62,6 +62,7 @@ float BoxLandingHeight(int level) {
 // its scene objects for the boxes to come.
 void CGameControler::BossBoxOpened() {
     BossEffectsClear();
+    m_fRightLimit = 0;  // no boss holds the hero back any more (there may have been a second one)
     m_bBossBoxDone = false;
     m_bWinCountdown = false;
     m_iWinFrames = bosses::kBoxRainFirst;

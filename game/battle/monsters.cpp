@@ -348,6 +348,9 @@ MonsterInfomation* CGameControler::CreateMonster(const MonsterObject& spawn) {
         MakeBody(*this, *m);
     }
     SetUpBoss(*this, *m);
+    // A boss where no boss belongs still fights and ends the battle when it dies (bosses.cpp).
+    if (IsGatedBossKind(m->kind) && m_iLevelType != 5 && m_iLevelType != 10)
+        engine::log("monsters: boss kind %d in level %d, which is no boss level", m->kind, m_iLevel);
     if (m->kind == 14) m_fRightLimit = m->x - 195;
     if (m->kind == 8) m_fRightLimit = m->x - 10;
     m_vMonsters.push_back(std::move(m));

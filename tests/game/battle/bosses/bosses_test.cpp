@@ -494,4 +494,35 @@ TEST_F(BossTest, ABrokenRewardLayoutStillEndsTheBattleOnce) {
     EXPECT_EQ(c->m_iLoseCalls, 0);
 }
 
+// Bad content: a boss in a level that is no boss level (the fixture level is a kill mission), a
+// second boss beside it, a siege boss whose parts have no bodies. Each is logged or fights on, and
+// the one kill still ends the battle: every monster goes, the hero is let through, the rain comes.
+TEST_F(BossTest, BossesInTheWrongPlaceOrWithoutPartsStillEndTheBattle) {
+    CGameControler* c = StartOnFloor();
+    ASSERT_NE(c->m_iLevelType, 5);
+    MonsterInfomation* first = Put(c, 5, 500);
+    MonsterInfomation* siege = Put(c, 8, 700);
+    EXPECT_TRUE(h.logContains("which is no boss level"));
+    for (engine::RefPtr<engine::Armature>* part :
+         {&siege->partArmature1, &siege->partArmature2, &siege->partArmature3}) {
+        (*part)->removeFromParent(true);
+        part->reset();
+    }
+    EXPECT_GT(c->m_fRightLimit, 0);
+    for (int i = 0; i < 600; ++i) {
+        c->m_bNohurt = true;
+        h.step();
+    }
+    int bosses = 0;
+    for (const auto& m : c->m_vMonsters) bosses += m->alive && IsGatedBossKind(m->kind);
+    ASSERT_EQ(bosses, 2) << "both fight on";
+    c->MonsterBeAttack(siege, 100, 1);  // a hit on a part without a body
+    Kill(c, first);
+    EXPECT_TRUE(c->m_bBossBoxOpen);
+    EXPECT_TRUE(c->m_vMonsters.empty());
+    EXPECT_EQ(c->m_fRightLimit, 0) << "the siege boss's limit went with it";
+    h.step(bosses::kBoxRainFirst - bosses::kBoxRainLast + 200);
+    EXPECT_EQ(c->m_iWinCalls, 1);
+}
+
 }  // namespace
