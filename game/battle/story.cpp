@@ -70,8 +70,12 @@ bool CGameControler::HasEndStory() const {
 // Shows the end dialogue; closing it (by taps or the skip button) calls Win.
 void CGameControler::ShowEndStory() {
     if (m_bBattleEnded) return;
+    PlotLayer* open = PlotLayer::Current() && PlotLayer::Current()->IsOpen() ? PlotLayer::Current() : nullptr;
+    // Asked again while the end dialogue plays (the boss box asks every frame until the battle
+    // ends): that dialogue brings the victory when it closes.
+    if (open && open->Moment() == 2) return;
     engine::Node* parent = PlotParent(*this);
-    if (!parent || (PlotLayer::Current() && PlotLayer::Current()->IsOpen())) {
+    if (!parent || open) {
         Win(0);
         return;
     }

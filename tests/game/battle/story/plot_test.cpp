@@ -174,6 +174,25 @@ TEST_F(PlotTest, EndLinesPlayBeforeTheVictoryByTapsOrBySkipping) {
     }
 }
 
+TEST_F(PlotTest, AskingForTheEndDialogueAgainWhileItPlaysNeitherWinsNorOpensASecond) {
+    CGameControler* c = Start(4);
+    ASSERT_GE(StepUntilOpen(120), 0);
+    PlotLayer::Current()->Skip();
+    h.step();
+    c->ShowEndStory();
+    PlotLayer* plot = PlotLayer::Current();
+    ASSERT_NE(plot, nullptr);
+    for (int i = 0; i < 3; ++i) c->ShowEndStory();  // as the boss box does, frame after frame
+    h.step();
+    EXPECT_EQ(PlotLayer::Current(), plot);
+    int layers = 0;
+    for (const auto& child : c->parent()->children()) layers += std::string(child->kind()) == "PlotLayer";
+    EXPECT_EQ(layers, 1) << "one end dialogue";
+    EXPECT_EQ(c->m_iWinCalls, 0) << "the victory waits for the dialogue";
+    plot->Skip();
+    EXPECT_EQ(c->m_iWinCalls, 1);
+}
+
 TEST_F(PlotTest, EndLinesWithoutTextWinAtOnce) {
     CGameControler* c = Start(8);
     EXPECT_FALSE(c->IsPlot(0, 2));
@@ -212,6 +231,17 @@ TEST_F(PlotTest, NoLinesMeansNoDialogueAndAnEmptyLayerPausesNothing) {
     empty->Tap();
     empty->Skip();
     EXPECT_EQ(c->m_iWinCalls, 0);
+}
+
+TEST_F(PlotTest, AnOlderDialogueGoingAwayLeavesTheNewerOneCurrent) {
+    h.run(engine::Scene::create());
+    engine::RefPtr<PlotLayer> older = PlotLayer::create(5, 1);
+    engine::RefPtr<PlotLayer> newer = PlotLayer::create(5, 2);
+    ASSERT_EQ(PlotLayer::Current(), newer.get());
+    older.reset();
+    EXPECT_EQ(PlotLayer::Current(), newer.get());
+    newer.reset();
+    EXPECT_EQ(PlotLayer::Current(), nullptr);
 }
 
 TEST_F(PlotTest, WithoutABattleTheDialogueStillClosesCleanly) {
