@@ -407,6 +407,8 @@ class CGameControler : public engine::Layer {
     /// The character tip at the start of levels 1 and 13: a box on the battle layer (tag 197)
     /// with the talking character and his lines by the target kind; it goes by itself.
     void NPCTalkStart();
+    /// Called when the start dialogue closes; the tutorial's step-34 overlay hooks in here.
+    void StartTalkClosed();
     bool IsTutorialStep(int step) const;  ///< true while the tutorial is at that step
     void CheckGuide();                    ///< the tutorial's check on landing
     // map_layers.cpp (camera, map switching) and collision.cpp (wall tests)

@@ -123,6 +123,11 @@ nlohmann::json CGameControler::NpcTipToJson() const {
     return {{"shown", true}, {"targetKind", m_iTargetKind[0]}, {"lines", NpcTextFrames(m_iTargetKind[0])}};
 }
 
+// The start dialogue has closed (by its last tap or its skip button). The new-player tutorial
+// hooks in here: at its step 34 it shows the overlay of touch area 34 on the battle layer. Until
+// the tutorial overlays exist nothing more happens, and the battle simply goes on.
+void CGameControler::StartTalkClosed() {}
+
 bool CGameControler::IsTutorialStep(int step) const {
     return m_iLevelType == 10 && GameApp::s_FirstLogin == step;
 }

@@ -44,8 +44,8 @@ TEST_F(ComicTest, AFreshInstallPlaysTheFivePartsInOrderAtNinetyPercentAndCannotS
     ASSERT_NE(comic->m_pArmature[0], nullptr);
     EXPECT_EQ(comic->m_pArmature[0]->parent(), comic) << "part 1 plays on the layer";
 
-    // Every part in turn, each in its place, with a tap now and then that changes nothing; never
-    // more than two parts' data held at once.
+    // Every part in turn, each in its place, with a tap and the back key now and then that change
+    // nothing; never more than two parts' data held at once.
     std::vector<int> parts;
     int maxHeld = 0;
     const int endFrame = StepUntil(
@@ -68,6 +68,7 @@ TEST_F(ComicTest, AFreshInstallPlaysTheFivePartsInOrderAtNinetyPercentAndCannotS
                         EXPECT_EQ(c->m_pArmature[other], nullptr) << "part " << other + 1 << " was removed";
                 }
                 h.tap({400, 240});
+                h.backKey();
             }
             EXPECT_FLOAT_EQ(engine::director().timeScale(), 0.9f);
             EXPECT_FALSE(engine::director().inTransition()) << "part " << part + 1;
