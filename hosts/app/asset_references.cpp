@@ -110,6 +110,13 @@ std::vector<AssetReference> GameAssetReferences() {
     }
     for (int i = 0; i <= 5; ++i)
         add("sell/8/" + std::to_string(i) + ".png", "game/battle/results.cpp: revive countdown");
+    // The character tip of levels 1 and 13 (story.cpp): the talking face, the lines by target kind.
+    for (int i = 1; i <= 4; ++i)
+        add("Tile/tishi/" + std::to_string(i) + ".png", "game/battle/story.cpp: tip face");
+    for (auto [kind, lines] : {std::pair{1, 2}, {2, 3}, {3, 2}})
+        for (int i = 1; i <= lines; ++i)
+            add("Tile/tishi/" + std::to_string(kind) + "/" + std::to_string(i) + ".png",
+                "game/battle/story.cpp: tip text, target kind " + std::to_string(kind));
     return refs;
 }
 
