@@ -337,6 +337,12 @@ void CheckWeapon(int id) {
     }
 }
 
+int DamageStep(int index) {
+    static constexpr int kSteps[kWeapons] = {15,  200, 30, 5,  5,   40, 20, 10, 160, 25,  350, 15,
+                                             250, 20,  50, 70, 100, 10, 65, 50, 800, 500, 30};
+    return index >= 0 && index < kWeapons ? kSteps[index] : 0;
+}
+
 int SkillCoolTimeFrames(int index) {
     const int level =
         index >= 0 && index < kWeapons ? std::clamp(GameApp::s_WeaponLevel[index], 0, kMaxLevel) : 0;

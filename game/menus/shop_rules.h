@@ -89,6 +89,8 @@ void LeaveShop();
 void CheckWeapon(int id);
 
 /// Values shown by the shop.
+/// The damage step of weapon `index` (also the cool-down step of the skills, in frames); 0 outside 0..22.
+int DamageStep(int index);
 int SkillCoolTimeFrames(int index);
 double SkillCoolTime(int index);
 double NohurtStillTime();

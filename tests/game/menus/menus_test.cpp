@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/nodes/atlas_label.h"
 #include "engine/nodes/scroll_view.h"
 #include "engine/nodes/sprite.h"
 #include "engine/nodes/text_label.h"
@@ -252,19 +253,19 @@ TEST_F(MenusTest, UpgradesCostByLevelTheFullUpgradeIsFlatAndLevelFiveRefusesBoth
         Press(ShopButton(NewShop::kUpgradeButton));
         ASSERT_TRUE(panel->isVisible());
         const int before = GameApp::s_Money;
-        Press(In(buttons, 1));
+        Press(In(buttons, 2));
         EXPECT_EQ(before - GameApp::s_Money, item.weaponCoin + from * item.weaponUpgrade) << from;
         EXPECT_EQ(GameApp::s_WeaponLevel[index], from + 1);
     }
     EXPECT_FALSE(panel->isVisible()) << "closed at level 5";
     const int atFive = GameApp::s_Money;
-    Press(In(buttons, 1));
     Press(In(buttons, 2));
+    Press(In(buttons, 3));
     EXPECT_EQ(GameApp::s_Money, atFive) << "a tap during the close pays nothing";
     EXPECT_EQ(GameApp::s_WeaponLevel[index], 5);
     GameApp::s_WeaponLevel[index] = 4;
     const int before = GameApp::s_Money;
-    Press(In(buttons, 2));
+    Press(In(buttons, 3));
     EXPECT_EQ(before - GameApp::s_Money, static_cast<int>(item.onekeyfull)) << "the same as from level 0";
     EXPECT_EQ(GameApp::s_WeaponLevel[index], 5);
     EXPECT_EQ(store.get("j" + std::to_string(index)), "5");
@@ -325,7 +326,10 @@ TEST_F(MenusTest, LeavingTheShopUsesAnEquippedGunAndShowsTheMapAgain) {
     Press(shopLayer->getChildByTag(NewShop::kExitMenuTag)->getChildByTag(1));
     EXPECT_EQ(GameApp::use_weaponindex, 4) << "the first slot holding a gun, not the empty slot 1";
     EXPECT_FALSE(NewShop::innewshop);
+    EXPECT_FALSE(levels->isVisible()) << "the map comes back a second later";
+    h.step(61);
     EXPECT_TRUE(levels->isVisible());
+    EXPECT_FALSE(shopLayer->isVisible());
     GameApp::s_WeaponEquip[2] = 1;
     shopLayer->Appear();
     Press(shopLayer->getChildByTag(NewShop::kExitMenuTag)->getChildByTag(1));
@@ -347,7 +351,7 @@ TEST_F(MenusTest, MoneyFromAMillionIsDrawnSmallerAndEditedProfilesAreClamped) {
     EXPECT_EQ(GameApp::s_WeaponLevel[4], 5);
     EXPECT_EQ(GameApp::s_WeaponEquip[3], 0);
     EXPECT_EQ(GameApp::s_LevelStar[0], 5);
-    EXPECT_EQ(dynamic_cast<engine::TextLabel*>(shopLayer->getChildByTag(NewShop::kGoldLabelTag))->text(),
+    EXPECT_EQ(dynamic_cast<engine::AtlasLabel*>(shopLayer->getChildByTag(NewShop::kGoldLabelTag))->text(),
               "0");
     GameApp::s_WeaponOwn[4] = 1;
     shopLayer->MoveToLoacation(1012);
