@@ -136,10 +136,11 @@ void NewShop::SetMenuPriorities(engine::Node* node, int priority) {
 }
 
 void NewShop::Step() {
-    // The arrows tell that more rows lie above (30) or below (31) the active list's window.
+    // The arrows tell that more rows lie above (30) or below (31) the active list's window: at
+    // least half a row of 80 points out of sight.
     auto* active = dynamic_cast<engine::ScrollView*>(getChildByTag(kListTag + m_tab));
-    const bool moreAbove = active && active->contentOffset().y > active->minContainerOffset().y + 1;
-    const bool moreBelow = active && active->contentOffset().y < -1;
+    const bool moreAbove = active && active->contentOffset().y > active->minContainerOffset().y + 40;
+    const bool moreBelow = active && active->contentOffset().y < -40;
     if (engine::Node* up = getChildByTag(kArrowUpTag)) up->setVisible(innewshop && moreAbove);
     if (engine::Node* down = getChildByTag(kArrowDownTag)) down->setVisible(innewshop && moreBelow);
     // Only the rows inside a list's window can be pressed, and none while the list is dragged.
