@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Regenerates the screenshots in docs/screenshots/ from the game itself (headless, fixed seed and
-# start time): the menu a returning player sees, a level-0 battle with the hero walking and
-# shooting, and the result screen of level 3 (a distance level, won by walking to its exit).
+# start time): the menu a returning player sees, the level map and the weapon shop, a level-0
+# battle with the hero walking and shooting, and the result screen of level 3 (a distance level,
+# won by walking to its exit).
 # Usage: scripts/screenshots.sh [OUT_DIR]   (default: docs/screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,6 +27,24 @@ db.commit()
 PY
 "$bin" "${common[@]}" --profile "$work/menu" --frames 420 --screenshot "400:$out/menu.png" >/dev/null 2>&1
 
+# The level map and the weapon shop: the same player a few levels on, with gold and medals to
+# spend; the start button leads to the map, its armory button into the shop.
+cp -r "$work/menu" "$work/shop"
+python3 - "$work/shop/profile.db" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+values = {"a": "12500", "b": "60", "clock4": "1", "clock5": "1"}
+values.update({"g%d" % i: "1" for i in range(7)})
+values.update({"h%d" % i: str(g) for i, g in enumerate([5, 4, 4, 3, 5, 2])})
+for key, value in values.items():
+    db.execute("INSERT INTO kv(key, value) VALUES(CAST(? AS BLOB), CAST(? AS BLOB)) "
+               "ON CONFLICT(key) DO UPDATE SET value = excluded.value", (key, value))
+db.commit()
+PY
+printf '320 tap 408 95\n720 tap 723 36\n' >"$work/shop.txt"
+"$bin" "${common[@]}" --profile "$work/shop" --frames 820 --input "$work/shop.txt" \
+  --screenshot "700:$out/levels.png" --screenshot "810:$out/shop.png" >/dev/null 2>&1
+
 # A battle: level 0, a little after its start, the hero walking and firing at the first monsters.
 # The autoplay bot plays it: it taps the opening story dialogue away as a player would.
 "$bin" "${common[@]}" --profile "$work/battle" --level 0 --difficulty 0 --autoplay --frames 1000 \
@@ -39,4 +58,4 @@ PY
 "$bin" "${common[@]}" --profile "$work/result" --level 3 --difficulty 0 --frames 9600 \
   --input "$work/result.txt" --screenshot "9590:$out/result.png" >/dev/null 2>&1
 
-echo "screenshots written to $out: menu.png battle.png result.png"
+echo "screenshots written to $out: menu.png levels.png shop.png battle.png result.png"

@@ -321,6 +321,7 @@ TEST_F(MenusTest, ALockedSlotOpensForItsMedalsOnceAndReportsIt) {
     EXPECT_EQ(GameApp::s_Medal, 5);
     EXPECT_EQ(GameApp::s_WeaponEquip[2], 1);
     EXPECT_EQ(shopLayer->getChildByTag(NewShop::kBoxTag), nullptr);
+    EXPECT_EQ(store.get("b"), "5") << "the medals are saved with the slot";
     shopLayer->OpenWeapon(nullptr);
     EXPECT_EQ(GameApp::s_Medal, 5) << "a second OK pays nothing";
     EXPECT_EQ(Reports(), "CommandID=250;Helmet=1036,1,10\n");
@@ -377,7 +378,7 @@ TEST_F(MenusTest, TheUpgradePanelShowsTheValueAndTheGainsOfOneLevelAndOfTheFullU
         int id, level;
         const char *value, *one, *full, *caption;
     } cases[] = {{1004, 0, "5.5", "-0.5", "-2.5", "shop/img_djms1.png"},
-                 {1006, 1, "3.3", "/0.3", "/1.3", "shop/img_djms0.png"},
+                 {1006, 2, "3.7", "/0.3", "/1", "shop/img_djms0.png"},
                  {1012, 1, "55", "/10", "/70", "shop/img_sjms0.png"},
                  {1010, 4, "190", "/75", "/75", "shop/img_sjms2.png"},
                  {1011, 0, "2", "/0.5", "/2.5", "shop/img_sjms0.png"}};
