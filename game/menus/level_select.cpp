@@ -636,6 +636,7 @@ void LevelsLayer::OnBack(engine::Ref*) {
     if (isactivity) return;
     GameApp::AudioPlayEffect("SoundEffect/click.mp3");
     CMainMenu::SetStatus(0);
+    for (int tag : {10, 13, 14, 15, 16}) removeChildByTag(tag);
     RunTimeline("backTimeline");
     scheduleOnce(
         "back", [](float) { ccbLoginMenu::CreateScene(); }, 0.5f);

@@ -660,15 +660,21 @@ void NewShop::GetItem(int id) {
     removeChildByTag(kOverlayTag);
     engine::RefPtr<engine::Layer> overlay = engine::makeRef<engine::Layer>();
     const int index = shop::GetUseId(id);
+    // The burst pulses three times behind the item; the caption says what was won.
     engine::RefPtr<engine::Sprite> burst = MakeSprite("shop/img_hdwq1.png");
     burst->setPosition(400, 282);
+    engine::RefArray<engine::Action> pulse{engine::makeRef<engine::ScaleBy>(0.2f, 1.2f, 1.2f),
+                                           engine::makeRef<engine::ScaleBy>(0.2f, 1 / 1.2f, 1 / 1.2f)};
+    burst->runAction(engine::makeRef<engine::Repeat>(engine::makeRef<engine::Sequence>(std::move(pulse)), 3));
     overlay->addChild(burst, 0, 1);
-    engine::RefPtr<engine::Sprite> picture =
-        MakeSprite(shop::IsSkill(id) ? "tu3/qiang/skill/" + std::to_string(index) + ".png"
-                                     : "tu3/qiang/" + std::to_string(index) + ".png");
+    engine::RefPtr<engine::Sprite> picture = MakeSprite(index >= 0 ? ItemPicture(id) : "");
     picture->setPosition(400, 282);
     picture->setRotation(shop::IsSkill(id) ? 0 : -30);
     overlay->addChild(picture, 1, 2);
+    engine::RefPtr<engine::Sprite> caption =
+        MakeSprite(shop::IsSkill(id) ? "shop/img_hdwp1.png" : "shop/img_hdwp0.png");
+    caption->setPosition(400, 170);
+    overlay->addChild(caption, 1, 4);
     engine::RefPtr<engine::ImageItem> close =
         MakeImageItem("shop/img_hdwq.png", "shop/img_hdwq.png", {800, 480});
     close->setPosition(400, 240);
