@@ -751,7 +751,19 @@ nlohmann::json NewShop::Describe() const {
     nlohmann::json slots = nlohmann::json::array();
     for (int s = 0; s < 6; ++s) slots.push_back(GameApp::s_WeaponEquip[s]);
     out["slots"] = slots;
-    if (engine::Node* panel = Panel(kUpgradePanelTag)) out["upgradePanel"] = panel->isVisible();
+    if (engine::Node* panel = Panel(kUpgradePanelTag)) {
+        out["upgradePanel"] = panel->isVisible();
+        const int index = shop::GetUseId(m_selected);
+        if (panel->isVisible() && index >= 0) {
+            const ShopItems item = ItemsConfigs::GetInstance()->FindItems(static_cast<uint32_t>(m_selected));
+            const UpgradeFigures figures = UpgradeFiguresOf(index);
+            const int level = std::clamp(GameApp::s_WeaponLevel[index], 0, shop::kMaxLevel);
+            out["upgrade"] = {{"value", figures.value},           {"oneGain", figures.oneGain},
+                              {"fullGain", figures.fullGain},     {"oneCost", shop::UpgradeCost(item, level)},
+                              {"oneCostKind", item.Cointype},     {"fullCost", item.onekeyfull},
+                              {"fullCostKind", item.fullcoinKind}};
+        }
+    }
     if (engine::Node* lock = Panel(kLockPanelTag)) out["lockPanel"] = lock->isVisible();
     return out;
 }

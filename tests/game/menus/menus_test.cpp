@@ -396,6 +396,8 @@ TEST_F(MenusTest, TheUpgradePanelShowsTheValueAndTheGainsOfOneLevelAndOfTheFullU
         EXPECT_EQ(dynamic_cast<engine::AtlasLabel*>(values->getChildByTag(2))->text(), c.one) << c.id;
         EXPECT_EQ(dynamic_cast<engine::AtlasLabel*>(values->getChildByTag(4))->text(), c.full) << c.id;
         EXPECT_EQ(dynamic_cast<engine::Sprite*>(panel->getChildByTag(9))->imageName(), c.caption) << c.id;
+        EXPECT_EQ(shopLayer->Describe()["upgrade"]["fullGain"], c.full)
+            << "the dump shows what the panel shows";
         Press(In(panel->getChildByTag(5), 1));  // close
         EXPECT_FALSE(panel->isVisible());
     }
