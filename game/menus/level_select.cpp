@@ -654,7 +654,8 @@ void LevelsLayer::Step(float) {
     auto settle = [this](int tag, bool open, const char* opening, const char* closing) {
         engine::Node* node = getChildByTag(tag);
         engine::TimelinePlayer* player = animationManager();
-        const std::string running = player ? player->runningName() : "";
+        static const std::string kNone;
+        const std::string& running = player ? player->runningName() : kNone;
         if (!node || running == (open ? opening : closing)) return;
         if (node->isVisible() != open) node->setVisible(open);
         if (open && node->scaleX() != 1) node->setScale(1);

@@ -187,6 +187,20 @@ TEST_F(MenusTest, HellModeShowsTheNormalLevelsTextsAndStartsTheBattleOfThatLevel
     EXPECT_TRUE(SceneHas("CGameLoading")) << "the battle loading scene of level 1";
 }
 
+TEST_F(MenusTest, APanelWhoseClosingTimelineIsCutShortStillEndsClosed) {
+    OpenLevels(2);
+    levels->Appear();
+    Press(levels->LevelButton(1));
+    h.step(30);
+    ASSERT_TRUE(Panel()->isVisible());
+    EXPECT_FLOAT_EQ(Panel()->scaleX(), 1);
+    Press(In(Panel()->getChildByTag(6), 2));  // close, and at once the map is shown again
+    levels->Appear();
+    h.step(30);
+    EXPECT_FALSE(Panel()->isVisible());
+    EXPECT_EQ(levels->PanelLevel(), -1);
+}
+
 TEST_F(MenusTest, TheUnlockDialogSkipsOwnedWeaponsUnlocksOnCloseAndNeverPaysTwice) {
     GameApp::s_WeaponOwn[4] = 1;
     GameApp::islockid = "4|5|8";
@@ -317,6 +331,7 @@ TEST_F(MenusTest, ALockedSlotOpensForItsMedalsOnceAndReportsIt) {
     Press(SlotButton(2));
     auto* box = dynamic_cast<SystemMessageBox*>(shopLayer->getChildByTag(NewShop::kBoxTag));
     ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->boxKind(), 2) << "medals, and the tail text that asks to open the slot";
     shopLayer->OpenWeapon(box);
     EXPECT_EQ(GameApp::s_Medal, 5);
     EXPECT_EQ(GameApp::s_WeaponEquip[2], 1);
