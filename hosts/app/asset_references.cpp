@@ -117,6 +117,22 @@ std::vector<AssetReference> GameAssetReferences() {
         for (int i = 1; i <= lines; ++i)
             add("Tile/tishi/" + std::to_string(kind) + "/" + std::to_string(i) + ".png",
                 "game/battle/story.cpp: tip text, target kind " + std::to_string(kind));
+    // The weapon shop's information panel and the level map's unlock dialog (weapon_shop.cpp,
+    // level_select.cpp): name plates, quality badges, trait and speed words, skill icons.
+    for (int w = 0; w < 23; ++w) {
+        add("shop/name/" + std::to_string(w) + ".png", "game/menus/weapon_shop.cpp: name plate");
+        add("shop/name/unlockname/" + std::to_string(w) + ".png", "game/menus/level_select.cpp: unlock name");
+    }
+    for (int q = 0; q < 5; ++q)
+        add("shop/img_jpbs" + std::to_string(q) + ".png", "game/menus/weapon_shop.cpp: quality badge");
+    for (int t = 1; t <= 6; ++t)
+        add("shop/text/" + std::to_string(t) + ".png", "game/menus/weapon_shop.cpp: trait");
+    for (int v = 1; v <= 5; ++v)
+        add("shop/text/speed_" + std::to_string(v) + ".png", "game/menus/weapon_shop.cpp: speed");
+    for (int w : {2, 6, 13, 14, 15}) {
+        add("tu/unlock/" + std::to_string(w) + ".png", "game/menus/level_select.cpp: skill icon");
+        add("tu3/qiang/skill/" + std::to_string(w) + ".png", "game/menus/weapon_shop.cpp: skill picture");
+    }
     return refs;
 }
 
