@@ -1,7 +1,10 @@
 #include "game/menus/card_flip.h"
 
+#include <vector>
+
 #include "engine/platform/random.h"
 #include "game/app/game_app.h"
+#include "game/ui/system_message.h"
 
 int CardFlip::Tap(int card) {
     if (Done() || card < 0 || card >= kCards) return -1;
@@ -18,4 +21,35 @@ int CardFlip::Tap(int card) {
 int CardFlip::Figure(int i) const {
     if (!Done() || i < 0 || i >= kCards) return 0;
     return i == m_chosen ? m_amounts[i] : m_amounts[m_chosen] + m_amounts[i];
+}
+
+std::string CardFlip::Label(int i) const {
+    if (!Done() || i < 0 || i >= kCards) return "";
+    return FormatInts(LanguageText(1030), {m_amounts[i], Figure(i)});
+}
+
+std::string FormatInts(const std::string& format, std::initializer_list<int> values) {
+    const std::vector<int> v(values);
+    std::string out;
+    size_t used = 0;
+    bool usable = true;
+    for (size_t i = 0; i < format.size() && usable; ++i) {
+        if (format[i] != '%') {
+            out += format[i];
+            continue;
+        }
+        const char next = i + 1 < format.size() ? format[i + 1] : '\0';
+        if (next == '%') {
+            out += '%';
+        } else if ((next == 'd' || next == 'i') && used < v.size()) {
+            out += std::to_string(v[used++]);
+        } else {
+            usable = false;
+        }
+        ++i;
+    }
+    if (usable && used == v.size()) return out;
+    std::string plain = format;
+    for (int value : v) plain += " " + std::to_string(value);
+    return plain;
 }

@@ -3,6 +3,8 @@
 // (saved at once); the other cards then turn over showing larger amounts that pay nothing.
 
 #include <array>
+#include <initializer_list>
+#include <string>
 
 /// One card flip (it lives for one result screen).
 class CardFlip {
@@ -21,8 +23,15 @@ class CardFlip {
     int Amount(int i) const { return i >= 0 && i < kCards ? m_amounts[i] : 0; }
     /// The running figure shown with card `i`: the medals won plus, for the other cards, their amount.
     int Figure(int i) const;
+    /// The label of card `i` once turned: language text 1030 with its amount and figure.
+    std::string Label(int i) const;
 
   private:
     int m_chosen = -1;
     std::array<int, kCards> m_amounts{};
 };
+
+/// Fills a language text's integer conversions (%d or %i, "%%" for a percent sign) with `values`.
+/// The texts come from a data file, so one whose conversions do not match the values exactly is not
+/// used as a format: the text is shown followed by the values.
+std::string FormatInts(const std::string& format, std::initializer_list<int> values);

@@ -15,6 +15,8 @@
 #include "game/app/menu_scene.h"
 #include "game/app/pay_service.h"
 #include "game/data/items_configs.h"
+#include "game/menus/achievements.h"
+#include "game/menus/activities.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/shop_rules.h"
 #include "game/menus/store_and_gifts.h"
@@ -152,8 +154,10 @@ LevelsLayer::LevelsLayer() {
     AddSelector("OnStore", [this](engine::Ref* s) { OnStore(s); });
     AddSelector("OnBack", [this](engine::Ref* s) { OnBack(s); });
     AddSelector("OnCallPhone", [this](engine::Ref* s) { OnCallPhone(s); });
-    AddSelector("OnActivity", [](engine::Ref*) { GameApp::AudioPlayEffect("SoundEffect/click.mp3"); });
-    AddSelector("OnCj", [](engine::Ref*) { GameApp::AudioPlayEffect("SoundEffect/click.mp3"); });
+    // --- activity screen hooks (main menu and activities owner) ---
+    AddSelector("OnActivity", [this](engine::Ref*) { OpenActivity(0); });
+    AddSelector("OnCj", [this](engine::Ref*) { OpenActivity(1); });
+    // --- end of the activity screen hooks ---
 }
 
 LevelsLayer::~LevelsLayer() {
@@ -601,16 +605,8 @@ void LevelsLayer::ShowRedTips() {
     const bool daily = time.empty() || today - util::DayOrdinal(time) == 1;
     const std::string flip = GameApp::LoadDayFlip();
     const bool freeFlip = flip.empty() || today > util::DayOrdinal(flip);
-    // Any complete and unclaimed achievement lights the dot. The boss achievements (ids 5..9) are
-    // complete once their boss level has a grade; the counted ones need the achievement table's
-    // targets, which come with the activity screen.
-    bool achieve = false;
-    static const int bossOf[5] = {5, 11, 17, 23, 29};
-    for (const auto& [id, record] : ItemsConfigs::GetInstance()->AchieveTable()) {
-        const int i = static_cast<int>(id) - 1;
-        if (i < 0 || i >= GameApp::kAchieveSlots || id < 5 || id > 9) continue;
-        if (GameApp::s_LevelStar[bossOf[id - 5]] > 0 && GameApp::s_Achieve[i] != 1) achieve = true;
-    }
+    // --- activity screen hook: every complete achievement counts (main menu and activities owner) ---
+    const bool achieve = AchieveAdd::HasUnclaimed();
     if (engine::Node* dot = getChildByTag(kAchieveDotTag)) dot->setVisible(achieve);
     if (engine::Node* dot = getChildByTag(kActivityDotTag)) dot->setVisible(achieve || daily || freeFlip);
 }
@@ -768,6 +764,24 @@ void LevelsLayer::OnBack(engine::Ref*) {
     scheduleOnce(
         "back", [](float) { ccbLoginMenu::CreateScene(); }, 0.5f);
 }
+
+// --- activity screen hook (main menu and activities owner) ---
+void LevelsLayer::OpenActivity(int tab) {
+    if (isactivity) return;
+    GameApp::AudioPlayEffect("SoundEffect/click.mp3");
+    ActivityLayer* activity = CMainMenu::GetMenuActivity();
+    if (!activity) {
+        engine::RefPtr<ActivityLayer> created = CMainMenu::CreateMenuActivity();
+        if (engine::Scene* scene = engine::director().runningScene()) scene->addChild(created, 0);
+        activity = created.get();
+    }
+    if (!activity || !activity->parent()) return;
+    isactivity = true;
+    activity->parent()->reorderChild(activity, 5);
+    activity->Appear();
+    if (tab > 0) activity->SelectTab(tab);
+}
+// --- end of the activity screen hook ---
 
 void LevelsLayer::OnCallPhone(engine::Ref*) {
     if (isactivity) return;
