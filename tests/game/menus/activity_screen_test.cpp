@@ -151,8 +151,13 @@ TEST_F(ActivityScreenTest, ACompleteAchievementIsClaimedOnceWithItsOverlayAndThe
     EXPECT_EQ(a->getChildByTag(ActivityLayer::kOverlayTag), nullptr);
     EXPECT_FALSE(a->ClaimAchievement(2));
     EXPECT_EQ(GameApp::s_Medal, medals + reward);
+    // The level map's achievement dot follows the same rule.
+    engine::Node* mapDot = CMainMenu::GetMenuMain()->getChildByTag(LevelsLayer::kAchieveDotTag);
+    ASSERT_NE(mapDot, nullptr);
+    EXPECT_TRUE(mapDot->isVisible());
     Tap(a->ClaimButton(1));
     EXPECT_FALSE(dot->isVisible());
+    EXPECT_FALSE(mapDot->isVisible());
 }
 
 TEST_F(ActivityScreenTest, TheWheelSpinsFreeThenForTenMedalsAndStopsWhereThePrizeIs) {
