@@ -339,7 +339,7 @@ void ActivityLayer::ShowAchieve() {
         container->addChild(row, 0, static_cast<int>(id));
 
         engine::RefPtr<engine::ImageItem> claim =
-            MakeImageItem("active/button_lqan2.png", "active/button_lqan2.png", {100, 40});
+            MakeImageItem("active/button_lqan2.png", "active/button_lqan2.png", {70, 32});
         claim->setPosition(10 + iconRight + 70, (n - i) * kRowHeight - 27);
         const int claimId = static_cast<int>(id);
         claim->setHandler([this, claimId](engine::Ref*) { ClaimAchievement(claimId); });
@@ -484,18 +484,23 @@ void ActivityLayer::ShowDaily() {
         if (engine::TextLabel* text = LabelOf(day, 2)) text->setText(DailyRewardText(i));
     }
     RestartCycleIfDue();
-    for (int i = 0; i < 7; ++i) SetDailyLook(i, RowLook(i, last));
+    // A closed day up to the last claim is one claimed in the cycle shown; the others are closed
+    // because the cycle has not reached them.
+    for (int i = 0; i < 7; ++i) SetDailyLook(i, RowLook(i, last), i <= last);
     ShowDailyTips();
 }
 
-void ActivityLayer::SetDailyLook(int i, DailyLook look) {
+void ActivityLayer::SetDailyLook(int i, DailyLook look, bool claimed) {
     m_rows[i] = look;
     engine::Node* page = Page(kDailyPageTag);
     auto* day = page ? dynamic_cast<engine::Sprite*>(page->getChildByTag(i)) : nullptr;
     if (!day) return;
     const bool available = look == kDailyAvailable;
     day->setImage(available ? "active/daily/button_qdan2.png" : "active/daily/button_qdan1.png");
-    if (engine::Node* mark = day->getChildByTag(6)) mark->setVisible(look == kDailyClosed);
+    const bool claimedMark = look == kDailyClosed && claimed;
+    if (engine::Node* mark = day->getChildByTag(6)) mark->setVisible(claimedMark);
+    const uint8_t shade = look == kDailyClosed && !claimed ? 140 : 255;
+    day->setColor({shade, shade, shade});
     if (available)
         if (engine::Node* glow = page->getChildByTag(kDailyGlowTag)) {
             glow->setPosition(day->position());
@@ -506,7 +511,7 @@ void ActivityLayer::SetDailyLook(int i, DailyLook look) {
 void ActivityLayer::ClickDaily(int day) {
     if (!ClaimDaily(day)) return;  // refused: nothing happens
     GameApp::AudioPlayEffect(kClick);
-    SetDailyLook(day, kDailyClosed);
+    SetDailyLook(day, kDailyClosed, true);
     if (engine::Node* page = Page(kDailyPageTag)) page->removeChildByTag(kDailyGlowTag);
     ShowDailyTips();
 }
@@ -569,6 +574,7 @@ void ActivityLayer::ShowRanking() {
         }
         m_nameField->setString(m_name);
     }
+    view->setContentOffset(view->minContainerOffset());  // the top of the list: rank 1
 }
 
 void ActivityLayer::InputName(engine::Ref*) {

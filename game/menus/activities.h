@@ -166,7 +166,7 @@ class ActivityLayer : public MenuLayoutLayer {
     engine::Node* Cell(int i) const;
     void SetButtonsEnabled(bool on);
     void HideHighlights();
-    void SetDailyLook(int i, DailyLook look);
+    void SetDailyLook(int i, DailyLook look, bool claimed);
     engine::Node* AddOverlay();
     // The running highlight: one step, the spin's start and end.
     void StartSpin(float delay);
