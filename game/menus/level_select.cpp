@@ -19,6 +19,7 @@
 #include "game/app/pay_service.h"
 #include "game/data/items_configs.h"
 #include "game/menus/achievements.h"
+#include "game/menus/activities.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/shop_rules.h"
 #include "game/menus/store_and_gifts.h"
@@ -154,8 +155,10 @@ LevelsLayer::LevelsLayer() {
     AddSelector("OnStore", [this](engine::Ref* s) { OnStore(s); });
     AddSelector("OnBack", [this](engine::Ref* s) { OnBack(s); });
     AddSelector("OnCallPhone", [this](engine::Ref* s) { OnCallPhone(s); });
-    AddSelector("OnActivity", [](engine::Ref*) { GameApp::AudioPlayEffect("SoundEffect/click.mp3"); });
-    AddSelector("OnCj", [](engine::Ref*) { GameApp::AudioPlayEffect("SoundEffect/click.mp3"); });
+    // --- activity screen hooks (main menu and activities owner) ---
+    AddSelector("OnActivity", [this](engine::Ref*) { OpenActivity(0); });
+    AddSelector("OnCj", [this](engine::Ref*) { OpenActivity(1); });
+    // --- end of the activity screen hooks ---
 }
 
 LevelsLayer::~LevelsLayer() {
@@ -641,6 +644,24 @@ void LevelsLayer::OnBack(engine::Ref*) {
     scheduleOnce(
         "back", [](float) { ccbLoginMenu::CreateScene(); }, 0.5f);
 }
+
+// --- activity screen hook (main menu and activities owner) ---
+void LevelsLayer::OpenActivity(int tab) {
+    if (isactivity) return;
+    GameApp::AudioPlayEffect("SoundEffect/click.mp3");
+    ActivityLayer* activity = CMainMenu::GetMenuActivity();
+    if (!activity) {
+        engine::RefPtr<ActivityLayer> created = CMainMenu::CreateMenuActivity();
+        if (engine::Scene* scene = engine::director().runningScene()) scene->addChild(created, 0);
+        activity = created.get();
+    }
+    if (!activity || !activity->parent()) return;
+    isactivity = true;
+    activity->parent()->reorderChild(activity, 5);
+    activity->Appear();
+    if (tab > 0) activity->SelectTab(tab);
+}
+// --- end of the activity screen hook ---
 
 void LevelsLayer::OnCallPhone(engine::Ref*) {
     if (isactivity) return;

@@ -133,6 +133,12 @@ std::vector<AssetReference> GameAssetReferences() {
         add("tu/unlock/" + std::to_string(w) + ".png", "game/menus/level_select.cpp: skill icon");
         add("tu3/qiang/skill/" + std::to_string(w) + ".png", "game/menus/weapon_shop.cpp: skill picture");
     }
+    // The activity screen: the ranking's medals of ranks 1..3 and the sign-in highlight's frames
+    // (activities.cpp).
+    for (int rank = 1; rank <= 3; ++rank)
+        add("active/ranking/img_phmc" + std::to_string(rank) + ".png", "game/menus/activities.cpp: ranking");
+    for (int i = 1; i <= 4; ++i)
+        add("active/action/" + std::to_string(i) + ".png", "game/menus/activities.cpp: sign-in highlight");
     return refs;
 }
 

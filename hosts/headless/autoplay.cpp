@@ -33,6 +33,8 @@ constexpr int kRefireFrames = 30;
 constexpr int kStallFrames = 420, kPressOnFrames = 300;
 // Frames a short press (a grenade, a heal, a jump, a turn) is held.
 constexpr int kShortPress = 3;
+// Frames between two taps on the victory's card flip.
+constexpr int kFlipTapGap = 10;
 
 float Num(const nlohmann::json& j, const char* key, float fallback = 0) {
     auto it = j.find(key);
@@ -77,6 +79,27 @@ void AutoplayBot::NoteEnd(int frame, const nlohmann::json& battle, bool won) {
     outcome_.grade = Text(hud, "grade");
 }
 
+void AutoplayBot::TapCardFlip(BotInput& in, int frame, const nlohmann::json& flip) {
+    // A card as soon as one may be taken (the first: the bot has no favourite), then, once every
+    // card has turned, the button that goes on to the result (the lower one, clear of the HUD).
+    if (frame - flipTapAt_ < kFlipTapGap) return;
+    const nlohmann::json* rect = nullptr;
+    auto rectOf = [](const nlohmann::json& list, size_t i) -> const nlohmann::json* {
+        if (!list.is_array() || list.size() <= i || !list[i].contains("rect")) return nullptr;
+        const nlohmann::json& r = list[i]["rect"];
+        return r.is_array() && r.size() == 4 ? &r : nullptr;
+    };
+    if (Flag(flip, "touchAllowed") && flip.contains("cards")) {
+        rect = rectOf(flip["cards"], 0);
+    } else if (Flag(flip, "buttonsEnabled") && flip.contains("buttons")) {
+        rect = rectOf(flip["buttons"], flip["buttons"].size() > 1 ? 1 : 0);
+    }
+    if (!rect) return;
+    flipTapAt_ = frame;
+    in.tap = engine::Vec2{(*rect)[0].get<float>() + (*rect)[2].get<float>() / 2,
+                          (*rect)[1].get<float>() + (*rect)[3].get<float>() / 2};
+}
+
 BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     BotInput in;
     if (outcome_.finished) return in;
@@ -104,6 +127,14 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     if (!result.empty() || tutorialWon) {
         for (size_t i = 0; i < 10; ++i) Hold(in, static_cast<ControlKey>(i), false);
         NoteEnd(frame, battle, result == "win" || tutorialWon);
+        return in;
+    }
+
+    // The victory's card flip (before the result shows): the bot's own step, below.
+    if (hud.contains("cardFlip") && hud["cardFlip"].is_object()) {
+        for (size_t i = 0; i < 10; ++i) Hold(in, static_cast<ControlKey>(i), false);
+        releases_.clear();
+        TapCardFlip(in, frame, hud["cardFlip"]);
         return in;
     }
 
