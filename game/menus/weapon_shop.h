@@ -80,6 +80,8 @@ class NewShop : public MenuLayoutLayer {
     static float MoneyScale(int balance);
     /// The dump's view of the shop.
     nlohmann::json Describe() const;
+    // Hook of the store and the gift offers: the money labels again after a purchase made over the shop.
+    void UpdateMoney() { ShowMoney(); }
 
     void BuildWithoutLayout() override;
     void onLayoutLoaded() override;
