@@ -7,6 +7,7 @@
 #include "game/battle/game_controler.h"
 #include "game/battle/weapons.h"
 #include "game/data/resource_catalogue.h"
+#include "game/menus/store_and_gifts.h"
 
 namespace hosts {
 
@@ -110,6 +111,14 @@ std::vector<AssetReference> GameAssetReferences() {
     }
     for (int i = 0; i <= 5; ++i)
         add("sell/8/" + std::to_string(i) + ".png", "game/battle/results.cpp: revive countdown");
+    // The store's pack page and the gift offers (game/menus/store_and_gifts.cpp): each pack's
+    // weapon name, the digit strips of the money, damage and bonus labels, the newcomer titles.
+    for (int k = 0; k < gifts::kPacks; ++k)
+        add("shop/name/unlockname/" + std::to_string(gifts::PackAt(k).weapon) + ".png",
+            "game/menus/store_and_gifts.cpp: pack " + std::to_string(k));
+    for (const char* name : {"shop/img_sz16.png", "tu/unlock/img_lbsz1.png", "gift/img_lbsz0.png",
+                             "gift/img_mflbbt.png", "gift/img_lbxslb.png"})
+        add(name, "game/menus/store_and_gifts.cpp");
     return refs;
 }
 
