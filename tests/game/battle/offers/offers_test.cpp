@@ -199,6 +199,25 @@ TEST_F(OffersTest, TheTutorialsNewcomerGiftDoesNotMarkTheLevelMapsGift) {
     EXPECT_FALSE(c->m_bPaused);
 }
 
+TEST_F(OffersTest, AnOfferWhoseBattleIsGoneFreezesNoOtherBattle) {
+    CGameControler* first = Start(2);
+    engine::RefPtr<GiftLayer> gift = MenuLayoutLayer::Load<GiftLayer>("gift.ccbi", "GiftLayer");
+    gift->SetControler(first);
+    EXPECT_EQ(gift->Controler(), first);
+    CGameControler* second = Start(4);  // the first battle's scene is gone
+    ASSERT_EQ(CGameControler::GetGameControler(), second);
+    EXPECT_EQ(gift->Controler(), nullptr);
+    GameApp::s_Medal = 66;
+    const int skill = second->m_iSkillItems;
+    gift->ShowDjGift(1);
+    EXPECT_FALSE(second->m_bPaused);
+    EXPECT_EQ(second->m_pGiftLayer->OpenPanel(), "") << "the live battle's own gift layer stays shut";
+    gift->OnDjGet(nullptr);
+    EXPECT_EQ(GameApp::s_Medal, 0) << "the offer itself still works";
+    EXPECT_EQ(second->m_iSkillItems, skill) << "and leaves the other battle alone";
+    EXPECT_FALSE(second->m_bPaused);
+}
+
 TEST_F(OffersTest, TheStoreInBattleSellsThePackAndTheGoodsAndResumes) {
     GameApp::s_Medal = 300;
     CGameControler* c = Start(2);
