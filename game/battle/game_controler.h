@@ -721,6 +721,20 @@ class CGameControler : public engine::Layer {
     engine::Node* m_pKeyTip = nullptr;         ///< the door's "three keys" hint (controller)
     engine::Node* m_pPrisonEffect = nullptr;   ///< the prison particles over the hero (tile map)
 
+    // In-battle store and gift offers (game/menus/store_and_gifts_battle.cpp): the offers the battle
+    // raises on its gift layer and the single-item price box that follows a declined one.
+    static constexpr int kPriceBoxTag = 99999;  ///< the single-item price box (z 100)
+    void ShowDjGift();                          ///< the item gift on the battle's gift layer
+    void ShowBjGift();                          ///< the bundle gift on the battle's gift layer
+    void ShowWqGift(int mode);  ///< the weapon gift of the level's lent gun, unless it is owned
+    void ShowNewGift();         ///< the newcomer gift of the tutorial
+    /// An item button pressed with nothing left (type 1 grenade, 2 skill item, 3 invincibility,
+    /// 4 heal box): the battle's count goes into the profile, itemtype is set, the offer opens.
+    void RaiseItemOffer(int type);
+    void BuyTips(int type);             ///< the price box of one item type (1..4; anything else: nothing)
+    void BuyItemCallBack();             ///< its OK: the medals paid, the items added, the battle resumed
+    nlohmann::json OffersJson() const;  ///< the open store, offer and price box for the dump
+
   private:
     CGameControler();
     static CGameControler* s_pGameControler;

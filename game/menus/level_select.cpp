@@ -14,6 +14,7 @@
 #include "engine/nodes/scroll_view.h"
 #include "engine/nodes/sprite.h"
 #include "engine/nodes/text_label.h"
+#include "engine/platform/random.h"
 #include "game/app/game_app.h"
 #include "game/app/menu_scene.h"
 #include "game/app/pay_service.h"
@@ -306,7 +307,18 @@ void LevelsLayer::LevelsGiftCallBack(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (!node) return;
     GameApp::AudioPlayEffect("SoundEffect/click.mp3");
-    if (GiftLayer* gifts = CMainMenu::GetMenuGift()) gifts->Appear();
+    // The gift offers: this level's gift (the button's tag is its level).
+    if (GiftLayer* gifts = CMainMenu::GetMenuGift()) {
+        const int gift = LevelGift(node->tag());
+        if (gift == 1)
+            gifts->ShowNewGift(1);
+        else if (gift == 2)
+            gifts->ShowDjGift(1);
+        else if (gift == 3)
+            gifts->ShowBjGift(1);
+        else if (gift >= 100)
+            gifts->ShowWqGiftById(gift - 100, 0);
+    }
 }
 
 void LevelsLayer::ClickLevels(engine::Ref* sender) {
@@ -473,6 +485,10 @@ void LevelsLayer::Appear() {
     shop::ClampProfile();
     RunTimeline("ShowTimeline");
     initMap();
+    // The random gift offer, one time in two once the tutorial and both feature guides are done.
+    if (!gifts::TutorialRuns() && GameApp::up_function == 2 && GameApp::health_function == 2 &&
+        engine::randomInt() % 2 == 1)
+        if (GiftLayer* offers = CMainMenu::GetMenuGift()) offers->ShowGift();
     ShowRedTips();
     m_pending.clear();
     m_next = 0;

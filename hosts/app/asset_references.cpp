@@ -7,6 +7,7 @@
 #include "game/battle/game_controler.h"
 #include "game/battle/weapons.h"
 #include "game/data/resource_catalogue.h"
+#include "game/menus/store_and_gifts.h"
 
 namespace hosts {
 
@@ -139,6 +140,14 @@ std::vector<AssetReference> GameAssetReferences() {
         add("active/ranking/img_phmc" + std::to_string(rank) + ".png", "game/menus/activities.cpp: ranking");
     for (int i = 1; i <= 4; ++i)
         add("active/action/" + std::to_string(i) + ".png", "game/menus/activities.cpp: sign-in highlight");
+    // The store's pack page and the gift offers (game/menus/store_and_gifts.cpp): each pack's
+    // weapon name, the digit strips of the money, damage and bonus labels, the newcomer titles.
+    for (int k = 0; k < gifts::kPacks; ++k)
+        add("shop/name/unlockname/" + std::to_string(gifts::PackAt(k).weapon) + ".png",
+            "game/menus/store_and_gifts.cpp: pack " + std::to_string(k));
+    for (const char* name : {"shop/img_sz16.png", "tu/unlock/img_lbsz1.png", "gift/img_lbsz0.png",
+                             "gift/img_mflbbt.png", "gift/img_lbxslb.png"})
+        add(name, "game/menus/store_and_gifts.cpp");
     return refs;
 }
 

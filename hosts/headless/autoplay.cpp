@@ -35,6 +35,8 @@ constexpr int kStallFrames = 420, kPressOnFrames = 300;
 constexpr int kShortPress = 3;
 // Frames between two taps on the victory's card flip.
 constexpr int kFlipTapGap = 10;
+// Frames between two taps on an open offer (it grows in for 0.3 s).
+constexpr int kOfferTapGap = 20;
 
 float Num(const nlohmann::json& j, const char* key, float fallback = 0) {
     auto it = j.find(key);
@@ -47,6 +49,24 @@ bool Flag(const nlohmann::json& j, const char* key) {
 std::string Text(const nlohmann::json& j, const char* key) {
     auto it = j.find(key);
     return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// Where to tap to answer an open offer: the newcomer gift is taken (it is free, and in the
+// tutorial it has no close button), a picked-up gun is tried, any other offer is closed, and so is
+// the price box that follows a declined one. False when nothing is open.
+bool OfferTap(const nlohmann::json& offers, engine::Vec2& at) {
+    auto point = [&](const nlohmann::json& j, const char* key) {
+        auto it = j.find(key);
+        if (it == j.end() || !it->is_array() || it->size() != 2) return false;
+        at = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+        return true;
+    };
+    if (auto box = offers.find("priceBox"); box != offers.end() && box->is_object())
+        return point(*box, "closeButton");
+    auto gift = offers.find("gift");
+    if (gift == offers.end() || !gift->is_object() || Text(*gift, "panel").empty()) return false;
+    if (Text(*gift, "panel") == "newcomer") return point(*gift, "getButton");
+    return point(*gift, "tryButton") || point(*gift, "closeButton");
 }
 
 }  // namespace
@@ -156,6 +176,20 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
             in.tap = kDialogueTap;
         }
         return in;
+    }
+
+    // A gift offer or the single-item price box freezes the battle: answer it (the store and the
+    // gift offers).
+    if (battle.contains("offers")) {
+        engine::Vec2 at;
+        if (OfferTap(battle["offers"], at)) {
+            for (ControlKey k : {ControlKey::Left, ControlKey::Right, ControlKey::Fire}) Hold(in, k, false);
+            if (frame - offerTapAt_ >= kOfferTapGap) {
+                offerTapAt_ = frame;
+                in.tap = at;
+            }
+            return in;
+        }
     }
 
     if (Flag(hud, "reviveDialog")) {
