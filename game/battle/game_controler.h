@@ -327,6 +327,10 @@ class CGameControler : public engine::Layer {
     void BossBox();         ///< one frame of the reward box rain
     void BossMovie(float);  ///< the end of the boss entrance
     void BossPartHit(MonsterInfomation& m, int damage);  ///< kind 8: a hit on its nearest standing part
+    nlohmann::json BossSkillsToJson() const;  ///< skill energy, the strike's state, the dials, boss effects
+    void BossMonstersLeaveSet();              ///< every monster's bodies leave the hero's monster set
+    void BossEffectsClear();                  ///< takes the bosses' beams, laser and prison away
+    void BossPrisonStep();  ///< counts the prison of kind 8's beam down and lets the hero go
     // hud.cpp
     void CheckBooldTips();       ///< removes the low-health warning once health is above 25
     void ShowScore();            ///< every-frame HUD refresh
@@ -704,9 +708,12 @@ class CGameControler : public engine::Layer {
     int m_iBestCombo = 0;   ///< longest combo run of the battle
     int m_iStars = 0;       ///< targets met
     // Bosses (bosses.cpp): the reward box rain after a boss's death.
-    bool m_bBossBoxDone = false;              ///< the reward layout has ended: the battle is won
-    int m_iBoxesLanded = 0;                   ///< reward boxes landed as scene objects
-    engine::Node* m_pBossBoxLayer = nullptr;  ///< the reward layout "26.ccbi" (a child), or null
+    bool m_bBossBoxDone = false;                     ///< the reward layout has ended: the battle is won
+    int m_iBoxesLanded = 0;                          ///< reward boxes landed as scene objects
+    engine::Node* m_pBossBoxLayer = nullptr;         ///< the reward layout "26.ccbi" (a child), or null
+    engine::RefPtr<engine::Node> m_pBeamEffects[3];  ///< kind 8's beams by part (tile map), held while shown
+    engine::RefPtr<engine::Node> m_pLaser;           ///< kind 17's laser (tile map), held while shown
+    int m_iBossPrisonFrames = 0;                     ///< frames left of the prison of kind 8's beam
     // Skills (skills.cpp): the skill item's sequence.
     bool m_bSkillIntro = false;     ///< the skill item's intro runs (the battle is paused)
     bool m_bStrikeRunning = false;  ///< the strike's marks stand: a new strike is refused
