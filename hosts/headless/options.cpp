@@ -90,6 +90,11 @@ std::string usageText() {
            "                         closes after N frames, default: when it is closed)\n"
            "  --dump FILE            write the state as JSON at the end (the window: when it closes)\n"
            " headless only:\n"
+           "  --autoplay-report      the bot plays every battle (tutorial, 0-29 normal, 0-29 hell) in\n"
+           "                         order on one profile that spends its gold before each battle, and\n"
+           "                         prints a table (docs/levels.md has the rule); with --seed and\n"
+           "                         --start-time (default 1 and 2026-12-23T10:00) for every battle\n"
+           "  --report-file FILE     also write the table into FILE between its autoplay-report marks\n"
            "  --input FILE           input script (docs/formats/input-script.md)\n"
            "  --screenshot F:FILE    write a PNG after frame F (repeatable)\n"
            "  --debug-overlay        screenshots show every node's box and name and the map's objects\n"
@@ -178,6 +183,11 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (!v) return fail("--frames: '" + value + "' is not a number from 0 to 100000000");
             o.frames = static_cast<int>(*v);
             framesGiven = true;
+        } else if (arg == "--autoplay-report") {
+            if (!flag(o.autoplayReport)) return fail("--autoplay-report takes no value");
+        } else if (arg == "--report-file") {
+            if (!takeValue("FILE") || value.empty()) return fail("--report-file needs a file");
+            o.reportFile = value;
         } else if (arg == "--record") {
             if (!takeValue("FILE") || value.empty()) return fail("--record needs a file");
             o.recordFile = value;
@@ -230,6 +240,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         return out;
     }
     if (difficultyGiven && o.level == -1000) return fail("--difficulty needs --level");
+    if (o.autoplayReport && !o.headless) return fail("--autoplay-report needs --headless");
+    if (!o.reportFile.empty() && !o.autoplayReport) return fail("--report-file needs --autoplay-report");
+    if (o.autoplayReport && o.level != -1000) return fail("--autoplay-report plays every level (no --level)");
     if (o.headless && !o.recordFile.empty())
         return fail("--record records the window (a headless run is scripted already)");
     if (!o.headless && !o.checkAssets && !o.dumpConfig) {
