@@ -69,6 +69,7 @@ class AutoplayBot {
     int lastX_ = 0, lastXFrame_ = 0;
     float groundY_ = 0;
     int healAt_ = -100000, grenadeAt_ = -100000, jumpAt_ = -100000, reviveAt_ = -100000, turnAt_ = -100000;
+    int specialAt_ = -100000, skillAt_ = -100000, nohurtAt_ = -100000;
     int secondJumpAt_ = -1;
     int storyTapAt_ = -100000;
     int fireSince_ = 0;  ///< since when the trigger is held without a shot
