@@ -49,6 +49,7 @@ struct MonsterObject;
 struct ItemObject;
 struct BoxDown;
 struct MapObject;
+struct MapObjectRef;
 
 /// Tags and z-orders the battle gives its layers and overlays (children of the scene or the controller).
 enum BattleTag {
@@ -282,6 +283,12 @@ class CGameControler : public engine::Layer {
     void LightOilcan(MapObject& o);
     /// The explosion at the end of an oil can's burning (a blast on the attack list).
     void OilcanBomb(engine::Node* node);
+    /// The end of a vent's puff: the vent sleeps until its next one.
+    void CallBackGasOver(engine::Node* node, MapObjectRef object);
+    /// The end of a drip's splash: the drip goes back to its start height and sleeps.
+    void CallBackDropOver(engine::Node* node, MapObjectRef object);
+    /// The record whose main picture `node` is, if `object` still names it (else null).
+    MapObject* AnimatedObject(engine::Node* node, MapObjectRef object);
     void KeyTip();               ///< removes the key hint
     void CreateInPrisonPlist();  ///< the prison particles over the hero (once at a time)
     void CallBackInPrison();     ///< removes them

@@ -234,13 +234,9 @@ void CGameControler::WakeObject(MapObject& o) {
             if (engine::Sprite* gas =
                     AddSprite(world, "Animation/poisongas/1.png", {o.x, o.y}, {0.5f, 0.12f}, 4)) {
                 o.state1 = gas;
-                MapObject* self = &o;
+                const MapObjectRef self = m_pFrontground->RefOf(o);
                 common::RunNewAnimation(gas, "Animation/poisongas/", 6, {0, 0, 201, 342}, false, false, 0.1f,
-                                        [self](engine::Node*) {
-                                            RemoveNode(self->state1);
-                                            self->flag1 = false;
-                                            self->amount = 0;
-                                        });
+                                        [this, self](engine::Node* n) { CallBackGasOver(n, self); });
             }
             break;
         case 15: {  // key: only the three drawn numbers show
@@ -427,6 +423,30 @@ void CGameControler::OilcanBomb(engine::Node* node) {
     }
 }
 
+// The end of an animation finds its record again by its place in the list; a record read again
+// or dropped meanwhile (its pictures went with it) is left alone.
+MapObject* CGameControler::AnimatedObject(engine::Node* node, MapObjectRef object) {
+    MapObject* o = m_pFrontground ? m_pFrontground->Find(object) : nullptr;
+    return o && o->state1 == node ? o : nullptr;
+}
+
+void CGameControler::CallBackGasOver(engine::Node* node, MapObjectRef object) {
+    MapObject* o = AnimatedObject(node, object);
+    if (!o) return;
+    RemoveNode(o->state1);
+    o->flag1 = false;
+    o->amount = 0;
+}
+
+void CGameControler::CallBackDropOver(engine::Node* node, MapObjectRef object) {
+    MapObject* o = AnimatedObject(node, object);
+    if (!o) return;
+    RemoveNode(o->state1);
+    o->flag1 = o->flag2 = false;
+    o->amount = 0;
+    o->y = o->value2;
+}
+
 void CGameControler::KeyTip() {
     RemoveNode(m_pKeyTip);
 }
@@ -600,14 +620,9 @@ void CGameControler::RunObject(MapObject& o) {
                 if (auto* s = dynamic_cast<engine::Sprite*>(o.state1)) {
                     s->stopAllActions();
                     s->setPositionY(o.y);
-                    MapObject* self = &o;
+                    const MapObjectRef self = m_pFrontground->RefOf(o);
                     common::RunNewAnimation(s, "Animation/drops/b", 6, {}, false, false, 0.05f,
-                                            [self](engine::Node*) {
-                                                RemoveNode(self->state1);
-                                                self->flag1 = self->flag2 = false;
-                                                self->amount = 0;
-                                                self->y = self->value2;
-                                            });
+                                            [this, self](engine::Node* n) { CallBackDropOver(n, self); });
                 }
             } else if (o.y < -10) {
                 RemoveNode(o.state1);

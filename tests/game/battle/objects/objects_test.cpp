@@ -530,3 +530,61 @@ TEST_F(ObjectTest, TheFishWaits100FramesThen300AfterEachJumpAnd1000AfterAStun) {
     EXPECT_FALSE(fish.flag3);
     EXPECT_EQ(fish.index, 1000);
 }
+
+// A puff or a splash ends by an action callback some frames later. It must find its own record
+// then, though the list may have grown (boxes landing move the records) or been read again.
+TEST_F(ObjectTest, PuffsAndSplashesEndOnTheirOwnRecordsWhateverHappensToTheList) {
+    CGameControler* c = With({Object(8, 100, 40), Object(7, 400, 300, {{"max", "40"}})});
+    auto vent = [&]() -> MapObject& { return Objects()[0]; };
+    auto drip = [&]() -> MapObject& { return Objects()[1]; };
+    auto runUntil = [&](auto done) {
+        for (int i = 0; i < 600 && !done(); ++i) {
+            h.step();
+            c->ObjectRun();
+        }
+        ASSERT_TRUE(done());
+    };
+    auto growTheList = [&] {
+        MapObject box;
+        box.id = 1;
+        box.x = 5000;
+        for (int i = 0; i < 64; ++i) Objects().push_back(box);  // far away: they stay asleep
+    };
+    // The puff runs while the list grows; it ends on the vent, which sleeps until the next one.
+    runUntil([&] { return vent().state1 != nullptr; });
+    growTheList();
+    runUntil([&] { return !vent().flag1; });
+    EXPECT_EQ(vent().state1, nullptr);
+    EXPECT_LT(vent().amount, 10) << "counting to the next puff";
+    // The same for the drip's splash on its floor: back to its start height.
+    runUntil([&] { return drip().flag2; });
+    growTheList();
+    runUntil([&] { return !drip().flag2; });
+    EXPECT_FLOAT_EQ(drip().y, 300);
+    EXPECT_EQ(drip().state1, nullptr);
+
+    // Read again while a puff runs: the old puff leaves the map with its records, and its end
+    // never touches the new vent.
+    runUntil([&] { return vent().state1 != nullptr; });
+    engine::RefPtr<engine::Node> puff = vent().state1;
+    m_layer->GetMapInfo();
+    ASSERT_EQ(Objects().size(), 2u);
+    EXPECT_EQ(puff->parent(), nullptr) << "no picture left behind on the map";
+    EXPECT_EQ(puff->numberOfRunningActions(), 0);
+    for (int i = 0; i < 60; ++i) {
+        h.step();
+        c->ObjectRun();
+    }
+    EXPECT_EQ(vent().amount, 60) << "the new vent counts on undisturbed";
+
+    // A switch to another map while a puff runs: the pictures go with the old map, the records
+    // are the new map's, and the frames after it run clean.
+    runUntil([&] { return vent().state1 != nullptr; });
+    ASSERT_TRUE(m_layer->ChangeMap("Tile/0_1.tmx"));
+    ASSERT_FALSE(Objects().empty());
+    for (const MapObject& o : Objects()) EXPECT_FALSE(o.state1 || o.state2 || o.state3);
+    for (int i = 0; i < 60; ++i) {
+        h.step();
+        c->ObjectRun();
+    }
+}
