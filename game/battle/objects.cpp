@@ -158,6 +158,18 @@ void CGameControler::WakeObject(MapObject& o) {
             if (o.state1) o.state1->setScale(0.8f);
             break;
         case 16:
+            if (o.solid && !o.flag3 && KeysWithin() < 3) {
+                // Three keys can never be had here (no key numbers drawn, too few keys on the
+                // map): the door would be a wall for ever, so it stays out of the way.
+                o.flag1 = o.flag3 = true;
+                o.solid = false;
+                engine::log(
+                    "battle map %s: door at (%g, %g) needs three keys, and only %d can be found; "
+                    "the door stays open",
+                    MapName().c_str(), o.x, o.y, KeysWithin());
+                break;
+            }
+            o.flag3 = true;  // looked at once
             if (o.solid)
                 picture("Tile/men1.png", {o.x, o.y}, {0, 0}, kObjectZ);
             else
@@ -241,9 +253,7 @@ void CGameControler::WakeObject(MapObject& o) {
             break;
         case 15: {  // key: only the three drawn numbers show
             o.flag1 = true;
-            const bool drawn = o.index != 0 && (o.index == m_iKeyNumbers[0] || o.index == m_iKeyNumbers[1] ||
-                                                o.index == m_iKeyNumbers[2]);
-            if (!drawn) break;
+            if (!IsDrawnKey(o.index)) break;
             picture("Tile/key.png", {o.x, o.y}, {0, 0}, kObjectZ);
             if (o.state1)
                 o.state1->runAction(engine::repeatForever(engine::sequence(
@@ -445,6 +455,19 @@ void CGameControler::CallBackDropOver(engine::Node* node, MapObjectRef object) {
     o->flag1 = o->flag2 = false;
     o->amount = 0;
     o->y = o->value2;
+}
+
+bool CGameControler::IsDrawnKey(int number) const {
+    return number != 0 &&
+           (number == m_iKeyNumbers[0] || number == m_iKeyNumbers[1] || number == m_iKeyNumbers[2]);
+}
+
+int CGameControler::KeysWithin() const {
+    int keys = m_iKeys;
+    if (!m_pFrontground) return keys;
+    for (const MapObject& o : m_pFrontground->GetMapObjects())
+        if (o.id == 15 && IsDrawnKey(o.index) && !(o.flag1 && !o.state1)) ++keys;  // not taken yet
+    return keys;
 }
 
 void CGameControler::KeyTip() {
@@ -904,7 +927,7 @@ nlohmann::json CGameControler::MapObjectsBrief() const {
         else if (o.id == 0 && !o.solid && o.flag3)
             state = "open";
         else if (o.id == 16 && !o.solid)
-            state = "open";
+            state = o.state1 ? "open" : "inert";
         else if (o.id == 14 && o.flag1 && !o.flag2)
             state = "lit";
         else if (o.flag1 && shown)
@@ -913,10 +936,7 @@ nlohmann::json CGameControler::MapObjectsBrief() const {
             // Awake without a picture: used up (broken, picked up, fallen) or never meant to show.
             switch (o.id) {
                 case 15:
-                    state = o.index != 0 && (o.index == m_iKeyNumbers[0] || o.index == m_iKeyNumbers[1] ||
-                                             o.index == m_iKeyNumbers[2])
-                                ? "gone"
-                                : "inert";
+                    state = IsDrawnKey(o.index) ? "gone" : "inert";
                     break;
                 case 1:
                 case 4:
