@@ -15,6 +15,7 @@
 #include "game/battle/game_controler.h"
 #include "game/battle/map_layers.h"
 #include "game/battle/monsters.h"
+#include "game/menus/store_and_gifts.h"
 #include "game/story/plot_layer.h"
 
 namespace {
@@ -81,6 +82,16 @@ TEST_F(BossLevel, TheBruteOfLevel5IsShotDeadAndTheBoxRainEndsInVictory) {
             h.step();
             continue;
         }
+        // A gift offer over the battle: the player closes it, as its close button does.
+        if (GiftLayer* gift = c->m_pGiftLayer; gift && !gift->OpenPanel().empty()) {
+            const std::string panel = gift->OpenPanel();
+            if (panel == "newcomer") gift->OnNewClose(nullptr);
+            if (panel == "item") gift->OnDjClose(nullptr);
+            if (panel == "bundle") gift->OnBjClose(nullptr);
+            if (panel == "weapon") gift->OnWqClose(nullptr);
+            h.step();
+            continue;
+        }
         // The trigger stays held; a press the battle let go of (the boss entrance does) is made
         // again, as a thumb would.
         if (fireHeld && !c->m_bFiring && !c->m_bReloading && frame % 20 == 0) {
@@ -128,8 +139,7 @@ TEST_F(BossLevel, TheBruteOfLevel5IsShotDeadAndTheBoxRainEndsInVictory) {
     EXPECT_EQ(c->m_iBoxesLanded, 16);
     ASSERT_EQ(c->m_iWinCalls, 1) << "hp " << c->m_iHp << ", boss box " << c->m_bBossBoxOpen;
     EXPECT_EQ(c->m_iLoseCalls, 0);
-    h.step(120);
-    EXPECT_EQ(c->HudToJson().at("resultLayer"), "win");
+    EXPECT_TRUE(c->m_bBattleEnded);  // the result screen itself: BossLevelRun, through the program
 }
 
 }  // namespace
