@@ -536,6 +536,14 @@ TEST_F(BossTest, BossesInTheWrongPlaceOrWithoutPartsStillEndTheBattle) {
     EXPECT_EQ(c->m_fRightLimit, 0) << "the siege boss's limit went with it";
     h.step(bosses::kBoxRainFirst - bosses::kBoxRainLast + 200);
     EXPECT_EQ(c->m_iWinCalls, 1);
+
+    // A boss whose own body is missing from its armature file can still be killed.
+    CGameControler* again = Start(6);
+    MonsterInfomation* bodiless = Put(again, 13, 600);
+    bodiless->armature->removeFromParent(true);
+    bodiless->armature.reset();
+    Kill(again, bodiless);
+    EXPECT_TRUE(again->m_bBossBoxOpen);
 }
 
 }  // namespace
