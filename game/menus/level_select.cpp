@@ -778,6 +778,8 @@ void LevelsLayer::OpenActivity(int tab) {
     if (!activity || !activity->parent()) return;
     isactivity = true;
     activity->parent()->reorderChild(activity, 5);
+    // The screen covers the map; hidden, the map's buttons cannot take touches meant for it.
+    setVisible(false);
     activity->Appear();
     if (tab > 0) activity->SelectTab(tab);
 }

@@ -15,6 +15,7 @@
 #include "game/menus/achievements.h"
 #include "game/menus/activities.h"
 #include "game/menus/level_select.h"
+#include "game/menus/store_and_gifts.h"
 #include "game/ui/system_message.h"
 #include "game/ui/util.h"
 #include "tests/game/app/app_fixture.h"
@@ -100,6 +101,7 @@ TEST_F(ActivityScreenTest, TheMapOpensItOnTheWheelAndTheTabsShowOnePageEach) {
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(a->isVisible());
     EXPECT_TRUE(LevelsLayer::isactivity);
+    EXPECT_FALSE(CMainMenu::GetMenuMain()->isVisible()) << "the covered map takes no touches";
     EXPECT_EQ(a->Tab(), 2);
     EXPECT_EQ(a->Wheel().Cells().size(), 12u);
     EXPECT_EQ(WheelPrice(a), LanguageText(1019)) << "the first spin of the day is free";
@@ -110,11 +112,23 @@ TEST_F(ActivityScreenTest, TheMapOpensItOnTheWheelAndTheTabsShowOnePageEach) {
             EXPECT_EQ(a->getChildByTag(2 + page)->isVisible(), page == tab)
                 << "tab " << tab << " page " << page;
     }
+    // The store opens over it; meanwhile presses reaching the screen do nothing.
+    Tap(engine::Harness::find(a, {10, 2}));
+    StoreLayer* store = CMainMenu::GetMenuStore();
+    ASSERT_TRUE(store->isVisible());
+    EXPECT_TRUE(LevelsLayer::isstore);
+    a->resolveSelector("ChangeClick")(TabButton(a, 4));
+    EXPECT_EQ(a->Tab(), 2);
+    store->OnBack(nullptr);
+    Tap(TabButton(a, 4));
+    EXPECT_EQ(a->Tab(), 4) << "the screen works again once the store is closed";
+    Tap(TabButton(a, 2));
     // While the screen is open the map's buttons are ignored; back clears that and hides it.
     Tap(engine::Harness::find(a, {10, 1}));
     h.stepSeconds(0.3f);
     EXPECT_FALSE(a->isVisible());
     EXPECT_FALSE(LevelsLayer::isactivity);
+    EXPECT_TRUE(CMainMenu::GetMenuMain()->isVisible());
     // The achievement button opens the screen on the achievement page.
     a = OpenFromMap(5);
     EXPECT_EQ(a->Tab(), 1);
