@@ -27,6 +27,7 @@
 #include "game/menus/achievements.h"
 #include "game/menus/card_flip.h"
 #include "game/menus/main_menu.h"
+#include "game/menus/store_and_gifts.h"
 #include "game/ui/common.h"
 #include "game/ui/system_message.h"
 
@@ -287,9 +288,11 @@ void UnlockGuides(int level) {
     }
 }
 
-// The weapon offer of the result screen (the offers themselves come with the gift layer).
+// The weapon offer of the result screen, on the battle's gift layer.
 void OfferWeaponGift(int weapon, int mode) {
     engine::log("result: weapon gift %d (mode %d) offered", weapon, mode);
+    CGameControler* game = CGameControler::GetGameControler();
+    if (game && game->m_pGiftLayer) game->m_pGiftLayer->ShowWqGiftById(weapon, mode);
 }
 
 void SetItemsEnabled(engine::Node* menu, std::initializer_list<int> tags, bool on) {

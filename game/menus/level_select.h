@@ -84,7 +84,6 @@ class LevelsLayer : public MenuLayoutLayer {
     /// The dump's view of the map.
     nlohmann::json Describe() const;
 
-    void BuildWithoutLayout() override;
     void onLayoutLoaded() override;
 
     /// Number of open levels of the current mode.

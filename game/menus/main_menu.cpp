@@ -137,8 +137,7 @@ engine::RefPtr<StoreLayer> ccbLoginMenu::CreateMenuStore() {
     if (m_pNodeStore) return engine::RefPtr<StoreLayer>(m_pNodeStore);
     engine::RefPtr<StoreLayer> store = Load<StoreLayer>("store.ccbi", "StoreLayer");
     store->setPosition(0, 0);
-    // Closing the store brings the title screen back to the front.
-    store->SetOnClose([] { isinstore = false; });
+    // Closing the store (its OnBack) clears isinstore: the title screen is in front again.
     m_pNodeStore = store.get();
     return store;
 }
@@ -161,6 +160,8 @@ void ccbLoginMenu::Enter() {
     }
     setTouchEnabled(true);
     RunTimeline("Default Timeline");
+    // The random gift offer of a player past the tutorial (the gift offers).
+    if (GameApp::s_FirstLogin == 38 && m_pNodeGift) m_pNodeGift->ShowGift();
     if (!TutorialRuns())
         OnDaily(nullptr);
     else

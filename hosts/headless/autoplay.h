@@ -69,11 +69,13 @@ class AutoplayBot {
     int lastX_ = 0, lastXFrame_ = 0;
     float groundY_ = 0;
     int healAt_ = -100000, grenadeAt_ = -100000, jumpAt_ = -100000, reviveAt_ = -100000, turnAt_ = -100000;
+    int specialAt_ = -100000, skillAt_ = -100000, nohurtAt_ = -100000;
     int secondJumpAt_ = -1;
     int storyTapAt_ = -100000;
     int fireSince_ = 0;  ///< since when the trigger is held without a shot
     int revives_ = 0;
     int64_t dialogueTapAt_ = -1000;  ///< when a story dialogue was last tapped
+    int64_t offerTapAt_ = -1000;     ///< when an open gift offer or price box was last tapped
     bool reviveTried_ = false;       ///< the revive was tapped in the dialog that is up
     int kills_ = 0, killFrame_ = 0;
     int flipTapAt_ = -100000;  ///< when the card flip was last tapped

@@ -166,6 +166,56 @@ TEST(AutoplayBot, TapsTheReviveOfferAndLetsGoOfTheControls) {
     EXPECT_EQ(again.tap->x, 510);
 }
 
+TEST(AutoplayBot, AnswersAnOpenOfferWithTheButtonAPlayerWouldPress) {
+    struct Case {
+        nlohmann::json offers;
+        float x, y;
+    };
+    const nlohmann::json none = nullptr;
+    const Case cases[] = {
+        // A picked-up gun: its trial. Any other weapon offer: closed.
+        {{{"gift",
+           {{"panel", "weapon"}, {"getButton", {545, 40}}, {"tryButton", {285, 40}}, {"closeButton", none}}},
+          {"priceBox", none}},
+         285,
+         40},
+        {{{"gift",
+           {{"panel", "weapon"}, {"getButton", {400, 40}}, {"tryButton", none}, {"closeButton", {690, 410}}}},
+          {"priceBox", none}},
+         690,
+         410},
+        // The free newcomer gift is taken; the item gift closed, then its price box closed.
+        {{{"gift", {{"panel", "newcomer"}, {"getButton", {400, 120}}, {"closeButton", none}}},
+          {"priceBox", none}},
+         400,
+         120},
+        {{{"gift", {{"panel", "item"}, {"getButton", {400, 130}}, {"closeButton", {630, 380}}}},
+          {"priceBox", none}},
+         630,
+         380},
+        {{{"gift", {{"panel", ""}}}, {"priceBox", {{"okButton", {480, 195}}, {"closeButton", {590, 330}}}}},
+         590,
+         330},
+    };
+    for (const Case& c : cases) {
+        AutoplayBot bot;
+        nlohmann::json b = Battle();
+        bot.Think(10, b);  // walking and firing
+        b["m_bPaused"] = true;
+        b["offers"] = c.offers;
+        const BotInput in = bot.Think(11, b);
+        ASSERT_TRUE(in.tap.has_value()) << c.offers.dump();
+        EXPECT_EQ(in.tap->x, c.x) << c.offers.dump();
+        EXPECT_EQ(in.tap->y, c.y) << c.offers.dump();
+        EXPECT_EQ(KeyOf(in, ControlKey::Fire), std::optional<bool>(false));
+    }
+    // Nothing open: the bot plays on.
+    AutoplayBot bot;
+    nlohmann::json b = Battle();
+    b["offers"] = {{"gift", {{"panel", ""}}}, {"priceBox", nullptr}, {"store", {{"open", false}}}};
+    EXPECT_FALSE(bot.Think(10, b).tap.has_value());
+}
+
 TEST(AutoplayBot, TapsThroughAStoryDialogueButNeverThePauseMenu) {
     AutoplayBot bot;
     nlohmann::json b = Battle();
