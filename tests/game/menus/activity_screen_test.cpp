@@ -54,6 +54,7 @@ class ActivityScreenTest : public AppTest {
     ActivityLayer* OpenFromMap(int button) {
         LevelsLayer* levels = CMainMenu::GetMenuMain();
         levels->Appear();
+        h.stepSeconds(0.5f);  // the map has come in
         engine::Node* bar = levels->getChildByTag(LevelsLayer::kTopBarTag);
         auto* item = dynamic_cast<engine::MenuItem*>(engine::Harness::find(bar, {0, button}));
         EXPECT_NE(item, nullptr);
@@ -120,6 +121,8 @@ TEST_F(ActivityScreenTest, TheMapOpensItOnTheWheelAndTheTabsShowOnePageEach) {
     a->resolveSelector("ChangeClick")(TabButton(a, 4));
     EXPECT_EQ(a->Tab(), 2);
     store->OnBack(nullptr);
+    h.stepSeconds(0.5f);  // the store has gone
+    ASSERT_FALSE(store->isVisible());
     Tap(TabButton(a, 4));
     EXPECT_EQ(a->Tab(), 4) << "the screen works again once the store is closed";
     Tap(TabButton(a, 2));

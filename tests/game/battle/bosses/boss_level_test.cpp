@@ -15,6 +15,7 @@
 #include "game/battle/game_controler.h"
 #include "game/battle/map_layers.h"
 #include "game/battle/monsters.h"
+#include "game/battle/results.h"
 #include "game/story/plot_layer.h"
 
 namespace {
@@ -129,6 +130,7 @@ TEST_F(BossLevel, TheBruteOfLevel5IsShotDeadAndTheBoxRainEndsInVictory) {
     ASSERT_EQ(c->m_iWinCalls, 1) << "hp " << c->m_iHp << ", boss box " << c->m_bBossBoxOpen;
     EXPECT_EQ(c->m_iLoseCalls, 0);
     h.step(120);
+    c->m_pResultLayer->CloseGoto();  // past the victory's card flip, as its button does
     EXPECT_EQ(c->HudToJson().at("resultLayer"), "win");
 }
 
