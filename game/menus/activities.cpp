@@ -573,8 +573,13 @@ void ActivityLayer::ShowRanking() {
             engine::RefPtr<engine::TextField> field = engine::TextField::create("Your Name", "Thonburi", 16);
             field->setPosition(name ? name->position() : engine::Vec2{501, 23});
             field->setInsertHook([this](const std::string& text) {
-                // The committed text replaces the field's; only an accepted name stays.
-                if (SetPlayerName(text)) m_name = text;
+                // The first text committed after the keyboard opens replaces the field's (a phone
+                // keyboard commits the whole name at once); later ones in the same opening extend
+                // it (a desktop keyboard commits key by key). Only an accepted name stays.
+                const std::string candidate =
+                    m_freshEntry || !m_nameField ? text : m_nameField->string() + text;
+                m_freshEntry = false;
+                if (SetPlayerName(candidate)) m_name = candidate;
                 if (m_nameField) m_nameField->setString(m_name);
                 return true;
             });
@@ -596,7 +601,9 @@ void ActivityLayer::ShowRanking() {
 }
 
 void ActivityLayer::InputName(engine::Ref*) {
-    if (m_nameField) m_nameField->attachWithKeyboard();
+    if (!m_nameField) return;
+    m_freshEntry = true;
+    m_nameField->attachWithKeyboard();
 }
 
 // --- lucky wheel -----------------------------------------------------------------------------------

@@ -318,18 +318,29 @@ TEST_F(ActivityScreenTest, TheRankingPlacesThePlayerAndOnlyAnAcceptedNameIsKept)
     engine::TextField* field = a->NameField();
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->string(), "Ace");
-    a->InputName(nullptr);
-    EXPECT_TRUE(field->isKeyboardOpen());
-    for (const char* bad : {"Sevenly", "A B", ""}) {
+    // A phone keyboard commits the whole name at once: it replaces the old one when accepted.
+    for (const char* bad : {"Sevenly", "A B", "Ace\n"}) {
+        a->InputName(nullptr);
+        EXPECT_TRUE(field->isKeyboardOpen());
         h.text(bad);
         h.step();
         EXPECT_EQ(field->string(), "Ace") << bad;
     }
     EXPECT_EQ(Stored("name"), "Ace");
+    a->InputName(nullptr);
     h.text("Rook");
     h.step();
     EXPECT_EQ(field->string(), "Rook");
     EXPECT_EQ(Stored("name"), "Rook");
+    // A desktop keyboard commits key by key: the keys after the first extend the name, up to the
+    // sixth character.
+    a->InputName(nullptr);
+    for (const char* key : {"Z", "e", "d", " ", "1", "2", "3", "4"}) {
+        h.text(key);
+        h.step();
+    }
+    EXPECT_EQ(field->string(), "Zed123") << "the space and the seventh character are refused";
+    EXPECT_EQ(Stored("name"), "Zed123");
     // The ranking is drawn once per screen: leaving and coming back keeps it.
     const auto before = rows;
     Tap(TabButton(a, 1));
