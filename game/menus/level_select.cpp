@@ -19,6 +19,7 @@
 #include "game/app/pay_service.h"
 #include "game/data/items_configs.h"
 #include "game/menus/achievements.h"
+#include "game/menus/activities.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/shop_rules.h"
 #include "game/menus/store_and_gifts.h"
@@ -459,7 +460,7 @@ void LevelsLayer::ShowRedTips() {
     const bool daily = time.empty() || today - util::DayOrdinal(time) == 1;
     const std::string flip = GameApp::LoadDayFlip();
     const bool freeFlip = flip.empty() || today > util::DayOrdinal(flip);
-    // Any complete and unclaimed achievement lights the dot, not only the last complete one.
+    // --- activity screen hook: every complete achievement counts (main menu and activities owner) ---
     const bool achieve = AchieveAdd::HasUnclaimed();
     if (engine::Node* dot = getChildByTag(kAchieveDotTag)) dot->setVisible(achieve);
     if (engine::Node* dot = getChildByTag(kActivityDotTag)) dot->setVisible(achieve || daily || freeFlip);
