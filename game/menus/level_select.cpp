@@ -166,6 +166,7 @@ LevelsLayer::~LevelsLayer() {
 void LevelsLayer::onLayoutLoaded() {
     initMap();
     scheduleUpdate([this](float dt) { Step(dt); });
+    GameApp::AudioPlayBgm("MS/Music/mainmenu/LevelChose.mp3", true);
     for (auto [tag, z] : {std::pair{kHintTag, 1}, {0, 2}, {1, 3}, {3, 0}, {5, 10}, {9, 3}, {6, 3}})
         if (engine::Node* n = getChildByTag(tag)) reorderChild(n, z);
     ShowRedTips();
