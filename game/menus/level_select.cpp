@@ -14,6 +14,7 @@
 #include "engine/nodes/scroll_view.h"
 #include "engine/nodes/sprite.h"
 #include "engine/nodes/text_label.h"
+#include "engine/platform/random.h"
 #include "game/app/game_app.h"
 #include "game/app/menu_scene.h"
 #include "game/app/pay_service.h"
@@ -155,8 +156,10 @@ LevelsLayer::LevelsLayer() {
     AddSelector("OnStore", [this](engine::Ref* s) { OnStore(s); });
     AddSelector("OnBack", [this](engine::Ref* s) { OnBack(s); });
     AddSelector("OnCallPhone", [this](engine::Ref* s) { OnCallPhone(s); });
-    AddSelector("OnActivity", [](engine::Ref*) { GameApp::AudioPlayEffect("SoundEffect/click.mp3"); });
-    AddSelector("OnCj", [](engine::Ref*) { GameApp::AudioPlayEffect("SoundEffect/click.mp3"); });
+    // --- activity screen hooks (main menu and activities owner) ---
+    AddSelector("OnActivity", [this](engine::Ref*) { OpenActivity(0); });
+    AddSelector("OnCj", [this](engine::Ref*) { OpenActivity(1); });
+    // --- end of the activity screen hooks ---
 }
 
 LevelsLayer::~LevelsLayer() {
@@ -305,7 +308,18 @@ void LevelsLayer::LevelsGiftCallBack(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (!node) return;
     GameApp::AudioPlayEffect("SoundEffect/click.mp3");
-    if (GiftLayer* gifts = CMainMenu::GetMenuGift()) gifts->Appear();
+    // The gift offers: this level's gift (the button's tag is its level).
+    if (GiftLayer* gifts = CMainMenu::GetMenuGift()) {
+        const int gift = LevelGift(node->tag());
+        if (gift == 1)
+            gifts->ShowNewGift(1);
+        else if (gift == 2)
+            gifts->ShowDjGift(1);
+        else if (gift == 3)
+            gifts->ShowBjGift(1);
+        else if (gift >= 100)
+            gifts->ShowWqGiftById(gift - 100, 0);
+    }
 }
 
 void LevelsLayer::ClickLevels(engine::Ref* sender) {
@@ -472,6 +486,10 @@ void LevelsLayer::Appear() {
     shop::ClampProfile();
     RunTimeline("ShowTimeline");
     initMap();
+    // The random gift offer, one time in two once the tutorial and both feature guides are done.
+    if (!gifts::TutorialRuns() && GameApp::up_function == 2 && GameApp::health_function == 2 &&
+        engine::randomInt() % 2 == 1)
+        if (GiftLayer* offers = CMainMenu::GetMenuGift()) offers->ShowGift();
     ShowRedTips();
     m_pending.clear();
     m_next = 0;
@@ -643,6 +661,24 @@ void LevelsLayer::OnBack(engine::Ref*) {
     scheduleOnce(
         "back", [](float) { ccbLoginMenu::CreateScene(); }, 0.5f);
 }
+
+// --- activity screen hook (main menu and activities owner) ---
+void LevelsLayer::OpenActivity(int tab) {
+    if (isactivity) return;
+    GameApp::AudioPlayEffect("SoundEffect/click.mp3");
+    ActivityLayer* activity = CMainMenu::GetMenuActivity();
+    if (!activity) {
+        engine::RefPtr<ActivityLayer> created = CMainMenu::CreateMenuActivity();
+        if (engine::Scene* scene = engine::director().runningScene()) scene->addChild(created, 0);
+        activity = created.get();
+    }
+    if (!activity || !activity->parent()) return;
+    isactivity = true;
+    activity->parent()->reorderChild(activity, 5);
+    activity->Appear();
+    if (tab > 0) activity->SelectTab(tab);
+}
+// --- end of the activity screen hook ---
 
 void LevelsLayer::OnCallPhone(engine::Ref*) {
     if (isactivity) return;

@@ -69,6 +69,8 @@ class LevelsLayer : public MenuLayoutLayer {
     void OnBack(engine::Ref* sender);
     void OnCallPhone(engine::Ref* sender);
     void LevelsGiftCallBack(engine::Ref* sender);
+    /// The activity and achievement buttons: opens the activity screen (on tab 1 for `tab` 1).
+    void OpenActivity(int tab);
 
     // What the screen shows (for the dump and tests).
     engine::ScrollView* Strip() const;

@@ -221,6 +221,10 @@ void NewShop::Appear() {
     ShowTab(3);
     ShowMoney();
     ShowSlots();
+    // The random gift offer, outside the tutorial and while no feature guide waits (the gift offers).
+    auto idle = [](int guide) { return guide == 0 || guide == 2; };
+    if (!gifts::TutorialRuns() && idle(GameApp::up_function) && idle(GameApp::health_function))
+        if (GiftLayer* offers = CMainMenu::GetMenuGift()) offers->ShowGift();
 }
 
 void NewShop::ShowTab(int tab) {
@@ -241,8 +245,9 @@ void NewShop::ShowTab(int tab) {
 
 void NewShop::ChangeClick(engine::Ref* sender) {
     ShowTab(SenderTag(sender));
-    if (m_tab == 4)
-        if (GiftLayer* gifts = CMainMenu::GetMenuGift()) gifts->Appear();
+    // The item gift offer, unless the heal-box guide runs (the gift offers).
+    if (m_tab == 4 && GameApp::health_function != 1)
+        if (GiftLayer* gifts = CMainMenu::GetMenuGift()) gifts->ShowDjGift(0);
 }
 
 void NewShop::ItemClick(engine::Ref* sender) {

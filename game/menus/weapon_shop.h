@@ -88,6 +88,8 @@ class NewShop : public MenuLayoutLayer {
     static float MoneyScale(int balance);
     /// The dump's view of the shop.
     nlohmann::json Describe() const;
+    // Hook of the store and the gift offers: the money labels again after a purchase made over the shop.
+    void UpdateMoney() { ShowMoney(); }
 
     /// What the upgrade panel shows for weapon `index` at its level: the value now, the gain of one
     /// level and of the full upgrade ("/" is the digit font's plus sign).
