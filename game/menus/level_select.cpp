@@ -1,5 +1,7 @@
 #include "game/menus/level_select.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -548,11 +550,15 @@ void LevelsLayer::ShowUnclock(int w) {
         info->setDimensions({240, 40});
     }
     if (auto* price = Label(dialog, 9)) {
+        // Texts 1028 / 1029 are printf formats from a data file: used as one only when they hold
+        // exactly one integer conversion, otherwise the text is followed by the price.
         const std::string format = LanguageText(item.priceKind == 2 ? 1029 : 1028);
-        char text[256];
-        std::snprintf(text, sizeof text, "%s %u", format.c_str(), item.price);
+        const int amount = static_cast<int>(std::min<uint32_t>(item.price, INT_MAX));
+        std::string text = engine::animation::formatNumbered(format, amount);
+        if (text.empty()) text = format + " " + std::to_string(amount);
         price->setText(item.priceKind == 1 || item.priceKind == 2 ? text : "");
     }
+    if (auto* name = Label(dialog, kUnlockNameLabelTag)) name->setText(item.name);
     // Beside the title: the skill's icon, or the weapon's damage in digits that grow in.
     engine::Node* title = dialog->getChildByTag(3);
     const float titleX = title ? title->positionX() : 0, titleY = title ? title->positionY() : 0;

@@ -235,6 +235,12 @@ TEST_F(MenusTest, TheUnlockDialogSkipsOwnedWeaponsUnlocksOnCloseAndNeverPaysTwic
     EXPECT_EQ(damage->text(), std::to_string(GameApp::WeaponDamage(8)));
     EXPECT_TRUE(damage->isVisible());
     const ShopItems item = ItemsConfigs::GetInstance()->FindItems(shop::GetItemId(8));
+    const std::string price = dynamic_cast<engine::TextLabel*>(dialog->getChildByTag(9))->text();
+    EXPECT_EQ(price.find('%'), std::string::npos) << price;  // the price is put into the text
+    EXPECT_NE(price.find(std::to_string(item.price)), std::string::npos) << price;
+    EXPECT_EQ(
+        dynamic_cast<engine::TextLabel*>(dialog->getChildByTag(LevelsLayer::kUnlockNameLabelTag))->text(),
+        item.name);
     int* balance = shop::Balance(static_cast<int>(item.priceKind));
     ASSERT_NE(balance, nullptr);
     *balance = static_cast<int>(item.price) - 1;
