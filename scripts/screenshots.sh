@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Regenerates the screenshots in docs/screenshots/ from the game itself (headless, fixed seed and
-# start time): the menu a returning player sees, a level-0 battle with the hero walking and
-# shooting, and the result screen of level 3 (a distance level, won by walking to its exit).
+# start time): a first run on an empty profile (the intro comic, the first-login title, the
+# tutorial battle), the menu a returning player sees, the opening dialogue of level 0, a level-0
+# battle with the hero walking and shooting, and the result screen of level 3 (a distance level,
+# won by walking to its exit).
 # Usage: scripts/screenshots.sh [OUT_DIR]   (default: docs/screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +16,14 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 common=(--headless --seed 7 --start-time 2026-12-23T10:00:00)
 
-# The menu: a profile whose tutorial is done (step "f" past the tutorial) opens the main menu.
+# A first run: the comic plays to its end (a new player cannot skip it), the first-login title
+# fades in, and the tutorial battle begins.
+mkdir -p "$work/fresh"
+"$bin" "${common[@]}" --profile "$work/fresh" --frames 1200 --screenshot "300:$out/comic.png" \
+  --screenshot "1025:$out/first_login.png" --screenshot "1190:$out/tutorial.png" >/dev/null 2>&1
+
+# The menu: a profile whose tutorial is done (step "f" past the tutorial) opens the main menu; such
+# a player taps the comic away.
 mkdir -p "$work/menu"
 "$bin" "${common[@]}" --profile "$work/menu" --frames 2 >/dev/null 2>&1
 python3 - "$work/menu/profile.db" <<'PY'
@@ -24,7 +33,13 @@ db.execute("INSERT INTO kv(key, value) VALUES(CAST('f' AS BLOB), CAST('37' AS BL
            "ON CONFLICT(key) DO UPDATE SET value = excluded.value")
 db.commit()
 PY
-"$bin" "${common[@]}" --profile "$work/menu" --frames 420 --screenshot "400:$out/menu.png" >/dev/null 2>&1
+echo "10 tap 400 240" >"$work/skip.txt"
+"$bin" "${common[@]}" --profile "$work/menu" --frames 420 --input "$work/skip.txt" \
+  --screenshot "400:$out/menu.png" >/dev/null 2>&1
+
+# The opening dialogue of level 0, its first line half typed.
+"$bin" "${common[@]}" --profile "$work/dialogue" --level 0 --difficulty 0 --frames 440 \
+  --screenshot "430:$out/dialogue.png" >/dev/null 2>&1
 
 # A battle: level 0, a little after its start, the hero walking and firing at the first monsters.
 # The autoplay bot plays it: it taps the opening story dialogue away as a player would.
@@ -39,4 +54,4 @@ PY
 "$bin" "${common[@]}" --profile "$work/result" --level 3 --difficulty 0 --frames 9600 \
   --input "$work/result.txt" --screenshot "9590:$out/result.png" >/dev/null 2>&1
 
-echo "screenshots written to $out: menu.png battle.png result.png"
+echo "screenshots written to $out: comic.png first_login.png tutorial.png menu.png dialogue.png battle.png result.png"

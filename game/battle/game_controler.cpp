@@ -287,6 +287,9 @@ void CGameControler::GameStart() {
     } else {
         StartTalk();
     }
+    // The character tip of levels 1 and 13 (story.cpp). Both are limit missions, so it comes
+    // whichever way the start took.
+    NPCTalkStart();
 
     // 4. Main loop on, HUD buttons shown.
     m_bPaused = false;
@@ -656,5 +659,6 @@ nlohmann::json CGameControler::ToJson() const {
     j["itemtype"] = itemtype;
     j["hud"] = HudToJson();
     j["plot"] = PlotToJson();
+    j["npcTip"] = NpcTipToJson();
     return j;
 }

@@ -140,6 +140,8 @@ class CGameControler : public engine::Layer {
     nlohmann::json HudToJson() const;
     /// The story dialogue's state for the dump (story.cpp): open, level, line, speaker, typing.
     nlohmann::json PlotToJson() const;
+    /// The character tip of levels 1 and 13 for the dump (story.cpp): shown, target kind, lines.
+    nlohmann::json NpcTipToJson() const;
 
     // --- stages of the main loop owned by the other battle files ---------------------------------
     // weapons.cpp
@@ -402,8 +404,11 @@ class CGameControler : public engine::Layer {
     bool IsPlot(int level, int moment) const;
     /// Opens the start dialogue over the running scene (the argument is not used).
     void ShowPlot(float delay);
-    /// The character tip at the start of levels 1 and 13 (comes with its art).
+    /// The character tip at the start of levels 1 and 13: a box on the battle layer (tag 197)
+    /// with the talking character and his lines by the target kind; it goes by itself.
     void NPCTalkStart();
+    /// Called when the start dialogue closes; the tutorial's step-34 overlay hooks in here.
+    void StartTalkClosed();
     bool IsTutorialStep(int step) const;  ///< true while the tutorial is at that step
     void CheckGuide();                    ///< the tutorial's check on landing
     // map_layers.cpp (camera, map switching) and collision.cpp (wall tests)

@@ -77,7 +77,9 @@ TEST_F(ShopScenario, AGunBoughtUpgradedAndEquippedInTheShopGoesIntoLevel1AndSurv
         reported = reported || call["arg"] == "CommandID=250;Helmet=1012,1,800";
     EXPECT_TRUE(reported);
 
-    const nlohmann::json again = Run(300, "", "restart");  // the profile is read after the comic
+    // The profile is read after the comic, which a returning player taps away.
+    const nlohmann::json again =
+        Run(300, std::string(OUTBREAK_SOURCE_DIR) + "/tests/hosts/scripts/skip_comic.txt", "restart");
     for (const char* field :
          {"s_Money", "s_Medal", "s_WeaponOwn", "s_WeaponLevel", "s_WeaponEquip", "use_weaponindex"})
         EXPECT_EQ(again["profile"][field], profile[field]) << field;
