@@ -11,6 +11,7 @@
 #include "engine/nodes/atlas_label.h"
 #include "engine/nodes/menu.h"
 #include "engine/nodes/scroll_view.h"
+#include "engine/nodes/text_label.h"
 #include "engine/store/key_value_store.h"
 #include "game/data/items_configs.h"
 #include "game/menus/level_select.h"
@@ -149,6 +150,13 @@ TEST_F(StoreAndGifts, TheWeaponGiftOfTheSamePackGivesFiveClips) {
     gift->ShowWqGiftById(18, 0);
     ASSERT_EQ(gift->OpenPanel(), "weapon");
     EXPECT_EQ(gift->ShownPack(), 2);
+    engine::Node* panel = gift->getChildByTag(3);
+    auto* bonus = dynamic_cast<engine::TextLabel*>(panel->getChildByTag(3));
+    auto* text = dynamic_cast<engine::TextLabel*>(panel->getChildByTag(2));
+    ASSERT_TRUE(bonus && text);
+    EXPECT_EQ(bonus->text(), "+2000");
+    EXPECT_EQ(text->text(), ItemsConfigs::GetInstance()->FindStore(3)->des) << "the third pack row";
+    EXPECT_EQ(TextObject::Of(GiftButton(3, 1)), "2|1017|2000");
     Tap(GiftButton(3, 1));
     EXPECT_EQ(GameApp::s_BulletNum[18], 5 * GameApp::ClipNum[18]);
     EXPECT_EQ(GameApp::s_Getgift[2], 1);
