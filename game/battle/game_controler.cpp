@@ -655,6 +655,8 @@ nlohmann::json CGameControler::ToJson() const {
     j["m_bSkillPlaying"] = m_bSkillPlaying;
     j["m_bSpecialReady"] = m_bSpecialReady;
     j["m_bNohurtCooling"] = m_bNohurtCooling;
+    const nlohmann::json skills = BossSkillsToJson();  // skills.cpp
+    for (auto it = skills.begin(); it != skills.end(); ++it) j[it.key()] = it.value();
     j["UseNum"] = arr(UseNum, kWeaponIds);
     j["itemtype"] = itemtype;
     j["hud"] = HudToJson();

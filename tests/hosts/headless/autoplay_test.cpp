@@ -228,6 +228,33 @@ TEST(AutoplayBot, TapsThroughAStoryDialogueButNeverThePauseMenu) {
     EXPECT_FALSE(AutoplayBot().Think(11, b).tap.has_value());
 }
 
+TEST(AutoplayBot, TapsACardOfTheVictoryFlipThenTheButtonToTheResult) {
+    AutoplayBot bot;
+    nlohmann::json b = Battle();
+    b["m_bBattleEnded"] = true;
+    b["m_bPaused"] = true;
+    nlohmann::json flip = {
+        {"touchAllowed", true},
+        {"buttonsEnabled", false},
+        {"cards", {{{"card", 0}, {"rect", {140, 195, 100, 130}}}}},
+        {"buttons",
+         {{{"button", 1}, {"rect", {662, 372, 56, 56}}}, {{"button", 2}, {"rect", {330, 62, 140, 56}}}}}};
+    b["hud"]["cardFlip"] = flip;
+    BotInput in = bot.Think(100, b);
+    ASSERT_TRUE(in.tap.has_value());
+    EXPECT_EQ(in.tap->x, 190);
+    EXPECT_EQ(in.tap->y, 260);
+    // While the cards turn there is nothing to tap; then the lower button goes on.
+    b["hud"]["cardFlip"]["touchAllowed"] = false;
+    EXPECT_FALSE(bot.Think(200, b).tap.has_value());
+    b["hud"]["cardFlip"]["buttonsEnabled"] = true;
+    in = bot.Think(300, b);
+    ASSERT_TRUE(in.tap.has_value());
+    EXPECT_EQ(in.tap->x, 400);
+    EXPECT_EQ(in.tap->y, 90);
+    EXPECT_FALSE(bot.Finished()) << "the result has not shown yet";
+}
+
 TEST(AutoplayBot, SeesTheEndOfABattle) {
     {
         AutoplayBot bot;
