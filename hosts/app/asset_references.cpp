@@ -148,16 +148,6 @@ std::vector<AssetReference> GameAssetReferences() {
     for (const char* name : {"shop/img_sz16.png", "tu/unlock/img_lbsz1.png", "gift/img_lbsz0.png",
                              "gift/img_mflbbt.png", "gift/img_lbxslb.png"})
         add(name, "game/menus/store_and_gifts.cpp");
-<<<<<<< HEAD
-    // The character tip of levels 1 and 13 (story.cpp): the talking face, the lines by target kind.
-    for (int i = 1; i <= 4; ++i)
-        add("Tile/tishi/" + std::to_string(i) + ".png", "game/battle/story.cpp: tip face");
-    for (auto [kind, lines] : {std::pair{1, 2}, {2, 3}, {3, 2}})
-        for (int i = 1; i <= lines; ++i)
-            add("Tile/tishi/" + std::to_string(kind) + "/" + std::to_string(i) + ".png",
-                "game/battle/story.cpp: tip text, target kind " + std::to_string(kind));
-=======
->>>>>>> origin/main
     return refs;
 }
 
