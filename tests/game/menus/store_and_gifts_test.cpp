@@ -341,6 +341,60 @@ TEST_F(StoreAndGifts, TheNewcomerGiftOfTheLevelMapHasACloseButtonAndMarksTheGift
     EXPECT_FALSE(GiftButton(6, 2)->isVisible()) << "the tutorial's has none";
 }
 
+TEST_F(StoreAndGifts, TheWeaponShopRaisesTheRandomOfferAndItsConsumablesTabTheItemGift) {
+    NewShop* shopLayer = CMainMenu::GetMenuShop();
+    struct Case {
+        int firstLogin, upFunction, healthFunction;
+        const char* panel;
+    };
+    for (const Case& c : {Case{38, 0, 0, "weapon"}, Case{38, 2, 2, "weapon"}, Case{38, 1, 0, ""},
+                          Case{38, 0, 1, ""}, Case{37, 0, 0, ""}}) {
+        GameApp::s_FirstLogin = c.firstLogin;
+        GameApp::up_function = c.upFunction;
+        GameApp::health_function = c.healthFunction;
+        shopLayer->Appear();
+        EXPECT_EQ(gift->OpenPanel(), c.panel)
+            << c.firstLogin << " " << c.upFunction << " " << c.healthFunction;
+        if (*c.panel) Tap(GiftButton(3, 3));
+        h.step(30);
+    }
+    for (auto [healthFunction, panel] : {std::pair{0, "item"}, {1, ""}}) {
+        GameApp::health_function = healthFunction;
+        engine::RefPtr<engine::Node> tab = engine::makeRef<engine::Node>();
+        tab->setTag(4);
+        shopLayer->ChangeClick(tab.get());
+        EXPECT_EQ(gift->OpenPanel(), panel) << "heal-box guide " << healthFunction;
+        if (*panel) Tap(GiftButton(4, 2));
+        h.step(30);
+    }
+}
+
+TEST_F(StoreAndGifts, TheLevelMapRaisesTheRandomOfferOneTimeInTwoOnceTheGuidesAreDone) {
+    LevelsLayer* levels = CMainMenu::GetMenuMain();
+    int offers = 0;
+    for (int round = 0; round < 12; ++round) {
+        levels->Appear();
+        if (!gift->OpenPanel().empty()) {
+            ++offers;
+            Tap(GiftButton(3, 3));
+        }
+        h.step(30);
+    }
+    EXPECT_EQ(offers, 0) << "the feature guides are still to come";
+    GameApp::up_function = GameApp::health_function = 2;
+    for (int round = 0; round < 24; ++round) {
+        levels->Appear();
+        if (!gift->OpenPanel().empty()) {
+            ++offers;
+            EXPECT_EQ(gift->OpenPanel(), "weapon");
+            Tap(GiftButton(3, 3));
+        }
+        h.step(30);
+    }
+    EXPECT_GT(offers, 0);
+    EXPECT_LT(offers, 24);
+}
+
 TEST_F(StoreAndGifts, ClosingTheStoreOverTheShopShowsTheBoughtGun) {
     NewShop* shopLayer = CMainMenu::GetMenuShop();
     ASSERT_NE(shopLayer, nullptr);
