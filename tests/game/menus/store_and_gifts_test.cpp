@@ -15,6 +15,7 @@
 #include "engine/store/key_value_store.h"
 #include "game/data/items_configs.h"
 #include "game/menus/level_select.h"
+#include "game/menus/main_menu.h"
 #include "game/menus/store_and_gifts.h"
 #include "game/menus/weapon_shop.h"
 #include "game/ui/system_message.h"
@@ -393,6 +394,18 @@ TEST_F(StoreAndGifts, TheLevelMapRaisesTheRandomOfferOneTimeInTwoOnceTheGuidesAr
     }
     EXPECT_GT(offers, 0);
     EXPECT_LT(offers, 24);
+}
+
+TEST_F(StoreAndGifts, TheTitleScreenRaisesTheRandomOfferOnlyPastTheTutorial) {
+    for (auto [firstLogin, panel] : {std::pair{38, "weapon"}, {20, ""}}) {
+        GameApp::s_FirstLogin = firstLogin;
+        engine::RefPtr<engine::Scene> title = engine::Scene::create();
+        h.run(title);
+        ccbLoginMenu::LoginScene(title.get(), 0);
+        GiftLayer* offers = ccbLoginMenu::GetMenuGift();
+        ASSERT_NE(offers, nullptr);
+        EXPECT_EQ(offers->OpenPanel(), panel) << "tutorial step " << firstLogin;
+    }
 }
 
 TEST_F(StoreAndGifts, ClosingTheStoreOverTheShopShowsTheBoughtGun) {
