@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Regenerates the screenshots in docs/screenshots/ from the game itself (headless, fixed seed and
 # start time): a first run on an empty profile (the intro comic, the first-login title, the
-# tutorial battle), the menu a returning player sees, the opening dialogue of level 0, a level-0
+# tutorial battle), the menu a returning player sees, the opening dialogue of level 0, the level
+# map and the weapon shop, a level-0
 # battle with the hero walking and shooting, and the result screen of level 3 (a distance level,
 # won by walking to its exit).
 # Usage: scripts/screenshots.sh [OUT_DIR]   (default: docs/screenshots)
@@ -41,6 +42,24 @@ echo "10 tap 400 240" >"$work/skip.txt"
 "$bin" "${common[@]}" --profile "$work/dialogue" --level 0 --difficulty 0 --frames 440 \
   --screenshot "430:$out/dialogue.png" >/dev/null 2>&1
 
+# The level map and the weapon shop: the same player a few levels on, with gold and medals to
+# spend; the start button leads to the map, its armory button into the shop.
+cp -r "$work/menu" "$work/shop"
+python3 - "$work/shop/profile.db" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+values = {"a": "12500", "b": "60", "clock4": "1", "clock5": "1"}
+values.update({"g%d" % i: "1" for i in range(7)})
+values.update({"h%d" % i: str(g) for i, g in enumerate([5, 4, 4, 3, 5, 2])})
+for key, value in values.items():
+    db.execute("INSERT INTO kv(key, value) VALUES(CAST(? AS BLOB), CAST(? AS BLOB)) "
+               "ON CONFLICT(key) DO UPDATE SET value = excluded.value", (key, value))
+db.commit()
+PY
+printf '10 tap 400 240\n320 tap 408 95\n720 tap 723 36\n' >"$work/shop.txt"
+"$bin" "${common[@]}" --profile "$work/shop" --frames 820 --input "$work/shop.txt" \
+  --screenshot "700:$out/levels.png" --screenshot "810:$out/shop.png" >/dev/null 2>&1
+
 # A battle: level 0, a little after its start, the hero walking and firing at the first monsters.
 # The autoplay bot plays it: it taps the opening story dialogue away as a player would.
 "$bin" "${common[@]}" --profile "$work/battle" --level 0 --difficulty 0 --autoplay --frames 1000 \
@@ -54,4 +73,4 @@ echo "10 tap 400 240" >"$work/skip.txt"
 "$bin" "${common[@]}" --profile "$work/result" --level 3 --difficulty 0 --frames 9600 \
   --input "$work/result.txt" --screenshot "9590:$out/result.png" >/dev/null 2>&1
 
-echo "screenshots written to $out: comic.png first_login.png tutorial.png menu.png dialogue.png battle.png result.png"
+echo "screenshots written to $out: comic.png first_login.png tutorial.png menu.png dialogue.png levels.png shop.png battle.png result.png"

@@ -62,6 +62,9 @@ TEST_F(SignInWeek, SevenDaysInARowPayEachRewardOnce) {
         auto store = engine::SqliteKeyValueStore::open((dir / "profile" / "profile.db").string());
         ASSERT_NE(store, nullptr);
         store->set("f", "38");  // past the tutorial: the panel opens on its own
+        // The last weapon pack obtained while an earlier one is not: the title screen raises no
+        // random gift offer over the sign-in panel.
+        store->set("gift_6", "1");
         store->set("a", "0");
         store->set("b", "0");
         store->flush();
