@@ -909,6 +909,7 @@ void CGameControler::RunObject(MapObject& o) {
                 GameApp::s_WeaponUse[1] = o.index;
                 RemoveNode(o.state1);
                 RemoveNode(o.state2);
+                ShowWqGift(2);  // the weapon gift with its try button (the gift offers)
             }
             break;
         default:
