@@ -18,6 +18,8 @@ namespace {
 
 // Supplies kept in stock before a battle, and clips kept for the gun in use.
 constexpr int kHealBoxes = 3, kGrenades = 3, kClips = 20;
+// The tutorial step of a player past the whole tutorial.
+constexpr int kTutorialDone = 38;
 
 }  // namespace
 
@@ -37,6 +39,12 @@ std::string PrepareReportProfile(const std::string& profileDir, int level, int d
     GameApp::ResetProfile();
     GameApp::LoadAll();
     const int goldBefore = GameApp::s_Money;
+    // The tutorial's battle was won on this profile; a tutorial step still at 0 would have the next
+    // start write the initial profile over everything won since (the level map's start-up does).
+    if (GameApp::s_FirstLogin == 0) {
+        GameApp::s_FirstLogin = kTutorialDone;
+        GameApp::SaveGuide();
+    }
 
     // 1. What the level map shows after each win: the guns that level unlocks.
     bool unlocked = false;
@@ -70,17 +78,19 @@ std::string PrepareReportProfile(const std::string& profileDir, int level, int d
     if (best >= 0 && shop::BuyById(shop::GetItemId(best), 1) == shop::kDone) {
         shop::ReplaceInSlot(shop::GetItemId(best), 1);
         GameApp::use_weaponindex = best;
-        shop::LeaveShop();
         note("gun " + std::to_string(best));
     }
-    // 3. Clips for the gun in use (the starting pistol needs none), supplies, then upgrades.
+    // Leaving the shop puts an equipped gun back in the hand: a level's lent gun stays in the
+    // profile's guns in use after the battle, with no rounds left.
+    shop::LeaveShop();
+    // 3. Clips for the gun in use (the starting pistol's are free), supplies, then upgrades.
     const int gun = GameApp::use_weaponindex;
     const int gunId = shop::GetItemId(gun);
     int clips = 0;
-    while (gun >= 0 && gun < shop::kWeapons && gun != 3 && GameApp::s_WeaponOwn[gun] == 1 &&
+    while (gun >= 0 && gun < shop::kWeapons && GameApp::s_WeaponOwn[gun] == 1 &&
            GameApp::s_BulletNum[gun] < GameApp::ClipNum[gun] * kClips && shop::BuyClip(gunId) == shop::kDone)
         ++clips;
-    if (clips) note(std::to_string(clips) + " clips");
+    if (clips) note(std::to_string(clips) + " clips of gun " + std::to_string(gun));
     int heals = 0, grenades = 0;
     while (GameApp::s_Healbox < kHealBoxes && shop::BuySupply(1) == shop::kDone) ++heals;
     while (GameApp::s_GrenadeNum < kGrenades && shop::BuySupply(0) == shop::kDone) ++grenades;

@@ -202,12 +202,13 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
 
     // The monsters in the line of fire: the nearest on each side, and the crowd in front.
     float ahead = 1e9f, behind = 1e9f;  // distances, in the direction the hero faces and behind him
-    int crowd = 0;
+    int crowd = 0, alive = 0;
     bool boss = false;
     auto monsters = battle.find("m_vMonsters");
     if (monsters != battle.end() && monsters->is_array()) {
         for (const nlohmann::json& m : *monsters) {
             if (Flag(m, "dead") || !Flag(m, "active") || Num(m, "hp") <= 0) continue;
+            ++alive;
             if (std::fabs(Num(m, "y") - y) > kLineOfFire) continue;
             const float dx = (Num(m, "x") - x) * facing;
             if (dx >= 0 && dx < kSightRange) ahead = std::min(ahead, dx);
@@ -251,10 +252,12 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     // (what the level still wants may be behind).
     const bool lastSection = Num(battle, "m_iMapIndex") + 1 >= Num(battle, "m_iSections", 1);
     const int sinceKill = frame - killFrame_;
-    const bool pressOn = sinceKill > kStallFrames &&
+    const bool stalled = sinceKill > kStallFrames &&
                          (sinceKill - kStallFrames) % (kStallFrames + kPressOnFrames) < kPressOnFrames;
-    const bool searchLeft =
-        pressOn && lastSection && ((sinceKill - kStallFrames) / (kStallFrames + kPressOnFrames)) % 2 == 0;
+    // (Not while monsters are about: they come to the hero. The tutorial brings its own.)
+    const bool searchLeft = stalled && lastSection && alive == 0 && type != 10 &&
+                            ((sinceKill - kStallFrames) / (kStallFrames + kPressOnFrames)) % 2 == 0;
+    const bool pressOn = stalled && (!lastSection || type != 10);
     const bool walkOut = Flag(battle, "m_bWalkOut") || Flag(battle, "m_bSwitching");
     const bool fightBehind = !walkOut && !pressOn && behind < ahead;
     const bool fightAhead = !walkOut && !pressOn && ahead < kSightRange;
