@@ -33,6 +33,10 @@ constexpr int kRefireFrames = 30;
 constexpr int kStallFrames = 420, kPressOnFrames = 300;
 // Frames a short press (a grenade, a heal, a jump, a turn) is held.
 constexpr int kShortPress = 3;
+// Frames between two taps on the victory's card flip.
+constexpr int kFlipTapGap = 10;
+// Frames between two taps on an open offer (it grows in for 0.3 s).
+constexpr int kOfferTapGap = 20;
 // The special weapon is swung at a monster this close; the skill strike is called on a crowd this
 // big (or a boss); invincibility is taken under this much health with no heal box left.
 constexpr float kSwingRange = 160;
@@ -56,6 +60,24 @@ bool Flag(const nlohmann::json& j, const char* key) {
 std::string Text(const nlohmann::json& j, const char* key) {
     auto it = j.find(key);
     return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// Where to tap to answer an open offer: the newcomer gift is taken (it is free, and in the
+// tutorial it has no close button), a picked-up gun is tried, any other offer is closed, and so is
+// the price box that follows a declined one. False when nothing is open.
+bool OfferTap(const nlohmann::json& offers, engine::Vec2& at) {
+    auto point = [&](const nlohmann::json& j, const char* key) {
+        auto it = j.find(key);
+        if (it == j.end() || !it->is_array() || it->size() != 2) return false;
+        at = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+        return true;
+    };
+    if (auto box = offers.find("priceBox"); box != offers.end() && box->is_object())
+        return point(*box, "closeButton");
+    auto gift = offers.find("gift");
+    if (gift == offers.end() || !gift->is_object() || Text(*gift, "panel").empty()) return false;
+    if (Text(*gift, "panel") == "newcomer") return point(*gift, "getButton");
+    return point(*gift, "tryButton") || point(*gift, "closeButton");
 }
 
 }  // namespace
@@ -88,6 +110,27 @@ void AutoplayBot::NoteEnd(int frame, const nlohmann::json& battle, bool won) {
     outcome_.grade = Text(hud, "grade");
 }
 
+void AutoplayBot::TapCardFlip(BotInput& in, int frame, const nlohmann::json& flip) {
+    // A card as soon as one may be taken (the first: the bot has no favourite), then, once every
+    // card has turned, the button that goes on to the result (the lower one, clear of the HUD).
+    if (frame - flipTapAt_ < kFlipTapGap) return;
+    const nlohmann::json* rect = nullptr;
+    auto rectOf = [](const nlohmann::json& list, size_t i) -> const nlohmann::json* {
+        if (!list.is_array() || list.size() <= i || !list[i].contains("rect")) return nullptr;
+        const nlohmann::json& r = list[i]["rect"];
+        return r.is_array() && r.size() == 4 ? &r : nullptr;
+    };
+    if (Flag(flip, "touchAllowed") && flip.contains("cards")) {
+        rect = rectOf(flip["cards"], 0);
+    } else if (Flag(flip, "buttonsEnabled") && flip.contains("buttons")) {
+        rect = rectOf(flip["buttons"], flip["buttons"].size() > 1 ? 1 : 0);
+    }
+    if (!rect) return;
+    flipTapAt_ = frame;
+    in.tap = engine::Vec2{(*rect)[0].get<float>() + (*rect)[2].get<float>() / 2,
+                          (*rect)[1].get<float>() + (*rect)[3].get<float>() / 2};
+}
+
 BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     BotInput in;
     if (outcome_.finished) return in;
@@ -118,6 +161,14 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
         return in;
     }
 
+    // The victory's card flip (before the result shows): the bot's own step, below.
+    if (hud.contains("cardFlip") && hud["cardFlip"].is_object()) {
+        for (size_t i = 0; i < 10; ++i) Hold(in, static_cast<ControlKey>(i), false);
+        releases_.clear();
+        TapCardFlip(in, frame, hud["cardFlip"]);
+        return in;
+    }
+
     // Short presses end.
     for (size_t i = 0; i < releases_.size();) {
         if (releases_[i].first <= frame) {
@@ -136,6 +187,20 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
             in.tap = kDialogueTap;
         }
         return in;
+    }
+
+    // A gift offer or the single-item price box freezes the battle: answer it (the store and the
+    // gift offers).
+    if (battle.contains("offers")) {
+        engine::Vec2 at;
+        if (OfferTap(battle["offers"], at)) {
+            for (ControlKey k : {ControlKey::Left, ControlKey::Right, ControlKey::Fire}) Hold(in, k, false);
+            if (frame - offerTapAt_ >= kOfferTapGap) {
+                offerTapAt_ = frame;
+                in.tap = at;
+            }
+            return in;
+        }
     }
 
     if (Flag(hud, "reviveDialog")) {
