@@ -59,12 +59,7 @@ void CGameControler::ShowEndStory() {
 
 void CGameControler::NPCTalkStart() {}
 
-bool CGameControler::IsTutorialStep(int step) const {
-    return m_iLevelType == 10 && GameApp::s_FirstLogin == step;
-}
-
-// The tutorial's check when the hero lands (comes with the tutorial overlays).
-void CGameControler::CheckGuide() {}
+// IsTutorialStep and CheckGuide: tutorial.cpp.
 
 nlohmann::json CGameControler::PlotToJson() const {
     if (PlotLayer* plot = PlotLayer::Current(); plot && plot->IsOpen()) return plot->StateToJson();

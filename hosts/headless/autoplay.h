@@ -5,7 +5,8 @@
 // come) and answers with keys to press or release and, at most, one tap. It has no randomness of
 // its own, so a run with the same seed and start time is played the same way every time.
 //
-// What it does, in order of urgency: taps the revive offer, takes a heal box when low, throws a
+// What it does, in order of urgency: taps the revive offer, taps the tutorial's highlighted control
+// while a tutorial overlay is up (from the dump's hole), takes a heal box when low, throws a
 // grenade into a crowd in front, turns to the nearest monster behind, stops to shoot the ones in
 // front, otherwise walks on to the right (through the section walk-outs), jumping onto steps it
 // walks into and double-jumping over gaps it starts to fall into. The trigger is held all battle.
@@ -58,6 +59,9 @@ class AutoplayBot {
     void Hold(BotInput& in, ControlKey key, bool down);
     void Press(BotInput& in, int frame, ControlKey key, int& lastAt, int gap);
     void NoteEnd(int frame, const nlohmann::json& battle, bool won);
+    /// A tutorial overlay is up: taps its highlighted control (true: nothing else this frame).
+    bool TutorialOverlay(int frame, const nlohmann::json& battle, BotInput& in);
+    static bool TutorialWalksOn(const nlohmann::json& battle);
 
     bool held_[10] = {};
     std::vector<std::pair<int, ControlKey>> releases_;  ///< short presses to let go of: (frame, key)
@@ -68,7 +72,9 @@ class AutoplayBot {
     int healAt_ = -100000, grenadeAt_ = -100000, jumpAt_ = -100000, reviveAt_ = -100000, turnAt_ = -100000;
     int secondJumpAt_ = -1;
     int storyTapAt_ = -100000;
-    int fireSince_ = 0;  ///< since when the trigger is held without a shot
+    int tutorialTouchAt_ = -100000;  ///< when the bot last touched a tutorial overlay
+    int tutorialGrabStep_ = 0;       ///< the joystick step the walk was pressed again for
+    int fireSince_ = 0;              ///< since when the trigger is held without a shot
     int revives_ = 0;
     int64_t dialogueTapAt_ = -1000;  ///< when a story dialogue was last tapped
     bool reviveTried_ = false;       ///< the revive was tapped in the dialog that is up
