@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Regenerates the screenshots in docs/screenshots/ from the game itself (headless, fixed seed and
-# start time): the menu a returning player sees, a level-0 battle with the hero walking and
-# shooting, and the result screen of level 3 (a distance level, won by walking to its exit).
+# start time): a first run on an empty profile (the intro comic, the first-login title, the
+# tutorial battle), the menu a returning player sees, the opening dialogue of level 0, the level
+# map and the weapon shop, a level-0
+# battle with the hero walking and shooting, and the result screen of level 3 (a distance level,
+# won by walking to its exit).
 # Usage: scripts/screenshots.sh [OUT_DIR]   (default: docs/screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +17,14 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 common=(--headless --seed 7 --start-time 2026-12-23T10:00:00)
 
-# The menu: a profile whose tutorial is done (step "f" past the tutorial) opens the main menu.
+# A first run: the comic plays to its end (a new player cannot skip it), the first-login title
+# fades in, and the tutorial battle begins.
+mkdir -p "$work/fresh"
+"$bin" "${common[@]}" --profile "$work/fresh" --frames 1200 --screenshot "300:$out/comic.png" \
+  --screenshot "1025:$out/first_login.png" --screenshot "1190:$out/tutorial.png" >/dev/null 2>&1
+
+# The menu: a profile whose tutorial is done (step "f" past the tutorial) opens the main menu; such
+# a player taps the comic away.
 mkdir -p "$work/menu"
 "$bin" "${common[@]}" --profile "$work/menu" --frames 2 >/dev/null 2>&1
 python3 - "$work/menu/profile.db" <<'PY'
@@ -24,7 +34,31 @@ db.execute("INSERT INTO kv(key, value) VALUES(CAST('f' AS BLOB), CAST('37' AS BL
            "ON CONFLICT(key) DO UPDATE SET value = excluded.value")
 db.commit()
 PY
-"$bin" "${common[@]}" --profile "$work/menu" --frames 420 --screenshot "400:$out/menu.png" >/dev/null 2>&1
+echo "10 tap 400 240" >"$work/skip.txt"
+"$bin" "${common[@]}" --profile "$work/menu" --frames 420 --input "$work/skip.txt" \
+  --screenshot "400:$out/menu.png" >/dev/null 2>&1
+
+# The opening dialogue of level 0, its first line half typed.
+"$bin" "${common[@]}" --profile "$work/dialogue" --level 0 --difficulty 0 --frames 440 \
+  --screenshot "430:$out/dialogue.png" >/dev/null 2>&1
+
+# The level map and the weapon shop: the same player a few levels on, with gold and medals to
+# spend; the start button leads to the map, its armory button into the shop.
+cp -r "$work/menu" "$work/shop"
+python3 - "$work/shop/profile.db" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+values = {"a": "12500", "b": "60", "clock4": "1", "clock5": "1"}
+values.update({"g%d" % i: "1" for i in range(7)})
+values.update({"h%d" % i: str(g) for i, g in enumerate([5, 4, 4, 3, 5, 2])})
+for key, value in values.items():
+    db.execute("INSERT INTO kv(key, value) VALUES(CAST(? AS BLOB), CAST(? AS BLOB)) "
+               "ON CONFLICT(key) DO UPDATE SET value = excluded.value", (key, value))
+db.commit()
+PY
+printf '10 tap 400 240\n320 tap 408 95\n720 tap 723 36\n' >"$work/shop.txt"
+"$bin" "${common[@]}" --profile "$work/shop" --frames 820 --input "$work/shop.txt" \
+  --screenshot "700:$out/levels.png" --screenshot "810:$out/shop.png" >/dev/null 2>&1
 
 # A battle: level 0, a little after its start, the hero walking and firing at the first monsters.
 # The autoplay bot plays it: it taps the opening story dialogue away as a player would.
@@ -39,4 +73,4 @@ PY
 "$bin" "${common[@]}" --profile "$work/result" --level 3 --difficulty 0 --frames 9600 \
   --input "$work/result.txt" --screenshot "9590:$out/result.png" >/dev/null 2>&1
 
-echo "screenshots written to $out: menu.png battle.png result.png"
+echo "screenshots written to $out: comic.png first_login.png tutorial.png menu.png dialogue.png levels.png shop.png battle.png result.png"

@@ -61,6 +61,8 @@ float BoxLandingHeight(int level) {
 // The rest of a boss's death once every monster is gone: the hero's state, the arena emptied of
 // its scene objects for the boxes to come.
 void CGameControler::BossBoxOpened() {
+    BossEffectsClear();
+    m_fRightLimit = 0;  // no boss holds the hero back any more (there may have been a second one)
     m_bBossBoxDone = false;
     m_bWinCountdown = false;
     m_iWinFrames = bosses::kBoxRainFirst;
@@ -166,11 +168,48 @@ void CGameControler::BossMovie(float) {
     m_vMonsters.erase(std::remove_if(m_vMonsters.begin(), m_vMonsters.end(),
                                      [this](const std::unique_ptr<MonsterInfomation>& m) {
                                          const bool boss = IsGatedBossKind(m->kind) || HasBossBar(m->kind);
-                                         if (!boss) ForgetSkillTarget(m.get());
+                                         if (!boss) {
+                                             // Its bodies leave the map (the record's end) and the set.
+                                             monster_stages::LeaveMonsterSet(*m);
+                                             ForgetSkillTarget(m.get());
+                                         }
                                          return !boss;
                                      }),
                       m_vMonsters.end());
     if (m_vMonsters.size() != before) ++m_iMonsterGeneration;
     removeChildByTag(kBossBannerTag, true);
     m_bHeroFrozen = false;
+}
+
+// The beams and the laser go with their boss, and so does the prison of its beam.
+void CGameControler::BossEffectsClear() {
+    for (engine::RefPtr<engine::Node>& beam : m_pBeamEffects) {
+        if (beam) beam->removeFromParent(true);
+        beam.reset();
+    }
+    if (m_pLaser) {
+        m_pLaser->stopAllActions();
+        m_pLaser->removeFromParent(true);
+    }
+    m_pLaser.reset();
+    if (m_iBossPrisonFrames > 0) {
+        m_iBossPrisonFrames = 0;
+        m_bInPrison = false;
+    }
+}
+
+// The prison of kind 8's beam lasts its frames (a heal box lets the hero out earlier).
+void CGameControler::BossPrisonStep() {
+    if (m_iBossPrisonFrames <= 0) return;
+    if (!m_bInPrison) {
+        m_iBossPrisonFrames = 0;
+        return;
+    }
+    CreateInPrisonPlist();
+    if (--m_iBossPrisonFrames == 0) m_bInPrison = false;
+}
+
+// A boss's death: every monster's bodies and parts leave the hero's monster set before the records go.
+void CGameControler::BossMonstersLeaveSet() {
+    for (const auto& m : m_vMonsters) monster_stages::LeaveMonsterSet(*m);
 }

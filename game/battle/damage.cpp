@@ -703,6 +703,8 @@ void CGameControler::ShowAreaClear() {
 void CGameControler::BossBoxStart(float x, float y) {
     // Every monster goes with the boss: records, bodies, the state list, the flying pieces.
     m_vSkillTargets.clear();
+    // The bosses' work: the hero's monster set lets go of every body and part (bosses.cpp).
+    BossMonstersLeaveSet();
     m_vMonsters.clear();
     m_vChoppers.clear();
     ++m_iMonsterGeneration;

@@ -261,15 +261,12 @@ void CGameControler::CreateLayoutLayers() {
     m_pPauseMenu = AddLayoutLayer<ccbPauseMenu>(this, "pause.ccbi", "ccbPauseMenu", 21, kPauseMenuTag);
     m_pPauseMenu->SetGame(this);
     m_pStoreLayer = AddLayoutLayer<StoreLayer>(this, "store.ccbi", "StoreLayer", 22, kStoreLayerTag);
-    // The store pauses the battle when it opens; closing it must let the battle go on.
-    if (m_pStoreLayer)
-        m_pStoreLayer->SetOnClose([] {
-            if (CGameControler* game = GetGameControler()) game->ResumeGame();
-        });
+    m_pStoreLayer->SetControler(this);  // the store resumes the battle when it closes
     m_pResultLayer =
         AddLayoutLayer<ccbGameoverBtnMenu>(this, "gamel.ccbi", "ccbGameoverBtnMenu", 23, kResultLayerTag);
     m_pResultLayer->SetGame(this);
     m_pGiftLayer = AddLayoutLayer<GiftLayer>(this, "gift.ccbi", "GiftLayer", 1000, kGiftLayerTag);
+    m_pGiftLayer->SetControler(this);  // an offer freezes the battle while it is open
     m_pGameStart = AddLayoutLayer<ccbGameStart>(this, "14.ccbi", "ccbGameStart", 18, kGameStartTag);
     m_pGameStart->setVisible(false);
 }
@@ -295,6 +292,9 @@ void CGameControler::GameStart() {
     } else {
         StartTalk();
     }
+    // The character tip of levels 1 and 13 (story.cpp). Both are limit missions, so it comes
+    // whichever way the start took.
+    NPCTalkStart();
 
     // 4. Main loop on, HUD buttons shown.
     m_bPaused = false;
@@ -578,6 +578,7 @@ nlohmann::json CGameControler::ToJson() const {
     };
     nlohmann::json j;
     j["m_iSkillItems"] = m_iSkillItems;
+    j["offers"] = OffersJson();  // the store, the gift offer and the price box (store_and_gifts_battle.cpp)
     j["m_iNohurtItems"] = m_iNohurtItems;
     j["m_bExitAsked"] = m_bExitAsked;
     j["m_bOverlay"] = m_bOverlay;
@@ -660,9 +661,12 @@ nlohmann::json CGameControler::ToJson() const {
     j["m_bSkillPlaying"] = m_bSkillPlaying;
     j["m_bSpecialReady"] = m_bSpecialReady;
     j["m_bNohurtCooling"] = m_bNohurtCooling;
+    const nlohmann::json skills = BossSkillsToJson();  // skills.cpp
+    for (auto it = skills.begin(); it != skills.end(); ++it) j[it.key()] = it.value();
     j["UseNum"] = arr(UseNum, kWeaponIds);
     j["itemtype"] = itemtype;
     j["hud"] = HudToJson();
     j["plot"] = PlotToJson();
+    j["npcTip"] = NpcTipToJson();
     return j;
 }

@@ -49,6 +49,7 @@ struct MonsterObject;
 struct ItemObject;
 struct BoxDown;
 struct MapObject;
+struct MapObjectRef;
 
 /// Tags and z-orders the battle gives its layers and overlays (children of the scene or the controller).
 enum BattleTag {
@@ -140,6 +141,8 @@ class CGameControler : public engine::Layer {
     nlohmann::json HudToJson() const;
     /// The story dialogue's state for the dump (story.cpp): open, level, line, speaker, typing.
     nlohmann::json PlotToJson() const;
+    /// The character tip of levels 1 and 13 for the dump (story.cpp): shown, target kind, lines.
+    nlohmann::json NpcTipToJson() const;
 
     // --- stages of the main loop owned by the other battle files ---------------------------------
     // weapons.cpp
@@ -282,6 +285,15 @@ class CGameControler : public engine::Layer {
     void LightOilcan(MapObject& o);
     /// The explosion at the end of an oil can's burning (a blast on the attack list).
     void OilcanBomb(engine::Node* node);
+    /// The end of a vent's puff: the vent sleeps until its next one.
+    void CallBackGasOver(engine::Node* node, MapObjectRef object);
+    /// The end of a drip's splash: the drip goes back to its start height and sleeps.
+    void CallBackDropOver(engine::Node* node, MapObjectRef object);
+    /// The record whose main picture `node` is, if `object` still names it (else null).
+    MapObject* AnimatedObject(engine::Node* node, MapObjectRef object);
+    bool IsDrawnKey(int number) const;  ///< is `number` one of the three key numbers drawn?
+    /// The keys the hero holds plus those of the drawn numbers still lying on this map.
+    int KeysWithin() const;
     void KeyTip();               ///< removes the key hint
     void CreateInPrisonPlist();  ///< the prison particles over the hero (once at a time)
     void CallBackInPrison();     ///< removes them
@@ -297,9 +309,17 @@ class CGameControler : public engine::Layer {
     /// Drops an item at (x, y): `item` 0 or below draws from the drop table, otherwise kind + 1;
     /// `spread` is kept for gold of kind 2. Nothing is appended for a drop of nothing.
     void CreateItem(float& x, float& y, int item, int spread);
+    /// Puts an energy pickup (kind 5 or 10; other kinds are refused) on the ground at (x, y).
+    void CreateEnergyItem(float x, float y, int kind);
+    /// Appends a new item record to the list with its pictures on the front map.
+    void PlaceItem(std::unique_ptr<ItemObject> record);
     void PickUpItem(const ItemObject& item);  ///< what the item gives, its flight, the sparkle
-    void ItemLanded(engine::Node* node);      ///< end of a pickup's flight to the HUD
-    void GetItemEffectOver();                 ///< end of the pickup sparkle
+    /// An energy pickup: particles flying to the skill button (then CallBackRemoveSelfP), a burst.
+    void PickUpEnergy(const ItemObject& item, engine::Vec2 from);
+    /// The flying copy of any other pickup, from `from` (screen) to its counter.
+    void FlyToHud(const ItemObject& item, engine::Vec2 from);
+    void ItemLanded(engine::Node* node);  ///< end of a pickup's flight to the HUD
+    void GetItemEffectOver();             ///< end of the pickup sparkle
     void CreateEscort();  ///< the companion, its glow, bar, indicators and warnings (escort missions)
     nlohmann::json ItemsJson() const;   ///< the dropped items for the dump (kind, x, y, age)
     nlohmann::json EscortJson() const;  ///< the companion for the dump (null outside escort missions)
@@ -325,6 +345,10 @@ class CGameControler : public engine::Layer {
     void BossBox();         ///< one frame of the reward box rain
     void BossMovie(float);  ///< the end of the boss entrance
     void BossPartHit(MonsterInfomation& m, int damage);  ///< kind 8: a hit on its nearest standing part
+    nlohmann::json BossSkillsToJson() const;  ///< skill energy, the strike's state, the dials, boss effects
+    void BossMonstersLeaveSet();              ///< every monster's bodies leave the hero's monster set
+    void BossEffectsClear();                  ///< takes the bosses' beams, laser and prison away
+    void BossPrisonStep();  ///< counts the prison of kind 8's beam down and lets the hero go
     // hud.cpp
     void CheckBooldTips();       ///< removes the low-health warning once health is above 25
     void ShowScore();            ///< every-frame HUD refresh
@@ -402,8 +426,11 @@ class CGameControler : public engine::Layer {
     bool IsPlot(int level, int moment) const;
     /// Opens the start dialogue over the running scene (the argument is not used).
     void ShowPlot(float delay);
-    /// The character tip at the start of levels 1 and 13 (comes with its art).
+    /// The character tip at the start of levels 1 and 13: a box on the battle layer (tag 197)
+    /// with the talking character and his lines by the target kind; it goes by itself.
     void NPCTalkStart();
+    /// Called when the start dialogue closes; the tutorial's step-34 overlay hooks in here.
+    void StartTalkClosed();
     bool IsTutorialStep(int step) const;  ///< true while the tutorial is at that step
     void CheckGuide();                    ///< the tutorial's check on landing
     // Tutorial (tutorial.cpp): the step the battle's controls are at, the battle's overlays.
@@ -414,7 +441,8 @@ class CGameControler : public engine::Layer {
     void TutorialFirePressed();         ///< the fire button: step 5
     void TutorialHealPressed();         ///< the heal button: step 11
     void TutorialSpecialPressed();      ///< the special weapon at step 8: its note
-    void ShowNewGift();                 ///< after the strike at step 16: step 16 and the gift
+    void TutorialGiftStep();            ///< the newcomer gift at step 16: that step over it
+    void TutorialStartTalkClosed();     ///< the start dialogue closed at step 34: that step
     // map_layers.cpp (camera, map switching) and collision.cpp (wall tests)
     /// True when the closed intervals [a, a + la] and [b, b + lb] overlap.
     static bool RectInRect(float a, float la, float b, float lb);
@@ -708,9 +736,12 @@ class CGameControler : public engine::Layer {
     int m_iBestCombo = 0;   ///< longest combo run of the battle
     int m_iStars = 0;       ///< targets met
     // Bosses (bosses.cpp): the reward box rain after a boss's death.
-    bool m_bBossBoxDone = false;              ///< the reward layout has ended: the battle is won
-    int m_iBoxesLanded = 0;                   ///< reward boxes landed as scene objects
-    engine::Node* m_pBossBoxLayer = nullptr;  ///< the reward layout "26.ccbi" (a child), or null
+    bool m_bBossBoxDone = false;                     ///< the reward layout has ended: the battle is won
+    int m_iBoxesLanded = 0;                          ///< reward boxes landed as scene objects
+    engine::Node* m_pBossBoxLayer = nullptr;         ///< the reward layout "26.ccbi" (a child), or null
+    engine::RefPtr<engine::Node> m_pBeamEffects[3];  ///< kind 8's beams by part (tile map), held while shown
+    engine::RefPtr<engine::Node> m_pLaser;           ///< kind 17's laser (tile map), held while shown
+    int m_iBossPrisonFrames = 0;                     ///< frames left of the prison of kind 8's beam
     // Skills (skills.cpp): the skill item's sequence.
     bool m_bSkillIntro = false;     ///< the skill item's intro runs (the battle is paused)
     bool m_bStrikeRunning = false;  ///< the strike's marks stand: a new strike is refused
@@ -733,6 +764,20 @@ class CGameControler : public engine::Layer {
     void ReplaceHints(engine::Vec2 at);
     void TutorialOverlay(int step);  ///< overlay `step` on the battle layer, tag 99999
     void TutorialGunPickup();        ///< the gun picture of section 1 becomes gun 5
+
+    // In-battle store and gift offers (game/menus/store_and_gifts_battle.cpp): the offers the battle
+    // raises on its gift layer and the single-item price box that follows a declined one.
+    static constexpr int kPriceBoxTag = 99999;  ///< the single-item price box (z 100)
+    void ShowDjGift();                          ///< the item gift on the battle's gift layer
+    void ShowBjGift();                          ///< the bundle gift on the battle's gift layer
+    void ShowWqGift(int mode);  ///< the weapon gift of the level's lent gun, unless it is owned
+    void ShowNewGift();         ///< the newcomer gift of the tutorial
+    /// An item button pressed with nothing left (type 1 grenade, 2 skill item, 3 invincibility,
+    /// 4 heal box): the battle's count goes into the profile, itemtype is set, the offer opens.
+    void RaiseItemOffer(int type);
+    void BuyTips(int type);             ///< the price box of one item type (1..4; anything else: nothing)
+    void BuyItemCallBack();             ///< its OK: the medals paid, the items added, the battle resumed
+    nlohmann::json OffersJson() const;  ///< the open store, offer and price box for the dump
 
   private:
     CGameControler();

@@ -501,14 +501,20 @@ void CGameControler::onTouchesBegan(const std::vector<engine::Touch>& touches) {
         } else if (Inside(kNohurtButton, p)) {
             if (!TutorialUpTo(14)) UseNohurt();
         } else if (Inside(kGrenadeButton, p)) {
-            if (!TutorialUpTo(8)) ThrowGrenade();
+            if (m_iGrenades < 1 && m_iLevelType != 10)
+                RaiseItemOffer(1);  // none left: the bundle gift (the gift offers)
+            else if (!TutorialUpTo(8))
+                ThrowGrenade();
         } else if (Inside(kWeaponDisplay, p)) {
             if (!TutorialUpTo(34)) ShowWeaponSwitch();
         } else if (Inside(kSpecialButton, p)) {
             OnSpecialButton();
             TutorialSpecialPressed();  // tutorial.cpp
         } else if (Inside(kSkillButton, p)) {
-            OnSkillButton();  // skills.cpp
+            if (m_iSkillItems < 1 && m_iLevelType != 10)
+                RaiseItemOffer(2);  // none left: the item gift (the gift offers)
+            else
+                OnSkillButton();  // skills.cpp
         }
     }
 }
@@ -782,7 +788,8 @@ void CGameControler::UseHealBox() {
     GameApp::AudioPlayEffect(kClickSound);
     if (m_iHp >= kMaxHp) return;
     if (m_iHealBoxes <= 0) {
-        if (m_pGiftLayer) m_pGiftLayer->Appear();
+        // None left: the bundle gift (the gift offers), outside the tutorial.
+        if (m_iLevelType != 10) RaiseItemOffer(4);
         return;
     }
     GameApp::AudioPlayEffect("MS2/heal.mp3");
@@ -826,7 +833,7 @@ void CGameControler::ShowHealBox() {
 
 void CGameControler::UseNohurt() {
     if (m_iNohurtItems <= 0) {
-        if (m_pGiftLayer) m_pGiftLayer->Appear();
+        RaiseItemOffer(3);  // none left: the item gift (the gift offers)
         return;
     }
     if (!m_pNohurtButton || m_bNohurt || m_bNohurtCooling) return;

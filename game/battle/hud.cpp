@@ -23,6 +23,7 @@
 #include "game/battle/map_layers.h"
 #include "game/battle/results.h"
 #include "game/data/items_configs.h"
+#include "game/menus/card_flip.h"
 #include "game/menus/store_and_gifts.h"
 #include "game/ui/common.h"
 #include "game/ui/util.h"
@@ -633,5 +634,8 @@ nlohmann::json CGameControler::HudToJson() const {
         hud["grade"] = nullptr;
     }
     if (result && !result->Shown().empty()) hud["goldWon"] = result->GoldWon();
+    // --- card flip in the dump (main menu and activities owner) ---
+    if (const CardFlipView* flip = CardFlipView::Of(result)) hud["cardFlip"] = flip->Describe();
+    // --- end of the card flip's part ---
     return hud;
 }

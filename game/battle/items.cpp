@@ -11,6 +11,7 @@
 #include "engine/armature/armature.h"
 #include "engine/armature/armature_data_manager.h"
 #include "engine/core/actions.h"
+#include "engine/nodes/particle_system.h"
 #include "engine/nodes/progress_bar.h"
 #include "engine/nodes/sprite.h"
 #include "engine/platform/log.h"
@@ -29,7 +30,9 @@ constexpr int kItemZ = 3;
 constexpr int kSparkleZ = 5;
 constexpr int kFlightZ = 5;
 constexpr float kFlightSeconds = 0.5f;
-constexpr int kBulletKinds = 30;  // kinds 30 + w: rounds of gun w
+constexpr float kFadeSeconds = 0.3f;           // pictures without a counter fade where they lay
+constexpr engine::Vec2 kSkillButton{35, 310};  // where energy flies: the skill item button
+constexpr int kBulletKinds = 30;               // kinds 30 + w: rounds of gun w
 constexpr int kMaxRounds = 999;
 constexpr int kMaxStock = 99;  // grenades and heal boxes
 
@@ -122,6 +125,7 @@ std::string Picture(int kind) {
         return name;
     }
     if (kind >= 11 && kind <= 25) return "tu3/qiang2/3.png";
+    if (kind == kEnergy || kind == kSmallEnergy) return "item/0/1.png";
     return "";
 }
 
@@ -150,13 +154,32 @@ void CGameControler::CreateItem(float& x, float& y, int item, int spread) {
             }
         }
         kind = kBulletKinds + w;
-    } else if (kind == 5 || (kind >= 26 && kind < kBulletKinds) || kind < 0) {
-        return;  // nothing (kind 5), or a box item that names no drop
+    } else if (kind >= 10 && kind <= 19) {
+        ++kind;  // the pictures 11..19, and 20: hero piece 0
+    } else if (kind == 5 || kind >= 26 || kind < 0) {
+        // Nothing (kind 5), or a box item that names no drop: the energy kinds and the rounds'
+        // kinds 30 + w come only from their own rules, never straight from a map value.
+        return;
     }
     record->kind = kind;
     if (kind == 2) record->spare = spread;
+    PlaceItem(std::move(record));
+}
+
+void CGameControler::CreateEnergyItem(float x, float y, int kind) {
+    if (kind != items::kEnergy && kind != items::kSmallEnergy) return;
+    auto record = std::make_unique<ItemObject>();
+    record->x = x;
+    record->y = y;
+    record->kind = kind;
+    PlaceItem(std::move(record));
+}
+
+void CGameControler::PlaceItem(std::unique_ptr<ItemObject> record) {
+    const float x = record->x, y = record->y;
+    const int kind = record->kind;
     const std::string picture = items::Picture(kind);
-    const bool twin = kind >= kBulletKinds || kind < 10;
+    const bool twin = kind >= kBulletKinds || (kind < 10 && kind != items::kEnergy);
     engine::Node* world = m_pFrontground ? m_pFrontground->GetWorld() : nullptr;
     if (world && !picture.empty()) {
         if (twin) {
@@ -215,6 +238,52 @@ void CGameControler::PickUpItem(const ItemObject& item) {
 
     // The flying copy, from where the item lay on the screen.
     const engine::Vec2 from{item.x - m_fHeroX + m_fScreenX, item.y + m_fOffsetY};
+    if (kind == items::kEnergy || kind == items::kSmallEnergy) {
+        PickUpEnergy(item, from);
+    } else {
+        FlyToHud(item, from);
+    }
+
+    // One sparkle at the hero's feet, shared by the pickups while it runs.
+    engine::Node* world = m_pFrontground ? m_pFrontground->GetWorld() : nullptr;
+    if (!m_pItemSparkle && world) {
+        if (engine::RefPtr<engine::Sprite> sparkle = engine::Sprite::create("Animation/GetItem/1.png")) {
+            sparkle->setAnchorPoint({0.5f, 0});
+            sparkle->setPosition(m_fHeroX, m_fHeroY);
+            world->addChild(sparkle, kSparkleZ, -1);
+            m_pItemSparkle = sparkle.get();
+            common::RunNewAnimation(sparkle.get(), "Animation/GetItem/", 6, {0, 0, 66, 113}, false, false,
+                                    0.1f, [this](engine::Node*) { GetItemEffectOver(); });
+        }
+    }
+}
+
+// Energy: its particles fly to the skill button and charge the skill when they arrive; where the
+// item lay, its burst plays once.
+void CGameControler::PickUpEnergy(const ItemObject& item, engine::Vec2 from) {
+    const int kind = item.kind;
+    if (engine::RefPtr<engine::ParticleSystem> p = engine::ParticleSystem::create("item/0/particle.plist")) {
+        p->setAnchorPoint({0.5f, 0});
+        p->setPosition(from);
+        addChild(p, 2, kind);
+        p->runAction(engine::sequence(
+            engine::moveTo(kFlightSeconds, kSkillButton),
+            engine::callFuncN([this, kind](engine::Node* n) { CallBackRemoveSelfP(n, kind); })));
+    } else {
+        CallBackRemoveSelfP(nullptr, kind);  // no particles to fly: the charge comes at once
+    }
+    engine::Node* world = m_pFrontground ? m_pFrontground->GetWorld() : nullptr;
+    if (!world) return;
+    if (engine::RefPtr<engine::Sprite> burst = engine::Sprite::create("item/0/1.png")) {
+        burst->setPosition(item.x, item.y);
+        world->addChild(burst, kItemZ, -1);
+        common::RunNewAnimation(burst.get(), "item/0/", 7, {0, 0, 88, 92}, false, false, 0.1f,
+                                [](engine::Node* n) { n->removeFromParent(true); });
+    }
+}
+
+void CGameControler::FlyToHud(const ItemObject& item, engine::Vec2 from) {
+    const int kind = item.kind;
     std::string picture = items::Picture(kind);
     if (kind >= kBulletKinds) {
         const int w = kind - kBulletKinds;
@@ -232,20 +301,7 @@ void CGameControler::PickUpItem(const ItemObject& item) {
                                              engine::callFuncN([this](engine::Node* n) { ItemLanded(n); })));
         } else {
             // Pictures without a counter fade where they were picked up.
-            copy->runAction(engine::sequence(engine::fadeOut(kFlightSeconds), engine::removeSelf()));
-        }
-    }
-
-    // One sparkle at the hero's feet, shared by the pickups while it runs.
-    engine::Node* world = m_pFrontground ? m_pFrontground->GetWorld() : nullptr;
-    if (!m_pItemSparkle && world) {
-        if (engine::RefPtr<engine::Sprite> sparkle = engine::Sprite::create("Animation/GetItem/1.png")) {
-            sparkle->setAnchorPoint({0.5f, 0});
-            sparkle->setPosition(m_fHeroX, m_fHeroY);
-            world->addChild(sparkle, kSparkleZ, -1);
-            m_pItemSparkle = sparkle.get();
-            common::RunNewAnimation(sparkle.get(), "Animation/GetItem/", 6, {0, 0, 66, 113}, false, false,
-                                    0.1f, [this](engine::Node*) { GetItemEffectOver(); });
+            copy->runAction(engine::sequence(engine::fadeOut(kFadeSeconds), engine::removeSelf()));
         }
     }
 }

@@ -17,13 +17,17 @@ struct ItemObject {
     engine::Node* twin = nullptr;     ///< a second picture shown in turn with the first, or null
     float x = 0, y = 0;               ///< the drop point in map points
     int age = 0;                      ///< frames since it was dropped
-    int kind = 0;                     ///< item kind: 2..4 gold, 6 grenade, 7, 8 health, 9 heal box,
-                                      ///< 11..19 pictures, 20..25 hero pieces, 30 + w rounds of gun w
+    int kind = 0;                     ///< item kind: 2..4 gold, 5 and 10 energy, 6 grenade, 7, 8 health,
+                                      ///< 9 heal box, 11..19 pictures, 20..25 hero pieces, 30 + w rounds
     int spare = 5;                    ///< the drop's spread (kind 2), otherwise 5; not read
 };
 
 namespace items {
 
+/// The energy pickups: kind 5 charges the skill by 10, kind 10 by 5. The drop table never gives
+/// them (its kind 5 is "nothing", and a box item naming kind 10 is a picture, kind 11).
+inline constexpr int kEnergy = 5;
+inline constexpr int kSmallEnergy = 10;
 /// Frames an item lies before it goes.
 inline constexpr int kLifetime = 570;
 /// From this age on the two pictures take turns twice as fast.

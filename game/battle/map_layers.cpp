@@ -107,7 +107,33 @@ engine::RefPtr<CFrontground> CFrontground::CreateWithTileMap(int level, engine::
 CFrontground::~CFrontground() {
     // The groups are reference counted; the objects and spawn records are owned here.
     m_vSpawns.clear();
+    ClearMapObjects();
+}
+
+void CFrontground::RemoveObjectNodes() {
+    for (MapObject& o : m_vObjects) {
+        for (engine::Node** n : {&o.state1, &o.state2, &o.state3}) {
+            if (!*n) continue;
+            (*n)->stopAllActions();
+            (*n)->removeFromParent(true);
+            *n = nullptr;
+        }
+    }
+}
+
+void CFrontground::ClearMapObjects() {
+    RemoveObjectNodes();
     m_vObjects.clear();
+    ++m_iObjectsGeneration;
+}
+
+MapObjectRef CFrontground::RefOf(const MapObject& o) const {
+    return {static_cast<size_t>(&o - m_vObjects.data()), m_iObjectsGeneration};
+}
+
+MapObject* CFrontground::Find(MapObjectRef ref) {
+    if (ref.generation != m_iObjectsGeneration || ref.index >= m_vObjects.size()) return nullptr;
+    return &m_vObjects[ref.index];
 }
 
 bool CFrontground::ChangeMap(const std::string& file) {
@@ -116,6 +142,9 @@ bool CFrontground::ChangeMap(const std::string& file) {
         engine::log("battle map %s: missing, the map stays as it was", file.c_str());
         return false;
     }
+    // The objects' pictures live on the old map: they go (and their fields are cleared) while
+    // it still exists.
+    RemoveObjectNodes();
     if (m_pTileMap) {
         engine::TileMap* old = m_pTileMap;
         m_pTileMap = nullptr;
@@ -167,7 +196,9 @@ void CFrontground::GetMapInfo() {
 }
 
 void CFrontground::ReadObjects() {
-    m_vObjects.clear();
+    // The pictures of the records read before (a re-read of the same map keeps its tile map, and
+    // their animations would end on the new records) go first.
+    ClearMapObjects();
     engine::RefPtr<engine::ObjectGroup> group = GroupOf(m_pTileMap, "zuobiao1");
     const std::string file = m_pTileMap ? m_pTileMap->fileName() : std::string();
     m_vObjects.reserve(group->objects().size());

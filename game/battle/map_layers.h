@@ -9,6 +9,7 @@
 // nothing, a slope without width or height is dropped (its surface would divide by zero), a map
 // with fewer than four tile layers keeps its layers where they are, a missing group reads as empty.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,14 @@ struct MapObject {
     engine::Node* state2 = nullptr;  ///< run-time second node (bar, mark, hint or glow), none at load
     engine::Node* state3 = nullptr;  ///< run-time armature, none at load
     bool solid = false;              ///< blocks the hero like a wall
+};
+
+/// Names one map object for a callback that runs later (an animation's end): its place in the list
+/// and the read of the list it belongs to. A list read again (or emptied) makes the name stale, and
+/// a list that grows moves its records, so callbacks keep this and never a pointer to the record.
+struct MapObjectRef {
+    size_t index = 0;    ///< place in CFrontground::GetMapObjects()
+    int generation = 0;  ///< CFrontground::ObjectsGeneration() when it was taken
 };
 
 /// The kind of a map spawn id: (id mod 100) - 26 + 25 x (id div 100); ids 101..118 give 0..17.
@@ -86,6 +95,18 @@ class CFrontground : public engine::Layer {
     engine::TileMap* GetTileMap() const { return m_pTileMap; }
     /// The map objects of "zuobiao1", in the group's order.
     std::vector<MapObject>& GetMapObjects() { return m_vObjects; }
+    /// Removes every object's pictures (state1..state3) from the map with their running actions,
+    /// so that no animation ends later on a record that is gone, and clears the fields. Runs before
+    /// the records are read again or dropped; callers that empty the list use ClearMapObjects.
+    void RemoveObjectNodes();
+    /// Drops every map object, their pictures and pending animation ends first.
+    void ClearMapObjects();
+    /// Counts the reads and clears of the object list (a MapObjectRef of another count is stale).
+    int ObjectsGeneration() const { return m_iObjectsGeneration; }
+    /// A reference to object `o` of the list, for a callback.
+    MapObjectRef RefOf(const MapObject& o) const;
+    /// The object a reference names, or null when the list was read again or cleared since.
+    MapObject* Find(MapObjectRef ref);
     /// Number of map objects.
     int GetObjectNum() const { return static_cast<int>(m_vObjects.size()); }
     /// The solid rectangles ("pengzhuang" as read; never null, empty without a map or group).
@@ -120,6 +141,7 @@ class CFrontground : public engine::Layer {
     std::vector<std::unique_ptr<MonsterObject>> m_vSpawns;
     engine::RefPtr<engine::ObjectGroup> m_pSpawnGroup;
     std::vector<MapObject> m_vObjects;
+    int m_iObjectsGeneration = 0;
     engine::RefPtr<engine::ObjectGroup> m_pRects;
     engine::RefPtr<engine::ObjectGroup> m_pTrias;
     std::vector<CrashBox> m_vRects;

@@ -14,6 +14,9 @@ enum class Step { Next, Removed, EndFrame, Skip };
 /// distance found so far in this pass.
 Step Behave(CGameControler& c, MonsterInfomation& m, float& bestAim);
 
+/// Takes every armature of a record (body and parts) out of the hero's monster set.
+void LeaveMonsterSet(MonsterInfomation& m);
+
 /// True when the monster at (x, y) stands on ground (y is then snapped onto it).
 bool StandsOnGround(CGameControler& c, float x, float& y);
 

@@ -266,9 +266,8 @@ void SetUpBoss(CGameControler& c, MonsterInfomation& m) {
             break;
         }
         case 12:
-            // It stays hittable: only its attacks would open it up, and without them it must still
-            // be beatable.
             timers(5000, 200, 0, 3 + engine::randomMod(3), 0, static_cast<int>(m.y));
+            m.hittable = 0;  // only while it attacks (boss_behaviour.cpp)
             break;
         case 13:
             timers(400, 270, 100, 100, 0, 0);
@@ -349,6 +348,9 @@ MonsterInfomation* CGameControler::CreateMonster(const MonsterObject& spawn) {
         MakeBody(*this, *m);
     }
     SetUpBoss(*this, *m);
+    // A boss where no boss belongs still fights and ends the battle when it dies (bosses.cpp).
+    if (IsGatedBossKind(m->kind) && m_iLevelType != 5 && m_iLevelType != 10)
+        engine::log("monsters: boss kind %d in level %d, which is no boss level", m->kind, m_iLevel);
     if (m->kind == 14) m_fRightLimit = m->x - 195;
     if (m->kind == 8) m_fRightLimit = m->x - 10;
     m_vMonsters.push_back(std::move(m));

@@ -158,6 +158,18 @@ void CGameControler::WakeObject(MapObject& o) {
             if (o.state1) o.state1->setScale(0.8f);
             break;
         case 16:
+            if (o.solid && !o.flag3 && KeysWithin() < 3) {
+                // Three keys can never be had here (no key numbers drawn, too few keys on the
+                // map): the door would be a wall for ever, so it stays out of the way.
+                o.flag1 = o.flag3 = true;
+                o.solid = false;
+                engine::log(
+                    "battle map %s: door at (%g, %g) needs three keys, and only %d can be found; "
+                    "the door stays open",
+                    MapName().c_str(), o.x, o.y, KeysWithin());
+                break;
+            }
+            o.flag3 = true;  // looked at once
             if (o.solid)
                 picture("Tile/men1.png", {o.x, o.y}, {0, 0}, kObjectZ);
             else
@@ -234,20 +246,14 @@ void CGameControler::WakeObject(MapObject& o) {
             if (engine::Sprite* gas =
                     AddSprite(world, "Animation/poisongas/1.png", {o.x, o.y}, {0.5f, 0.12f}, 4)) {
                 o.state1 = gas;
-                MapObject* self = &o;
+                const MapObjectRef self = m_pFrontground->RefOf(o);
                 common::RunNewAnimation(gas, "Animation/poisongas/", 6, {0, 0, 201, 342}, false, false, 0.1f,
-                                        [self](engine::Node*) {
-                                            RemoveNode(self->state1);
-                                            self->flag1 = false;
-                                            self->amount = 0;
-                                        });
+                                        [this, self](engine::Node* n) { CallBackGasOver(n, self); });
             }
             break;
         case 15: {  // key: only the three drawn numbers show
             o.flag1 = true;
-            const bool drawn = o.index != 0 && (o.index == m_iKeyNumbers[0] || o.index == m_iKeyNumbers[1] ||
-                                                o.index == m_iKeyNumbers[2]);
-            if (!drawn) break;
+            if (!IsDrawnKey(o.index)) break;
             picture("Tile/key.png", {o.x, o.y}, {0, 0}, kObjectZ);
             if (o.state1)
                 o.state1->runAction(engine::repeatForever(engine::sequence(
@@ -427,6 +433,43 @@ void CGameControler::OilcanBomb(engine::Node* node) {
     }
 }
 
+// The end of an animation finds its record again by its place in the list; a record read again
+// or dropped meanwhile (its pictures went with it) is left alone.
+MapObject* CGameControler::AnimatedObject(engine::Node* node, MapObjectRef object) {
+    MapObject* o = m_pFrontground ? m_pFrontground->Find(object) : nullptr;
+    return o && o->state1 == node ? o : nullptr;
+}
+
+void CGameControler::CallBackGasOver(engine::Node* node, MapObjectRef object) {
+    MapObject* o = AnimatedObject(node, object);
+    if (!o) return;
+    RemoveNode(o->state1);
+    o->flag1 = false;
+    o->amount = 0;
+}
+
+void CGameControler::CallBackDropOver(engine::Node* node, MapObjectRef object) {
+    MapObject* o = AnimatedObject(node, object);
+    if (!o) return;
+    RemoveNode(o->state1);
+    o->flag1 = o->flag2 = false;
+    o->amount = 0;
+    o->y = o->value2;
+}
+
+bool CGameControler::IsDrawnKey(int number) const {
+    return number != 0 &&
+           (number == m_iKeyNumbers[0] || number == m_iKeyNumbers[1] || number == m_iKeyNumbers[2]);
+}
+
+int CGameControler::KeysWithin() const {
+    int keys = m_iKeys;
+    if (!m_pFrontground) return keys;
+    for (const MapObject& o : m_pFrontground->GetMapObjects())
+        if (o.id == 15 && IsDrawnKey(o.index) && !(o.flag1 && !o.state1)) ++keys;  // not taken yet
+    return keys;
+}
+
 void CGameControler::KeyTip() {
     RemoveNode(m_pKeyTip);
 }
@@ -600,14 +643,9 @@ void CGameControler::RunObject(MapObject& o) {
                 if (auto* s = dynamic_cast<engine::Sprite*>(o.state1)) {
                     s->stopAllActions();
                     s->setPositionY(o.y);
-                    MapObject* self = &o;
+                    const MapObjectRef self = m_pFrontground->RefOf(o);
                     common::RunNewAnimation(s, "Animation/drops/b", 6, {}, false, false, 0.05f,
-                                            [self](engine::Node*) {
-                                                RemoveNode(self->state1);
-                                                self->flag1 = self->flag2 = false;
-                                                self->amount = 0;
-                                                self->y = self->value2;
-                                            });
+                                            [this, self](engine::Node* n) { CallBackDropOver(n, self); });
                 }
             } else if (o.y < -10) {
                 RemoveNode(o.state1);
@@ -871,6 +909,7 @@ void CGameControler::RunObject(MapObject& o) {
                 GameApp::s_WeaponUse[1] = o.index;
                 RemoveNode(o.state1);
                 RemoveNode(o.state2);
+                ShowWqGift(2);  // the weapon gift with its try button (the gift offers)
             }
             break;
         default:
@@ -889,7 +928,7 @@ nlohmann::json CGameControler::MapObjectsBrief() const {
         else if (o.id == 0 && !o.solid && o.flag3)
             state = "open";
         else if (o.id == 16 && !o.solid)
-            state = "open";
+            state = o.state1 ? "open" : "inert";
         else if (o.id == 14 && o.flag1 && !o.flag2)
             state = "lit";
         else if (o.flag1 && shown)
@@ -898,10 +937,7 @@ nlohmann::json CGameControler::MapObjectsBrief() const {
             // Awake without a picture: used up (broken, picked up, fallen) or never meant to show.
             switch (o.id) {
                 case 15:
-                    state = o.index != 0 && (o.index == m_iKeyNumbers[0] || o.index == m_iKeyNumbers[1] ||
-                                             o.index == m_iKeyNumbers[2])
-                                ? "gone"
-                                : "inert";
+                    state = IsDrawnKey(o.index) ? "gone" : "inert";
                     break;
                 case 1:
                 case 4:

@@ -25,7 +25,9 @@
 #include "game/battle/monsters.h"
 #include "game/data/items_configs.h"
 #include "game/menus/achievements.h"
+#include "game/menus/card_flip.h"
 #include "game/menus/main_menu.h"
+#include "game/menus/store_and_gifts.h"
 #include "game/ui/common.h"
 #include "game/ui/system_message.h"
 
@@ -243,8 +245,17 @@ int ccbGameoverBtnMenu::DefeatOffer(int level) {
 }
 
 void ccbGameoverBtnMenu::FlipView() {
-    // The card flip runs here once it exists (it ends in CloseCallBack or CloseGoto); until then
-    // the graded result follows at once.
+    // --- card flip hook (main menu and activities owner) ---
+    // The victory's card flip (node 3); it ends through its buttons in CloseGoto. A layout
+    // without the cards goes straight on to the graded result.
+    setVisible(true);
+    setTouchEnabled(true);
+    if (CardFlipView::Begin(this)) {
+        if (!RunTimeline("flipTimeline"))
+            if (engine::Node* flip = getChildByTag(CardFlipView::kNodeTag)) flip->setVisible(true);
+        return;
+    }
+    // --- end of the card flip hook ---
     CloseCallBack();
 }
 
@@ -277,9 +288,11 @@ void UnlockGuides(int level) {
     }
 }
 
-// The weapon offer of the result screen (the offers themselves come with the gift layer).
+// The weapon offer of the result screen, on the battle's gift layer.
 void OfferWeaponGift(int weapon, int mode) {
     engine::log("result: weapon gift %d (mode %d) offered", weapon, mode);
+    CGameControler* game = CGameControler::GetGameControler();
+    if (game && game->m_pGiftLayer) game->m_pGiftLayer->ShowWqGiftById(weapon, mode);
 }
 
 void SetItemsEnabled(engine::Node* menu, std::initializer_list<int> tags, bool on) {

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/armature/armature.h"
 #include "engine/core/actions.h"
 #include "engine/nodes/atlas_label.h"
@@ -150,11 +152,13 @@ void CGameControler::SkillThunderOver(float) {
     m_pStrikeMarks.clear();
     m_bStrikeRunning = false;
     // A kill may end the wave (or a boss's death empty the list): the pass stops with the list.
+    const uint32_t generation = m_iMonsterGeneration;
+    const size_t count = m_vMonsters.size();
     for (size_t i = 0; i < m_vMonsters.size(); ++i) {
         MonsterInfomation* m = m_vMonsters[i].get();
         if (!StrikeTargetOnScreen(*m)) continue;
         MonsterBeAttack(m, kSkillDamage, 1);
-        if (m_vMonsters.empty()) break;
+        if (m_vMonsters.empty() || MonsterListChanged(generation, count)) break;
     }
     m_bSkillRequested = false;
     if (m_iSkillItems > 0) {
@@ -296,4 +300,30 @@ void CGameControler::CreateKongfuCool() {
 void CGameControler::ChangeKongFuState(engine::Node* dial) {
     m_bSpecialReady = true;
     if (dial) dial->removeFromParent(true);
+}
+
+// What the dump shows of the skills and the bosses' effects: the energy, the items, where the
+// thunder strike stands, how far the two dials have run (null when none runs).
+nlohmann::json CGameControler::BossSkillsToJson() const {
+    auto dial = [this](int tag) -> nlohmann::json {
+        const auto* bar = dynamic_cast<const engine::ProgressBar*>(getChildByTag(tag));
+        if (!bar) return nullptr;
+        return bar->percentage();
+    };
+    const char* strike = m_bSkillPlaying     ? (m_bStrikeRunning ? "marks" : "thunder")
+                         : m_bSkillIntro     ? "intro"
+                         : m_bSkillRequested ? "requested"
+                                             : "idle";
+    nlohmann::json beams = nlohmann::json::array();
+    for (const auto& beam : m_pBeamEffects) beams.push_back(beam != nullptr);
+    return {{"m_iSkillItems", m_iSkillItems},
+            {"m_iSkillEnergy", m_iSkillEnergy[0]},
+            {"strike", strike},
+            {"specialDial", dial(kHeroFollowerTag2)},
+            {"nohurtDial", dial(kHeroFollowerTag1)},
+            {"bossBeams", beams},
+            {"bossLaser", m_pLaser != nullptr},
+            {"m_iSlowFrames", m_iSlowFrames},
+            {"m_bInPrison", m_bInPrison},
+            {"m_iBossPrisonFrames", m_iBossPrisonFrames}};
 }

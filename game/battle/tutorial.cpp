@@ -198,6 +198,10 @@ void CGameControler::TutorialSpecialPressed() {
     addChild(note, NewPlayer::kZOrder, -1);
 }
 
-void CGameControler::ShowNewGift() {
+void CGameControler::TutorialGiftStep() {
     if (IsTutorialStep(16)) NewPlayer::ShowStep(this, 16);
+}
+
+void CGameControler::TutorialStartTalkClosed() {
+    if (NewPlayer::isNewPlayer && NewPlayer::currentNewPlayerIndex == 34) NewPlayer::ShowStep(this, 34);
 }

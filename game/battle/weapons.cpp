@@ -708,12 +708,11 @@ void CGameControler::OkCallBack() {
 }
 
 void CGameControler::ShowLentGunGift() {
-    // The weapon gift of the level's lent gun belongs to the gift offers; until it opens here the
-    // empty gun only clicks.
     if (!m_bLentGiftLogged) {
         engine::log("battle: gun %d is out of rounds and not in the bag", m_iGunWeapon);
         m_bLentGiftLogged = true;
     }
+    ShowWqGift(1);  // the weapon gift of the level's lent gun (the gift offers)
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -121,6 +121,15 @@ void ReadArray(const char* prefix, int* values, int count) {
     for (int i = 0; i < count; ++i) values[i] = ReadInt(Key(prefix, i));
 }
 
+// As ReadArray, but an element whose key is absent keeps the initial value of a new player: a
+// profile written before these keys existed still has its skill, its pistol and their two slots.
+void ReadArrayOr(const char* prefix, int* values, const int* initial, int count) {
+    for (int i = 0; i < count; ++i) {
+        const std::string key = Key(prefix, i);
+        values[i] = Kv().has(key) && !Kv().get(key).empty() ? ReadInt(key) : initial[i];
+    }
+}
+
 // ---- Domains of the stored values ----------------------------------------------------------------
 
 bool IsSpecialWeapon(int w) {
@@ -322,10 +331,10 @@ void GameApp::LoadAll() {
     ReadArray("hellh", s_HellLevelStar, kLevelSlots);
     ReadArray("i", s_BulletNum, kWeaponCount);
     ReadArray("j", s_WeaponLevel, kWeaponCount);
-    ReadArray("k", s_WeaponOwn, kWeaponCount);
+    ReadArrayOr("k", s_WeaponOwn, kInitial.weaponOwn, kWeaponCount);
     ReadArray("clock", s_WeaponClock, kWeaponCount);
     ReadArray("l", s_WeaponUse, 3);
-    ReadArray("equip", s_WeaponEquip, 6);
+    ReadArrayOr("equip", s_WeaponEquip, kInitial.weaponEquip, 6);
     ReadArray("m", s_Achieve, kAchieveSlots);
     ReadArray("n", s_AchieveNum, kAchieveSlots);
     ReadArray("sa_", s_ShowAchieve, kAchieveSlots);

@@ -6,19 +6,26 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/dump_sections.h"
+#include "engine/assets/sprite_frame_cache.h"
 #include "engine/core/actions.h"
 #include "engine/core/director.h"
+#include "engine/nodes/atlas_label.h"
+#include "engine/nodes/particle_system.h"
 #include "engine/nodes/scroll_view.h"
 #include "engine/nodes/sprite.h"
 #include "engine/nodes/text_label.h"
+#include "engine/platform/random.h"
 #include "game/app/game_app.h"
 #include "game/app/menu_scene.h"
 #include "game/app/pay_service.h"
 #include "game/data/items_configs.h"
+#include "game/menus/achievements.h"
+#include "game/menus/activities.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/shop_rules.h"
 #include "game/menus/store_and_gifts.h"
 #include "game/menus/weapon_shop.h"
+#include "game/ui/common.h"
 #include "game/ui/system_message.h"
 #include "game/ui/util.h"
 
@@ -129,10 +136,6 @@ engine::TextLabel* Label(engine::Node* parent, int tag) {
     return parent ? dynamic_cast<engine::TextLabel*>(parent->getChildByTag(tag)) : nullptr;
 }
 
-engine::RefPtr<engine::TextLabel> MakeLabel(const std::string& text, float size) {
-    return engine::TextLabel::create(text, "Arial", size);
-}
-
 engine::Menu* MenuOf(engine::Node* node) {
     return node ? dynamic_cast<engine::Menu*>(node) : nullptr;
 }
@@ -142,6 +145,7 @@ engine::Menu* MenuOf(engine::Node* node) {
 LevelsLayer::LevelsLayer() {
     m_levellayer = this;
     setVisible(false);
+    engine::spriteFrames().addSpriteFramesWithFile("tu/button_effect/button_effect.plist");
     AddSelector("OnStart", [this](engine::Ref* s) { OnStart(s); });
     AddSelector("OnAdd", [this](engine::Ref* s) { OnAdd(s); });
     AddSelector("OnClose", [this](engine::Ref* s) { CloseLevelsTips(s); });
@@ -152,8 +156,10 @@ LevelsLayer::LevelsLayer() {
     AddSelector("OnStore", [this](engine::Ref* s) { OnStore(s); });
     AddSelector("OnBack", [this](engine::Ref* s) { OnBack(s); });
     AddSelector("OnCallPhone", [this](engine::Ref* s) { OnCallPhone(s); });
-    AddSelector("OnActivity", [](engine::Ref*) { GameApp::AudioPlayEffect("SoundEffect/click.mp3"); });
-    AddSelector("OnCj", [](engine::Ref*) { GameApp::AudioPlayEffect("SoundEffect/click.mp3"); });
+    // --- activity screen hooks (main menu and activities owner) ---
+    AddSelector("OnActivity", [this](engine::Ref*) { OpenActivity(0); });
+    AddSelector("OnCj", [this](engine::Ref*) { OpenActivity(1); });
+    // --- end of the activity screen hooks ---
 }
 
 LevelsLayer::~LevelsLayer() {
@@ -166,154 +172,6 @@ void LevelsLayer::onLayoutLoaded() {
     for (auto [tag, z] : {std::pair{kHintTag, 1}, {0, 2}, {1, 3}, {3, 0}, {5, 10}, {9, 3}, {6, 3}})
         if (engine::Node* n = getChildByTag(tag)) reorderChild(n, z);
     ShowRedTips();
-}
-
-void LevelsLayer::BuildWithoutLayout() {
-    // Background, top bar, strip, panel and dialog with the tags the layout gives them.
-    engine::RefPtr<engine::Sprite> background = MakeSprite("tu/img_bj0.png");
-    background->setPosition(400, 240);
-    addChild(background, -1, kBackgroundTag);
-
-    engine::RefPtr<engine::Node> bar = engine::makeRef<engine::Node>();
-    engine::RefPtr<engine::Menu> barMenu = engine::Menu::create();
-    barMenu->setPosition(0, 0);
-    const struct {
-        int tag;
-        const char* image;
-        float x;
-        const char* selector;
-    } buttons[] = {{1, "tu/button_fh.png", 50, "OnBack"},
-                   {2, "tu/button_wqsd.png", 620, "OnNewShop"},
-                   {3, "tu/button_sd.png", 700, "OnStore"},
-                   {4, "tu/button_hd.png", 540, "OnActivity"},
-                   {5, "tu/button_cj.png", 460, "OnCj"},
-                   {6, "img_cjxx.png", 380, "OnCallPhone"},
-                   {kModeButtonTag, "tu/button_dyms.png", 150, "OnChangeState"}};
-    for (const auto& b : buttons) {
-        engine::RefPtr<engine::ImageItem> item = MakeImageItem(b.image, b.image, {70, 60});
-        item->setPosition(b.x, 440);
-        item->setHandler(resolveSelector(b.selector));
-        barMenu->addChild(item, 0, b.tag);
-    }
-    bar->addChild(barMenu, 0, 0);
-    addChild(bar, 3, kTopBarTag);
-    addChild(engine::makeRef<engine::Node>(), 2, 0);
-
-    // The strip: the level menu, number labels and grades.
-    engine::RefPtr<engine::ScrollView> strip = engine::ScrollView::create({800, 280});
-    strip->setPosition(0, 100);
-    strip->setContentSize({800, 280});
-    engine::Node* container = strip->container();
-    engine::RefPtr<engine::Menu> levels = engine::Menu::create();
-    levels->setPosition(0, 0);
-    for (int i = 0; i < kLevels; ++i) {
-        const float x = 210 + i * kLevelWidth, y = 140 + (i % 2 ? 40 : -20);
-        engine::RefPtr<engine::ImageItem> item =
-            MakeImageItem("tu/button_xg3.png", "tu/button_xg3.png", {80, 80});
-        item->setPosition(x, y);
-        levels->addChild(item, 0, i);
-        engine::RefPtr<engine::TextLabel> number = MakeLabel("", 20);
-        number->setPosition(x, y);
-        container->addChild(number, 2, i);
-        engine::RefPtr<engine::Sprite> grade = MakeSprite("");
-        grade->setPosition(x + 30, y - 30);
-        grade->setVisible(false);
-        container->addChild(grade, 2, 30 + i);
-        if (IsBossIndex(i)) {
-            engine::RefPtr<engine::Sprite> decoration = MakeSprite("tu/img_bossbj.png");
-            decoration->setPosition(x, y + 50);
-            container->addChild(decoration, 0, 100 + i);
-        }
-    }
-    container->addChild(levels, 1, kLevelMenuTag);
-    addChild(strip, 0, kStripTag);
-
-    // The information panel.
-    engine::RefPtr<engine::Node> panel = engine::makeRef<engine::Node>();
-    panel->setVisible(false);
-    panel->addChild(MakeLabel("", 24), 0, 0);
-    panel->getChildByTag(0)->setPosition(400, 390);
-    for (int row = 0; row < 4; ++row) {
-        engine::RefPtr<engine::Node> line = engine::makeRef<engine::Node>();
-        line->setPosition(250, 330 - row * 55);
-        line->addChild(MakeSprite(""), 0, 1);
-        line->addChild(MakeLabel("0", 18), 0, 2);
-        line->getChildByTag(2)->setPosition(60, 0);
-        line->addChild(MakeLabel("0", 18), 0, 3);
-        line->getChildByTag(3)->setPosition(160, 0);
-        engine::RefPtr<engine::Node> holder = engine::makeRef<engine::Node>();
-        engine::RefPtr<engine::ImageItem> buy =
-            MakeImageItem("tu/button_gm.png", "tu/button_gm_down.png", {70, 40});
-        buy->setPosition(260, 0);
-        buy->setHandler(resolveSelector("OnAdd"));
-        engine::RefPtr<engine::Menu> buyMenu = engine::Menu::create();
-        buyMenu->setPosition(0, 0);
-        buyMenu->addChild(buy, 0, 1);
-        holder->addChild(buyMenu, 0, 0);
-        line->addChild(holder, 0, 4);
-        engine::RefPtr<engine::Sprite> coin = MakeSprite("shop/item_zb.png");
-        coin->setPosition(130, 0);
-        line->addChild(coin, 0, 5);
-        panel->addChild(line, 0, row + 1);
-    }
-    engine::RefPtr<engine::Node> targets = engine::makeRef<engine::Node>();
-    targets->setPosition(0, 100);
-    for (int t = 1; t <= 3; ++t) targets->addChild(MakeLabel("", 16), 0, t);
-    panel->addChild(targets, 0, 5);
-    engine::RefPtr<engine::Node> startHolder = engine::makeRef<engine::Node>();
-    engine::RefPtr<engine::Menu> startMenu = engine::Menu::create();
-    startMenu->setPosition(0, 0);
-    engine::RefPtr<engine::ImageItem> start =
-        MakeImageItem("tu/button_ks.png", "tu/button_ks_down.png", {160, 60});
-    start->setPosition(560, 60);
-    start->setHandler(resolveSelector("OnStart"));
-    startMenu->addChild(start, 0, 1);
-    engine::RefPtr<engine::ImageItem> close =
-        MakeImageItem("shop/img_tsktc.png", "shop/img_tsktc_down.png", {60, 60});
-    close->setPosition(680, 400);
-    close->setHandler(resolveSelector("OnClose"));
-    startMenu->addChild(close, 0, 2);
-    startHolder->addChild(startMenu, 0, 0);
-    panel->addChild(startHolder, 0, 6);
-    addChild(panel, 10, kPanelTag);
-
-    // Red dots and the hint.
-    for (int tag : {kActivityDotTag, kAchieveDotTag}) {
-        engine::RefPtr<engine::Sprite> dot = MakeSprite("tu/img_hd.png");
-        dot->setPosition(tag == kActivityDotTag ? 560 : 480, 460);
-        dot->setVisible(false);
-        addChild(dot, 10, tag);
-    }
-    addChild(engine::makeRef<engine::Node>(), 1, kHintTag);
-
-    // The weapon-unlock dialog.
-    engine::RefPtr<engine::Node> dialog = engine::makeRef<engine::Node>();
-    dialog->setVisible(false);
-    for (int tag : {1, 2, 3, 7, 8, 10, 11}) {
-        engine::RefPtr<engine::Sprite> s = MakeSprite("");
-        s->setPosition(400, 240);
-        dialog->addChild(s, tag == 7 ? -1 : 0, tag);
-    }
-    dialog->getChildByTag(3)->setPosition(400, 380);
-    dialog->addChild(MakeLabel("", 16), 0, 4);
-    dialog->addChild(MakeLabel("", 18), 0, 9);
-    dialog->getChildByTag(9)->setPosition(400, 120);
-    engine::RefPtr<engine::Menu> dialogMenu = engine::Menu::create();
-    dialogMenu->setPosition(0, 0);
-    engine::RefPtr<engine::ImageItem> get =
-        MakeImageItem("tu/unlock/button_gm.png", "tu/unlock/button_gm.png", {150, 50});
-    get->setPosition(320, 60);
-    get->setHandler(resolveSelector("OnGetClock"));
-    dialogMenu->addChild(get, 0, 1);
-    engine::RefPtr<engine::ImageItem> shut =
-        MakeImageItem("shop/img_tsktc.png", "shop/img_tsktc_down.png", {150, 50});
-    shut->setPosition(480, 60);
-    shut->setHandler(resolveSelector("OnCloseClock"));
-    dialogMenu->addChild(shut, 0, 2);
-    dialog->addChild(dialogMenu, 1, 0);
-    addChild(dialog, 20, kUnlockTag);
-
-    onLayoutLoaded();
 }
 
 engine::ScrollView* LevelsLayer::Strip() const {
@@ -449,7 +307,18 @@ void LevelsLayer::LevelsGiftCallBack(engine::Ref* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     if (!node) return;
     GameApp::AudioPlayEffect("SoundEffect/click.mp3");
-    if (GiftLayer* gifts = CMainMenu::GetMenuGift()) gifts->Appear();
+    // The gift offers: this level's gift (the button's tag is its level).
+    if (GiftLayer* gifts = CMainMenu::GetMenuGift()) {
+        const int gift = LevelGift(node->tag());
+        if (gift == 1)
+            gifts->ShowNewGift(1);
+        else if (gift == 2)
+            gifts->ShowDjGift(1);
+        else if (gift == 3)
+            gifts->ShowBjGift(1);
+        else if (gift >= 100)
+            gifts->ShowWqGiftById(gift - 100, 0);
+    }
 }
 
 void LevelsLayer::ClickLevels(engine::Ref* sender) {
@@ -469,7 +338,6 @@ void LevelsLayer::FillPanel(int level) {
     if (!record || !panel) return;
     m_panelLevel = level;
     if (!RunTimeline("LevelsTimeline")) panel->setVisible(true);
-    panel->setVisible(true);
     reorderChild(panel, 10);
     if (auto* title = Label(panel, 0)) title->setText(record->name);
     static const char* const icons[4] = {"tu3/qiang/1.png", "tu3/qiang/0.png", "tu4/img_zddz0.png",
@@ -557,7 +425,6 @@ void LevelsLayer::CloseLevelsTips(engine::Ref*) {
     GameApp::AudioPlayEffect("SoundEffect/click.mp3");
     engine::Node* panel = getChildByTag(kPanelTag);
     if (!RunTimeline("LevelsBackTimeline") && panel) panel->setVisible(false);
-    if (panel) panel->setVisible(false);
 }
 
 void LevelsLayer::OnChangeState(engine::Ref*) {
@@ -583,11 +450,17 @@ void LevelsLayer::ShowLevelState(int hell) {
     }
     if (hell) {
         if (!getChildByTag(10)) {
-            engine::RefPtr<engine::Sprite> fire = MakeSprite("tu/fire_effect/0.png");
-            fire->setAnchorPoint({0, 0});
+            engine::RefPtr<engine::Sprite> fire = common::CreateAnimation(
+                "", {0, 0}, {0, 0}, "tu/fire_effect/", 4, engine::Rect{0, 0, 800, 145}, true, false, 0.1f);
             addChild(fire, 3, 10);
         }
-        if (!getChildByTag(20)) addChild(engine::makeRef<engine::Node>(), 3, 20);
+        if (!getChildByTag(20)) {
+            if (engine::RefPtr<engine::ParticleSystem> ash =
+                    engine::ParticleSystem::create("tu/fireAshe.plist")) {
+                ash->setPosition(0, 0);
+                addChild(ash, 3, 20);
+            }
+        }
     } else {
         removeChildByTag(10);
         removeChildByTag(20);
@@ -601,16 +474,8 @@ void LevelsLayer::ShowRedTips() {
     const bool daily = time.empty() || today - util::DayOrdinal(time) == 1;
     const std::string flip = GameApp::LoadDayFlip();
     const bool freeFlip = flip.empty() || today > util::DayOrdinal(flip);
-    // Any complete and unclaimed achievement lights the dot. The boss achievements (ids 5..9) are
-    // complete once their boss level has a grade; the counted ones need the achievement table's
-    // targets, which come with the activity screen.
-    bool achieve = false;
-    static const int bossOf[5] = {5, 11, 17, 23, 29};
-    for (const auto& [id, record] : ItemsConfigs::GetInstance()->AchieveTable()) {
-        const int i = static_cast<int>(id) - 1;
-        if (i < 0 || i >= GameApp::kAchieveSlots || id < 5 || id > 9) continue;
-        if (GameApp::s_LevelStar[bossOf[id - 5]] > 0 && GameApp::s_Achieve[i] != 1) achieve = true;
-    }
+    // Any complete and unclaimed achievement lights the dot, not only the last complete one.
+    const bool achieve = AchieveAdd::HasUnclaimed();
     if (engine::Node* dot = getChildByTag(kAchieveDotTag)) dot->setVisible(achieve);
     if (engine::Node* dot = getChildByTag(kActivityDotTag)) dot->setVisible(achieve || daily || freeFlip);
 }
@@ -620,6 +485,10 @@ void LevelsLayer::Appear() {
     shop::ClampProfile();
     RunTimeline("ShowTimeline");
     initMap();
+    // The random gift offer, one time in two once the tutorial and both feature guides are done.
+    if (!gifts::TutorialRuns() && GameApp::up_function == 2 && GameApp::health_function == 2 &&
+        engine::randomInt() % 2 == 1)
+        if (GiftLayer* offers = CMainMenu::GetMenuGift()) offers->ShowGift();
     ShowRedTips();
     m_pending.clear();
     m_next = 0;
@@ -683,25 +552,48 @@ void LevelsLayer::ShowUnclock(int w) {
         std::snprintf(text, sizeof text, "%s %u", format.c_str(), item.price);
         price->setText(item.priceKind == 1 || item.priceKind == 2 ? text : "");
     }
-    if (engine::Node* icon = dialog->getChildByTag(11)) icon->setVisible(skill);
+    // Beside the title: the skill's icon, or the weapon's damage in digits that grow in.
+    engine::Node* title = dialog->getChildByTag(3);
+    const float titleX = title ? title->positionX() : 0, titleY = title ? title->positionY() : 0;
+    const float halfTitle = title ? title->contentSize().width * title->scaleX() / 2 : 0;
+    if (engine::Node* icon = dialog->getChildByTag(11)) {
+        icon->setVisible(skill);
+        if (auto* image = dynamic_cast<engine::Sprite*>(icon); image && skill) {
+            image->setImage("tu/unlock/" + std::to_string(w) + ".png");
+            image->setPosition(titleX + halfTitle + image->contentSize().width / 2, titleY);
+        }
+    }
     engine::Node* damage = dialog->getChildByTag(6);
     if (!damage) {
-        engine::RefPtr<engine::TextLabel> label = MakeLabel("", 15);
-        dialog->addChild(label, 1, 6);
-        damage = label.get();
+        engine::RefPtr<engine::AtlasLabel> digits =
+            engine::AtlasLabel::create("0", "tu/unlock/img_lbsz1.png", 13, 15, '0');
+        if (digits) {
+            digits->setAnchorPoint({0, 0.5f});
+            digits->setPosition(titleX + halfTitle + 5, titleY - 8);
+            dialog->addChild(digits, 1, 6);
+            damage = digits.get();
+        }
     }
-    damage->setVisible(!skill);
-    if (auto* l = dynamic_cast<engine::TextLabel*>(damage))
-        l->setText(std::to_string(GameApp::WeaponDamage(w)));
-    if (engine::Node* ray = dialog->getChildByTag(7))
+    if (damage) {
+        damage->setVisible(!skill);
+        if (auto* digits = dynamic_cast<engine::AtlasLabel*>(damage))
+            digits->setText(std::to_string(std::max(GameApp::WeaponDamage(w), 0)));
+        if (!skill) {
+            damage->stopAllActions();
+            damage->setScale(0);
+            damage->runAction(engine::easeBounceOut(engine::makeRef<engine::ScaleTo>(1.0f, 1, 1)));
+        }
+    }
+    if (engine::Node* ray = dialog->getChildByTag(7)) {
+        ray->stopAllActions();
         ray->runAction(engine::makeRef<engine::RepeatForever>(engine::makeRef<engine::RotateBy>(2.0f, 120)));
+    }
     if (engine::Node* burst = dialog->getChildByTag(8)) {
         burst->setScale(3);
         burst->runAction(engine::makeRef<engine::ScaleTo>(0.5f, 1, 1));
     }
     reorderChild(dialog, 20);
-    dialog->setVisible(true);
-    RunTimeline("unlockTimeline");
+    if (!RunTimeline("unlockTimeline")) dialog->setVisible(true);
 }
 
 void LevelsLayer::OnGetClock(engine::Ref*) {
@@ -729,7 +621,6 @@ void LevelsLayer::CloseUnlock() {
     GameApp::AudioPlayEffect("SoundEffect/click.mp3");
     engine::Node* dialog = getChildByTag(kUnlockTag);
     if (!RunTimeline("unlockcloseTimeline") && dialog) dialog->setVisible(false);
-    if (dialog) dialog->setVisible(false);
     m_unlockShown = -1;
     NextUnlock();
 }
@@ -764,10 +655,29 @@ void LevelsLayer::OnBack(engine::Ref*) {
     if (isactivity) return;
     GameApp::AudioPlayEffect("SoundEffect/click.mp3");
     CMainMenu::SetStatus(0);
+    for (int tag : {10, 13, 14, 15, 16}) removeChildByTag(tag);
     RunTimeline("backTimeline");
     scheduleOnce(
         "back", [](float) { ccbLoginMenu::CreateScene(); }, 0.5f);
 }
+
+// --- activity screen hook (main menu and activities owner) ---
+void LevelsLayer::OpenActivity(int tab) {
+    if (isactivity) return;
+    GameApp::AudioPlayEffect("SoundEffect/click.mp3");
+    ActivityLayer* activity = CMainMenu::GetMenuActivity();
+    if (!activity) {
+        engine::RefPtr<ActivityLayer> created = CMainMenu::CreateMenuActivity();
+        if (engine::Scene* scene = engine::director().runningScene()) scene->addChild(created, 0);
+        activity = created.get();
+    }
+    if (!activity || !activity->parent()) return;
+    isactivity = true;
+    activity->parent()->reorderChild(activity, 5);
+    activity->Appear();
+    if (tab > 0) activity->SelectTab(tab);
+}
+// --- end of the activity screen hook ---
 
 void LevelsLayer::OnCallPhone(engine::Ref*) {
     if (isactivity) return;
@@ -776,6 +686,19 @@ void LevelsLayer::OnCallPhone(engine::Ref*) {
 }
 
 void LevelsLayer::Step(float) {
+    // The flags say which pop-up is open; the timelines only animate them. A pop-up whose timeline
+    // was cut short by another one is put in its open or closed pose here.
+    auto settle = [this](int tag, bool open, const char* opening, const char* closing) {
+        engine::Node* node = getChildByTag(tag);
+        engine::TimelinePlayer* player = animationManager();
+        static const std::string kNone;
+        const std::string& running = player ? player->runningName() : kNone;
+        if (!node || running == (open ? opening : closing)) return;
+        if (node->isVisible() != open) node->setVisible(open);
+        if (open && node->scaleX() != 1) node->setScale(1);
+    };
+    settle(kPanelTag, inlevelstip && m_panelLevel >= 0, "LevelsTimeline", "LevelsBackTimeline");
+    settle(kUnlockTag, m_unlockShown >= 0, "unlockTimeline", "unlockcloseTimeline");
     engine::ScrollView* strip = Strip();
     if (!strip) return;
     const bool dragging = strip->isDragging();

@@ -69,6 +69,8 @@ class LevelsLayer : public MenuLayoutLayer {
     void OnBack(engine::Ref* sender);
     void OnCallPhone(engine::Ref* sender);
     void LevelsGiftCallBack(engine::Ref* sender);
+    /// The activity and achievement buttons: opens the activity screen (on tab 1 for `tab` 1).
+    void OpenActivity(int tab);
 
     // What the screen shows (for the dump and tests).
     engine::ScrollView* Strip() const;
@@ -82,7 +84,6 @@ class LevelsLayer : public MenuLayoutLayer {
     /// The dump's view of the map.
     nlohmann::json Describe() const;
 
-    void BuildWithoutLayout() override;
     void onLayoutLoaded() override;
 
     /// Number of open levels of the current mode.

@@ -33,44 +33,12 @@ bool TutorialRuns() {
     return GameApp::s_FirstLogin > 0 && GameApp::s_FirstLogin < 38;
 }
 
-std::string LanguageText(uint32_t id) {
-    const Language* text = ItemsConfigs::GetInstance()->FindLanguage(id);
-    return text ? text->info : std::string();
-}
-
-// Item id of the weapon rewards of the sign-in (their names come from items.xml).
-uint32_t RewardItemId(int weapon) {
-    switch (weapon) {
-        case 13:
-            return 1006;
-        case 17:
-            return 1002;
-        case 11:
-            return 1014;
-        default:
-            return 0;
-    }
-}
-
 std::string RewardText(int day) {
-    int id = ActivityLayer::dailyitemId[day];
-    int num = ActivityLayer::dailyitemNum[day];
-    if (id == -1) return LanguageText(1039) + "X" + std::to_string(num);
-    if (id == -2) return LanguageText(1038) + "X" + std::to_string(num);
-    return ItemsConfigs::GetInstance()->FindItems(RewardItemId(id)).name;
+    return ActivityLayer::DailyRewardText(day);
 }
 
 std::string RewardIcon(int day, float& scale) {
-    int id = ActivityLayer::dailyitemId[day];
-    scale = 0.7f;
-    if (id == -1) return "itemicon/img_qb1.png";
-    if (id == -2) return "itemicon/img_zs1.png";
-    if (id == 13) {
-        scale = 1.0f;
-        return "tu3/qiang/img_skill_13.png";
-    }
-    scale = 0.5f;
-    return "tu3/qiang/" + std::to_string(id) + ".png";
+    return ActivityLayer::DailyRewardIcon(day, scale);
 }
 
 const char* LookName(ccbLoginMenu::DailyLook look) {
@@ -169,8 +137,7 @@ engine::RefPtr<StoreLayer> ccbLoginMenu::CreateMenuStore() {
     if (m_pNodeStore) return engine::RefPtr<StoreLayer>(m_pNodeStore);
     engine::RefPtr<StoreLayer> store = Load<StoreLayer>("store.ccbi", "StoreLayer");
     store->setPosition(0, 0);
-    // Closing the store brings the title screen back to the front.
-    store->SetOnClose([] { isinstore = false; });
+    // Closing the store (its OnBack) clears isinstore: the title screen is in front again.
     m_pNodeStore = store.get();
     return store;
 }
@@ -193,6 +160,8 @@ void ccbLoginMenu::Enter() {
     }
     setTouchEnabled(true);
     RunTimeline("Default Timeline");
+    // The random gift offer of a player past the tutorial (the gift offers).
+    if (GameApp::s_FirstLogin == 38 && m_pNodeGift) m_pNodeGift->ShowGift();
     if (!TutorialRuns())
         OnDaily(nullptr);
     else
@@ -314,12 +283,7 @@ void ccbLoginMenu::ShowRed() {
 }
 
 ccbLoginMenu::DailyLook ccbLoginMenu::RowLook(int i, int last) {
-    if (i == 0 && GameApp::loginReward[0] != 1) return kDailyAvailable;
-    if (i <= last || !ActivityLayer::HasClaimTime()) return kDailyClosed;
-    long long diff = ActivityLayer::DaysSinceClaim();
-    if (last > 0 && diff == 0) return kDailyWaiting;
-    if (i == last + 1 && diff == 1) return kDailyAvailable;
-    return kDailyWaiting;
+    return static_cast<DailyLook>(ActivityLayer::RowLook(i, last));
 }
 
 engine::Node* ccbLoginMenu::DailyNode(int group, int tag) const {

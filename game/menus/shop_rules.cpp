@@ -149,12 +149,16 @@ Result BuySupply(int row) {
 }
 
 Result BuyById(int id, int count) {
+    return BuyItem(Record(id), count);
+}
+
+Result BuyItem(const ShopItems& item, int count) {
+    const int id = static_cast<int>(item.id);
     const int index = GetUseId(id);
     if (index < 0 || count <= 0) return kIgnored;
     const bool goods = IsGoods(id);
     if (!goods && GameApp::s_WeaponOwn[index] == 1) return kIgnored;
     if (!goods) count = 1;
-    const ShopItems item = Record(id);
     const int priced = count == 10 ? 9 : count;
     const int64_t cost = static_cast<int64_t>(item.price) * priced;
     if (Result r = Pay(static_cast<int>(item.priceKind), cost); r != kDone) return r;
@@ -180,9 +184,13 @@ Result BuyById(int id, int count) {
 }
 
 Result BuyClip(int id) {
+    return BuyClipOf(Record(id));
+}
+
+Result BuyClipOf(const ShopItems& item) {
+    const int id = static_cast<int>(item.id);
     const int index = GetUseId(id);
     if (index < 0 || IsGoods(id) || GameApp::s_WeaponOwn[index] != 1) return kIgnored;
-    const ShopItems item = Record(id);
     if (Result r = Pay(1, item.bulletprice); r != kDone) return r;
     Report(kClipReport, 1, item.bulletprice);
     GameApp::s_BulletNum[index] =
@@ -192,9 +200,13 @@ Result BuyClip(int id) {
 }
 
 Result Unclock(int id) {
+    return UnclockItem(Record(id));
+}
+
+Result UnclockItem(const ShopItems& item) {
+    const int id = static_cast<int>(item.id);
     const int index = GetUseId(id);
     if (index < 0 || GameApp::s_WeaponClock[index] == 1) return kIgnored;
-    const ShopItems item = Record(id);
     if (Result r = Pay(2, item.openforzs); r != kDone) return r;
     GameApp::s_WeaponClock[index] = 1;
     if (!IsGoods(id)) {
@@ -218,11 +230,15 @@ bool Upgradable(int id, int index) {
 }  // namespace
 
 Result UpgradeById(int id) {
+    return UpgradeItem(Record(id));
+}
+
+Result UpgradeItem(const ShopItems& item) {
+    const int id = static_cast<int>(item.id);
     const int index = GetUseId(id);
     if (!Upgradable(id, index)) return kIgnored;
     int& level = GameApp::s_WeaponLevel[index];
     if (level >= kMaxLevel) return kMaxLevelReached;
-    const ShopItems item = Record(id);
     if (Result r = Pay(static_cast<int>(item.Cointype), UpgradeCost(item, std::max(level, 0))); r != kDone)
         return r;
     level = std::clamp(level + 1, 0, kMaxLevel);
@@ -231,10 +247,14 @@ Result UpgradeById(int id) {
 }
 
 Result FullUpgradeById(int id) {
+    return FullUpgradeItem(Record(id));
+}
+
+Result FullUpgradeItem(const ShopItems& item) {
+    const int id = static_cast<int>(item.id);
     const int index = GetUseId(id);
     if (!Upgradable(id, index)) return kIgnored;
     if (GameApp::s_WeaponLevel[index] >= kMaxLevel) return kMaxLevelReached;
-    const ShopItems item = Record(id);
     if (Result r = Pay(static_cast<int>(item.fullcoinKind), item.onekeyfull); r != kDone) return r;
     GameApp::s_WeaponLevel[index] = kMaxLevel;
     GameApp::SaveWeapon(index);
@@ -251,8 +271,13 @@ Result OpenWeapon(int slot) {
 }
 
 Result BuyUnlocked(int w) {
-    if (w < 0 || w >= kWeapons || GameApp::s_WeaponOwn[w] == 1) return kIgnored;
-    const ShopItems item = Record(GetItemId(w));
+    if (w < 0 || w >= kWeapons) return kIgnored;
+    return BuyUnlockedItem(Record(GetItemId(w)));
+}
+
+Result BuyUnlockedItem(const ShopItems& item) {
+    const int w = GetUseId(static_cast<int>(item.id));
+    if (w < 0 || GameApp::s_WeaponOwn[w] == 1) return kIgnored;
     if (Result r = Pay(static_cast<int>(item.priceKind), item.price); r != kDone) return r;
     GameApp::s_WeaponClock[w] = 1;
     GameApp::s_WeaponOwn[w] = 1;
@@ -335,6 +360,12 @@ void CheckWeapon(int id) {
             GameApp::SaveGift(i);
         }
     }
+}
+
+int DamageStep(int index) {
+    static constexpr int kSteps[kWeapons] = {15,  200, 30, 5,  5,   40, 20, 10, 160, 25,  350, 15,
+                                             250, 20,  50, 70, 100, 10, 65, 50, 800, 500, 30};
+    return index >= 0 && index < kWeapons ? kSteps[index] : 0;
 }
 
 int SkillCoolTimeFrames(int index) {

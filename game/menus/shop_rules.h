@@ -74,6 +74,15 @@ Result OpenWeapon(int slot);
 /// Buys the weapon offered by the unlock dialog; kIgnored when it is already owned.
 Result BuyUnlocked(int weaponIndex);
 
+// The same operations on a given record of the item (its `id` names the item): the forms above
+// look the record up in the configuration and call these.
+Result BuyItem(const ShopItems& item, int count);
+Result BuyClipOf(const ShopItems& item);
+Result UnclockItem(const ShopItems& item);
+Result UpgradeItem(const ShopItems& item);
+Result FullUpgradeItem(const ShopItems& item);
+Result BuyUnlockedItem(const ShopItems& item);
+
 /// What pressing "equip" on an owned item does to the slots.
 enum class EquipMove { None, Equipped, Unequipped, ReplaceMode, SkillKept };
 /// Equips or unequips item `id`; `slot` receives the slot changed (or -1). Saves the slots.
@@ -89,6 +98,8 @@ void LeaveShop();
 void CheckWeapon(int id);
 
 /// Values shown by the shop.
+/// The damage step of weapon `index` (also the cool-down step of the skills, in frames); 0 outside 0..22.
+int DamageStep(int index);
 int SkillCoolTimeFrames(int index);
 double SkillCoolTime(int index);
 double NohurtStillTime();

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/actions.h"
+#include "engine/layout/timeline_player.h"
+#include "engine/nodes/atlas_label.h"
 #include "engine/nodes/scroll_view.h"
 #include "engine/nodes/sprite.h"
 #include "engine/nodes/text_label.h"
@@ -15,6 +17,8 @@
 #include "game/menus/level_select.h"
 #include "game/menus/shop_rules.h"
 #include "game/menus/store_and_gifts.h"
+#include "game/story/first_login.h"
+#include "game/ui/common.h"
 #include "game/ui/system_message.h"
 
 NewShop* NewShop::m_newshop = nullptr;
@@ -33,12 +37,6 @@ void Toast(int text) {
 
 engine::TextLabel* Label(engine::Node* parent, int tag) {
     return parent ? dynamic_cast<engine::TextLabel*>(parent->getChildByTag(tag)) : nullptr;
-}
-
-engine::RefPtr<engine::TextLabel> MakeLabel(const std::string& text, float size, engine::Vec2 at) {
-    engine::RefPtr<engine::TextLabel> label = engine::TextLabel::create(text, "Arial", size);
-    label->setPosition(at);
-    return label;
 }
 
 void Pulse(engine::Node* node, float to, float base = 1) {
@@ -60,6 +58,34 @@ std::string Seconds(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", value);
     return text;
+}
+
+// The picture of an item: skills have their own, invincibility shows its shield.
+std::string ItemPicture(int id) {
+    const int index = shop::GetUseId(id);
+    if (index < 0) return "";
+    return shop::IsSkill(id) ? "tu3/qiang/skill/" + std::to_string(index) + ".png"
+                             : "tu3/qiang/" + std::to_string(index) + ".png";
+}
+
+bool IsLocked(int id) {
+    const int index = shop::GetUseId(id);
+    return index >= 0 && !shop::IsGoods(id) && GameApp::s_WeaponClock[index] != 1 &&
+           GameApp::s_WeaponOwn[index] != 1;
+}
+
+// Worn: the skill in slot 0 or a gun in slots 1..5.
+bool IsWorn(int index) {
+    return index >= 2 && (GameApp::s_WeaponEquip[0] == index || shop::IsEquipped(index));
+}
+
+// A number with at most one decimal, without a trailing ".0" (the upgrade panel's seconds).
+std::string Decimal(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    std::string out = text;
+    if (out.size() > 2 && out.compare(out.size() - 2, 2, ".0") == 0) out.resize(out.size() - 2);
+    return out;
 }
 
 int SenderTag(engine::Ref* sender) {
@@ -91,10 +117,32 @@ NewShop::~NewShop() {
 
 void NewShop::onLayoutLoaded() {
     GameApp::AudioPlayBgm("MS/Music/mainmenu/ShopAchieve.mp3", true);
+    // The skill panel's first child turns the skill animation for as long as the shop lives.
+    engine::Node* skillPanel = Panel(kSkillPanelTag);
+    if (skillPanel && skillPanel->childCount() > 0)
+        if (auto* sprite = dynamic_cast<engine::Sprite*>(skillPanel->children().front().get()))
+            common::RunNewAnimation(sprite, "shop/skillanima/", 5, engine::Rect{0, 0, 143, 143}, true, false,
+                                    0.1f);
     scheduleUpdate([this](float) { Step(); });
+    // The shop's buttons come before the lists (-150); the upgrade panel, while open, before both.
+    SetMenuPriorities(this, -151);
+    SetMenuPriorities(Panel(kUpgradePanelTag), kUpgradePanelPriority);
+}
+
+void NewShop::SetMenuPriorities(engine::Node* node, int priority) {
+    if (!node) return;
+    if (auto* menu = dynamic_cast<engine::Menu*>(node)) menu->setTouchPriority(priority);
+    for (const auto& child : node->children()) SetMenuPriorities(child.get(), priority);
 }
 
 void NewShop::Step() {
+    // The arrows tell that more rows lie above (30) or below (31) the active list's window: at
+    // least half a row of 80 points out of sight.
+    auto* active = dynamic_cast<engine::ScrollView*>(getChildByTag(kListTag + m_tab));
+    const bool moreAbove = active && active->contentOffset().y > active->minContainerOffset().y + 40;
+    const bool moreBelow = active && active->contentOffset().y < -40;
+    if (engine::Node* up = getChildByTag(kArrowUpTag)) up->setVisible(innewshop && moreAbove);
+    if (engine::Node* down = getChildByTag(kArrowDownTag)) down->setVisible(innewshop && moreBelow);
     // Only the rows inside a list's window can be pressed, and none while the list is dragged.
     for (int tab = 1; tab <= 4; ++tab) {
         auto* list = dynamic_cast<engine::ScrollView*>(getChildByTag(kListTag + tab));
@@ -108,107 +156,6 @@ void NewShop::Step() {
                 item->setEnabled(!list->isDragging());
         }
     }
-}
-
-void NewShop::BuildWithoutLayout() {
-    auto menuOf = [this](
-                      engine::Node* parent, int tag,
-                      std::initializer_list<std::tuple<int, const char*, engine::Vec2, const char*>> items) {
-        engine::RefPtr<engine::Menu> menu = engine::Menu::create();
-        menu->setPosition(0, 0);
-        for (const auto& [itemTag, image, at, selector] : items) {
-            engine::RefPtr<engine::ImageItem> item = MakeImageItem(image, image, {80, 44});
-            item->setPosition(at);
-            item->setHandler(resolveSelector(selector));
-            menu->addChild(item, 0, itemTag);
-        }
-        parent->addChild(menu, 1, tag);
-        return menu.get();
-    };
-    engine::RefPtr<engine::Sprite> background = MakeSprite("shop/img_bj.png");
-    background->setPosition(400, 240);
-    addChild(background, -1);
-
-    // Information panel: tabs, item buttons, goods buttons, price area, maximum mark.
-    engine::RefPtr<engine::Node> info = engine::makeRef<engine::Node>();
-    menuOf(info.get(), 0,
-           {{1, "shop/button_jn.png", {60, 390}, "ChangeClick"},
-            {2, "shop/button_sq.png", {140, 390}, "ChangeClick"},
-            {3, "shop/button_zq.png", {220, 390}, "ChangeClick"},
-            {4, "shop/button_dj.png", {300, 390}, "ChangeClick"}});
-    engine::RefPtr<engine::Node> buttons = engine::makeRef<engine::Node>();
-    menuOf(buttons.get(), 0,
-           {{kEquipButton, "shop/button_zb.png", {420, 60}, "Unload"},
-            {kUpgradeButton, "shop/button_sj.png", {520, 60}, "Upgrade"},
-            {kBuyButton, "shop/button_gm.png", {620, 60}, "OnBuy"},
-            {kClipButton, "shop/button_zd.png", {720, 60}, "OnBuyClip"}});
-    info->addChild(buttons, 1, kItemButtonsTag);
-    engine::RefPtr<engine::Node> goods = engine::makeRef<engine::Node>();
-    menuOf(goods.get(), 0,
-           {{1, "shop/button_gm1.png", {560, 60}, "OnBuy"}, {2, "shop/button_gm10.png", {680, 60}, "OnBuy"}});
-    info->addChild(goods, 1, kGoodsButtonsTag);
-    engine::RefPtr<engine::Node> priceArea = engine::makeRef<engine::Node>();
-    priceArea->addChild(MakeLabel("", 18, {600, 110}), 0, 0);
-    priceArea->addChild(MakeSprite("shop/item_zb.png"), 0, 1);
-    priceArea->getChildByTag(1)->setPosition(560, 110);
-    info->addChild(priceArea, 1, kPriceAreaTag);
-    engine::RefPtr<engine::Sprite> maxMark = MakeSprite("shop/img_max.png");
-    maxMark->setPosition(600, 110);
-    info->addChild(maxMark, 1, kMaxMarkTag);
-    info->addChild(MakeLabel("", 20, {520, 330}), 1, 1);  // name
-    info->addChild(MakeLabel("", 14, {520, 250}), 1, 2);  // info text
-    info->addChild(MakeLabel("", 16, {520, 200}), 1, 3);  // damage or cool-down
-    info->addChild(MakeLabel("", 16, {520, 170}), 1, 4);  // bullets
-    for (int s = 0; s < 5; ++s) {
-        engine::RefPtr<engine::Sprite> star = MakeSprite("shop/img_x0.png");
-        star->setPosition(460 + s * 30, 290);
-        info->addChild(star, 1, 20 + s);
-    }
-    addChild(info, 1, kInfoPanelTag);
-
-    // Equipment slots.
-    for (int s = 0; s < 6; ++s) {
-        engine::RefPtr<engine::Sprite> picture = MakeSprite("");
-        picture->setPosition(280 + s * 85, 420);
-        addChild(picture, 2, kSlotPictureTag + s);
-    }
-    menuOf(this, kSlotMenuTag,
-           {{1, "shop/img_cw.png", {280, 420}, "ShowBags"},
-            {2, "shop/img_cw.png", {365, 420}, "ShowBags"},
-            {3, "shop/img_cw.png", {450, 420}, "ShowBags"},
-            {4, "shop/img_cw.png", {535, 420}, "ShowBags"},
-            {5, "shop/img_cw.png", {620, 420}, "ShowBags"},
-            {6, "shop/img_cw.png", {705, 420}, "ShowBags"}});
-
-    // Lock panel.
-    engine::RefPtr<engine::Node> lock = engine::makeRef<engine::Node>();
-    lock->setVisible(false);
-    menuOf(lock.get(), 0, {{1, "shop/button_js.png", {600, 60}, "OnUnclock"}});
-    lock->addChild(MakeLabel("", 16, {154, 144}), 0, 2);
-    lock->addChild(MakeSprite("shop/item_zb.png"), 0, 4);
-    lock->addChild(MakeLabel("", 18, {600, 110}), 0, 5);
-    lock->addChild(MakeLabel("", 18, {600, 90}), 0, 7);
-    addChild(lock, 3, kLockPanelTag);
-
-    // Upgrade panel.
-    engine::RefPtr<engine::Node> upgrade = engine::makeRef<engine::Node>();
-    upgrade->setVisible(false);
-    engine::RefPtr<engine::Node> upgradeButtons = engine::makeRef<engine::Node>();
-    menuOf(upgradeButtons.get(), 0,
-           {{1, "shop/button_sj1.png", {300, 100}, "UpgradeOne"},
-            {2, "shop/button_yjmj.png", {500, 100}, "UpgradeFull"},
-            {3, "shop/img_tsktc.png", {690, 400}, "UpgradeClose"}});
-    upgrade->addChild(upgradeButtons, 1, 5);
-    for (int row = 6; row <= 8; ++row)
-        upgrade->addChild(MakeLabel("", 16, {400, 300 - (row - 6) * 50.f}), 1, row);
-    addChild(upgrade, 20, kUpgradePanelTag);
-
-    menuOf(
-        this, kExitMenuTag,
-        {{1, "shop/button_fh.png", {50, 440}, "OnClick"}, {2, "shop/button_sd.png", {130, 440}, "OnClick"}});
-    addChild(MakeLabel("0", 18, {545, 450}), 100, kGoldLabelTag);
-    addChild(MakeLabel("0", 18, {685, 450}), 100, kMedalLabelTag);
-    onLayoutLoaded();
 }
 
 void NewShop::FillLists() {
@@ -230,13 +177,28 @@ void NewShop::FillLists() {
         rows->setPosition(0, 0);
         for (size_t r = 0; r < ids.size(); ++r) {
             const int index = shop::GetUseId(ids[r]);
-            const bool locked = GameApp::s_WeaponClock[index] != 1 && GameApp::s_WeaponOwn[index] != 1;
+            const bool locked = IsLocked(ids[r]);
             engine::RefPtr<engine::ImageItem> row =
                 MakeImageItem(locked ? "shop/button_bt1_0.png" : "shop/button_bt1.png",
                               "shop/button_bt1_down.png", {184, 80});
             row->setPosition(92, std::max(230.f, 80.f * ids.size()) - 40 - 80.f * r);
             row->setUserObject(engine::makeRef<TextObject>(std::to_string(ids[r])));
             row->setHandler([this](engine::Ref* s) { ItemClick(s); });
+            // On the row: the item's picture, the equipped mark and, while locked, a grey cover.
+            const engine::Size size = row->contentSize();
+            engine::RefPtr<engine::Sprite> picture = MakeSprite(ItemPicture(ids[r]));
+            picture->setPosition(size.width / 2, size.height / 2);
+            picture->setScale(shop::IsSkill(ids[r]) ? 0.45f : 0.7f);
+            row->addChild(picture, 1, kRowPictureTag);
+            engine::RefPtr<engine::Sprite> mark = MakeSprite("shop/img_yzb.png");
+            mark->setPosition(size.width - 22, size.height - 20);
+            mark->setVisible(IsWorn(index));
+            row->addChild(mark, 2, kRowMarkTag);
+            if (locked) {
+                engine::RefPtr<engine::Sprite> cover = MakeSprite("shop/img_gray.png");
+                cover->setPosition(size.width / 2, size.height / 2);
+                row->addChild(cover, 3, kRowCoverTag + static_cast<int>(r));
+            }
             rows->addChild(row, 0, static_cast<int>(r));
         }
         list->container()->addChild(rows, 0, 0);
@@ -247,15 +209,22 @@ void NewShop::FillLists() {
 }
 
 void NewShop::Appear() {
+    unschedule("return");
     innewshop = true;
     LevelsLayer::innewshop = true;
     shop::ClampProfile();
     setVisible(true);
     FillLists();
     RunTimeline("Default Timeline");
+    for (int t : {kGoldLabelTag, kMedalLabelTag})
+        if (engine::Node* label = getChildByTag(t)) label->setVisible(true);
     ShowTab(3);
     ShowMoney();
     ShowSlots();
+    // The random gift offer, outside the tutorial and while no feature guide waits (the gift offers).
+    auto idle = [](int guide) { return guide == 0 || guide == 2; };
+    if (!gifts::TutorialRuns() && idle(GameApp::up_function) && idle(GameApp::health_function))
+        if (GiftLayer* offers = CMainMenu::GetMenuGift()) offers->ShowGift();
 }
 
 void NewShop::ShowTab(int tab) {
@@ -276,8 +245,9 @@ void NewShop::ShowTab(int tab) {
 
 void NewShop::ChangeClick(engine::Ref* sender) {
     ShowTab(SenderTag(sender));
-    if (m_tab == 4)
-        if (GiftLayer* gifts = CMainMenu::GetMenuGift()) gifts->Appear();
+    // The item gift offer, unless the heal-box guide runs (the gift offers).
+    if (m_tab == 4 && GameApp::health_function != 1)
+        if (GiftLayer* gifts = CMainMenu::GetMenuGift()) gifts->ShowDjGift(0);
 }
 
 void NewShop::ItemClick(engine::Ref* sender) {
@@ -285,6 +255,24 @@ void NewShop::ItemClick(engine::Ref* sender) {
     const int id = TextObject::IntOf(sender);
     if (shop::GetUseId(id) < 0) return;
     ShowItemInfo(id);
+}
+
+void NewShop::MarkRows() {
+    for (int tab = 1; tab <= 4; ++tab) {
+        auto* list = dynamic_cast<engine::ScrollView*>(getChildByTag(kListTag + tab));
+        engine::Node* rows = list ? list->container()->getChildByTag(0) : nullptr;
+        if (!rows) continue;
+        for (const auto& child : rows->children()) {
+            auto* row = dynamic_cast<engine::ImageItem*>(child.get());
+            if (!row) continue;
+            const int id = TextObject::IntOf(row);
+            row->setNormalImageFile(id == m_selected ? "shop/button_bt1_down.png"
+                                    : IsLocked(id)   ? "shop/button_bt1_0.png"
+                                                     : "shop/button_bt1.png");
+            if (engine::Node* mark = row->getChildByTag(kRowMarkTag))
+                mark->setVisible(IsWorn(shop::GetUseId(id)));
+        }
+    }
 }
 
 void NewShop::MoveToLoacation(int id) {
@@ -330,6 +318,23 @@ void NewShop::ShowItemInfo(int id) {
     }
     engine::Node* info = Panel(kInfoPanelTag);
     if (!info) return;
+    // Pictures: the item, its name plate, quality badge (1..5), speed and trait.
+    auto image = [info](int tag, const std::string& file) {
+        if (auto* sprite = dynamic_cast<engine::Sprite*>(info->getChildByTag(tag))) {
+            sprite->setVisible(!file.empty());
+            if (!file.empty()) sprite->setImage(file);
+        }
+    };
+    image(kPictureTag, id == 1011 ? "tu3/qiang/wudi.png" : ItemPicture(id));
+    image(kNameImageTag, "shop/name/" + std::to_string(index) + ".png");
+    image(kQualityTag, item.quality >= 1 && item.quality <= 5
+                           ? "shop/img_jpbs" + std::to_string(item.quality - 1) + ".png"
+                           : "");
+    image(kSpeedTag,
+          item.speed >= 1 && item.speed <= 5 ? "shop/text/speed_" + std::to_string(item.speed) + ".png" : "");
+    image(kTraitTag, item.character >= 1 && item.character <= 6
+                         ? "shop/text/" + std::to_string(item.character) + ".png"
+                         : "");
     if (auto* name = Label(info, 1)) name->setText(item.name);
     if (auto* text = Label(info, 2)) text->setText(item.info);
     if (auto* value = Label(info, 3))
@@ -354,6 +359,7 @@ void NewShop::ShowItemInfo(int id) {
     show(kEquipButton, !goods && owned);
     show(kUpgradeButton, (owned || goods) && !atMax);
     show(kClipButton, !goods && owned && !atMax && id != 1001 && !shop::IsSkill(id));
+    if (engine::Node* upgrade = ItemButton(kUpgradeButton)) upgrade->setPositionX(goods ? 655 : 675);
     if (auto* equip = dynamic_cast<engine::ImageItem*>(ItemButton(kEquipButton))) {
         const bool on = (shop::IsSkill(id) && GameApp::s_WeaponEquip[0] == index) || shop::IsEquipped(index);
         equip->setNormalImageFile(on ? "shop/button_xx.png" : "shop/button_zb.png");
@@ -370,6 +376,7 @@ void NewShop::ShowItemInfo(int id) {
         if (auto* icon = dynamic_cast<engine::Sprite*>(priceArea->getChildByTag(1)))
             icon->setImage(CurrencyIcon(buying ? static_cast<int>(item.priceKind) : 1));
     }
+    MarkRows();
 }
 
 float NewShop::MoneyScale(int balance) {
@@ -379,7 +386,7 @@ float NewShop::MoneyScale(int balance) {
 void NewShop::ShowMoney() {
     for (auto [tag, value] :
          {std::pair{kGoldLabelTag, GameApp::s_Money}, {kMedalLabelTag, GameApp::s_Medal}}) {
-        auto* label = dynamic_cast<engine::TextLabel*>(getChildByTag(tag));
+        auto* label = dynamic_cast<engine::AtlasLabel*>(getChildByTag(tag));
         if (!label) continue;
         const int shown = std::max(value, 0);
         if (label->text() != std::to_string(shown)) {
@@ -524,10 +531,12 @@ void NewShop::ShowBags(engine::Ref* sender) {
     } else if (entry == 0) {
         removeChildByTag(kBoxTag);
         m_openingSlot = slot;
+        // Kind 2: the medal icon and the tail text "... to open this slot?".
         engine::RefPtr<SystemMessageBox> box =
-            SystemMessageBox::createMessageBox(shop::Open_Equip[slot], 1, true, LanguageText(1013), nullptr);
+            SystemMessageBox::createMessageBox(shop::Open_Equip[slot], 2, true, "", nullptr);
         if (!box) return;
         box->SetOkCallBack(this, &NewShop::OpenWeapon);
+        SetMenuPriorities(box.get(), kBoxPriority);  // above the shop's own buttons
         addChild(box, 200, kBoxTag);
     }
 }
@@ -552,15 +561,69 @@ void NewShop::Upgrade(engine::Ref*) {
 
 void NewShop::OpenUpgrade() {
     engine::Node* panel = Panel(kUpgradePanelTag);
-    if (!panel) return;
     const int id = m_selected, index = shop::GetUseId(id);
+    if (!panel || index < 0) return;
     const ShopItems item = ItemsConfigs::GetInstance()->FindItems(static_cast<uint32_t>(id));
+    if (!panel->isVisible() && !RunTimeline("upgradeTimeline")) panel->setVisible(true);
+    const UpgradeFigures figures = UpgradeFiguresOf(index);
+    const std::string picture = id == 1011 ? "tu3/qiang/wudi.png" : ItemPicture(id);
+    const char* caption = id == 1010   ? "shop/img_sjms2.png"
+                          : id == 1004 ? "shop/img_djms1.png"
+                          : id == 1006 ? "shop/img_djms0.png"
+                                       : "shop/img_sjms0.png";
+    for (int tag : {1, 2})
+        if (auto* sprite = dynamic_cast<engine::Sprite*>(panel->getChildByTag(tag)))
+            sprite->setImage(picture);
+    for (int tag : {9, 10})
+        if (auto* sprite = dynamic_cast<engine::Sprite*>(panel->getChildByTag(tag)))
+            sprite->setImage(caption);
+    if (engine::Node* values = panel->getChildByTag(6)) {
+        if (auto* now = Label(values, 1)) now->setText(figures.value);
+        if (auto* gain = dynamic_cast<engine::AtlasLabel*>(values->getChildByTag(2)))
+            gain->setText(figures.oneGain);
+        if (auto* now = Label(values, 3)) now->setText(figures.value);
+        if (auto* gain = dynamic_cast<engine::AtlasLabel*>(values->getChildByTag(4)))
+            gain->setText(figures.fullGain);
+    }
     const int level = std::clamp(GameApp::s_WeaponLevel[index], 0, shop::kMaxLevel);
-    if (!RunTimeline("upgradeTimeline")) panel->setVisible(true);
-    panel->setVisible(true);
-    if (auto* now = Label(panel, 6)) now->setText(std::to_string(GameApp::WeaponDamage(index)));
     if (auto* one = Label(panel, 7)) one->setText(std::to_string(shop::UpgradeCost(item, level)));
     if (auto* full = Label(panel, 8)) full->setText(std::to_string(item.onekeyfull));
+    if (auto* icon = dynamic_cast<engine::Sprite*>(panel->getChildByTag(3)))
+        icon->setImage(CurrencyIcon(static_cast<int>(item.Cointype)));
+    if (auto* icon = dynamic_cast<engine::Sprite*>(panel->getChildByTag(4)))
+        icon->setImage(CurrencyIcon(static_cast<int>(item.fullcoinKind)));
+}
+
+NewShop::UpgradeFigures NewShop::UpgradeFiguresOf(int index) {
+    UpgradeFigures out;
+    if (index < 0 || index >= shop::kWeapons) return out;
+    const int level = std::clamp(GameApp::s_WeaponLevel[index], 0, shop::kMaxLevel);
+    const int step = shop::DamageStep(index);
+    // The digit font draws "/" as its plus sign. Cool-downs shrink (skill 2) or grow (skill 13)
+    // by one step a level, as the battle counts them; the full gain is the steps left to level 5.
+    switch (index) {
+        case 2:
+            out.value = Decimal(shop::SkillCoolTime(index));
+            out.oneGain = "-" + Decimal(step / 60.0);
+            out.fullGain = "-" + Decimal((shop::kMaxLevel - level) * step / 60.0);
+            break;
+        case 13:
+            out.value = Decimal(shop::SkillCoolTime(index));
+            out.oneGain = "/" + Decimal(step / 60.0);
+            out.fullGain = "/" + Decimal((shop::kMaxLevel - level) * step / 60.0);
+            break;
+        case 22:
+            out.value = Decimal(shop::NohurtStillTime());
+            out.oneGain = "/" + Decimal(step / 60.0);
+            out.fullGain = "/" + Decimal((shop::kMaxLevel - level) * step / 60.0);
+            break;
+        default:
+            out.value = std::to_string(GameApp::WeaponDamage(index));
+            out.oneGain = "/" + std::to_string((level + 1) * step);
+            out.fullGain = "/" + std::to_string((15 - level * (level + 1) / 2) * step);
+            break;
+    }
+    return out;
 }
 
 void NewShop::CloseUpgrade() {
@@ -602,15 +665,21 @@ void NewShop::GetItem(int id) {
     removeChildByTag(kOverlayTag);
     engine::RefPtr<engine::Layer> overlay = engine::makeRef<engine::Layer>();
     const int index = shop::GetUseId(id);
+    // The burst pulses three times behind the item; the caption says what was won.
     engine::RefPtr<engine::Sprite> burst = MakeSprite("shop/img_hdwq1.png");
     burst->setPosition(400, 282);
+    engine::RefArray<engine::Action> pulse{engine::makeRef<engine::ScaleBy>(0.2f, 1.2f, 1.2f),
+                                           engine::makeRef<engine::ScaleBy>(0.2f, 1 / 1.2f, 1 / 1.2f)};
+    burst->runAction(engine::makeRef<engine::Repeat>(engine::makeRef<engine::Sequence>(std::move(pulse)), 3));
     overlay->addChild(burst, 0, 1);
-    engine::RefPtr<engine::Sprite> picture =
-        MakeSprite(shop::IsSkill(id) ? "tu3/qiang/skill/" + std::to_string(index) + ".png"
-                                     : "tu3/qiang/" + std::to_string(index) + ".png");
+    engine::RefPtr<engine::Sprite> picture = MakeSprite(index >= 0 ? ItemPicture(id) : "");
     picture->setPosition(400, 282);
     picture->setRotation(shop::IsSkill(id) ? 0 : -30);
     overlay->addChild(picture, 1, 2);
+    engine::RefPtr<engine::Sprite> caption =
+        MakeSprite(shop::IsSkill(id) ? "shop/img_hdwp1.png" : "shop/img_hdwp0.png");
+    caption->setPosition(400, 170);
+    overlay->addChild(caption, 1, 4);
     engine::RefPtr<engine::ImageItem> close =
         MakeImageItem("shop/img_hdwq.png", "shop/img_hdwq.png", {800, 480});
     close->setPosition(400, 240);
@@ -634,14 +703,33 @@ void NewShop::OnClick(engine::Ref* sender) {
         }
         return;
     }
-    if (tag != 1) return;
+    if (tag != 1 || !innewshop) return;  // a second press while leaving does nothing
     innewshop = false;
     LevelsLayer::innewshop = false;
     CloseUpgrade();
     removeChildByTag(kOverlayTag);
+    removeChildByTag(kBoxTag);
+    for (int t = 1; t <= 4; ++t)
+        if (auto* list = dynamic_cast<engine::ScrollView*>(getChildByTag(kListTag + t))) {
+            list->setVisible(false);
+            list->setTouchEnabled(false);
+        }
+    for (int t : {kGoldLabelTag, kMedalLabelTag})
+        if (engine::Node* label = getChildByTag(t)) label->setVisible(false);
     shop::LeaveShop();
-    RunTimeline("exitTimeline");
+    if (!RunTimeline("exitTimeline")) setVisible(false);
+    scheduleOnce(
+        "return", [this](float) { ReturnCallBack(); }, 1.0f);
+}
+
+void NewShop::ReturnCallBack() {
     setVisible(false);
+    if (CMainMenu::GetDifficult() == -1) {
+        GameApp::ChangeScene(CFirstLogin::CreateScene(false, false).get());
+        return;
+    }
+    // The map hid itself when the shop opened, so it comes back whatever the menu's status.
+    if (GameApp::s_FirstLogin == 4) CMainMenu::SetStatus(0);
     if (LevelsLayer* levels = CMainMenu::GetMenuMain()) levels->Appear();
 }
 
@@ -668,7 +756,19 @@ nlohmann::json NewShop::Describe() const {
     nlohmann::json slots = nlohmann::json::array();
     for (int s = 0; s < 6; ++s) slots.push_back(GameApp::s_WeaponEquip[s]);
     out["slots"] = slots;
-    if (engine::Node* panel = Panel(kUpgradePanelTag)) out["upgradePanel"] = panel->isVisible();
+    if (engine::Node* panel = Panel(kUpgradePanelTag)) {
+        out["upgradePanel"] = panel->isVisible();
+        const int index = shop::GetUseId(m_selected);
+        if (panel->isVisible() && index >= 0) {
+            const ShopItems item = ItemsConfigs::GetInstance()->FindItems(static_cast<uint32_t>(m_selected));
+            const UpgradeFigures figures = UpgradeFiguresOf(index);
+            const int level = std::clamp(GameApp::s_WeaponLevel[index], 0, shop::kMaxLevel);
+            out["upgrade"] = {{"value", figures.value},           {"oneGain", figures.oneGain},
+                              {"fullGain", figures.fullGain},     {"oneCost", shop::UpgradeCost(item, level)},
+                              {"oneCostKind", item.Cointype},     {"fullCost", item.onekeyfull},
+                              {"fullCostKind", item.fullcoinKind}};
+        }
+    }
     if (engine::Node* lock = Panel(kLockPanelTag)) out["lockPanel"] = lock->isVisible();
     return out;
 }

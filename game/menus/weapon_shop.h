@@ -32,10 +32,18 @@ class NewShop : public MenuLayoutLayer {
     static constexpr int kLockPanelTag = 600;
     static constexpr int kExitMenuTag = 35;
     static constexpr int kListTag = 40;  ///< 41..44, one list per tab
+    static constexpr int kArrowUpTag = 30, kArrowDownTag = 31;
     static constexpr int kGoldLabelTag = 45;
     static constexpr int kMedalLabelTag = 46;
     static constexpr int kOverlayTag = 1000;
     static constexpr int kBoxTag = 9999;
+    // Pictures of the information panel.
+    static constexpr int kPictureTag = 30, kNameImageTag = 31, kQualityTag = 32, kSpeedTag = 33,
+                         kTraitTag = 34;
+    // Children of a list row: picture, equipped mark, grey cover (50 + row).
+    static constexpr int kRowPictureTag = 1, kRowMarkTag = 2, kRowCoverTag = 50;
+    // Touch priorities: the upgrade panel and the confirmation box come before the shop (-151).
+    static constexpr int kUpgradePanelPriority = -170, kBoxPriority = -190;
     // Item buttons of node 6.
     static constexpr int kEquipButton = 1, kUpgradeButton = 2, kBuyButton = 3, kClipButton = 4;
 
@@ -80,12 +88,26 @@ class NewShop : public MenuLayoutLayer {
     static float MoneyScale(int balance);
     /// The dump's view of the shop.
     nlohmann::json Describe() const;
+    // Hook of the store and the gift offers: the money labels again after a purchase made over the shop.
+    void UpdateMoney() { ShowMoney(); }
 
-    void BuildWithoutLayout() override;
+    /// What the upgrade panel shows for weapon `index` at its level: the value now, the gain of one
+    /// level and of the full upgrade ("/" is the digit font's plus sign).
+    struct UpgradeFigures {
+        std::string value, oneGain, fullGain;
+    };
+    static UpgradeFigures UpgradeFiguresOf(int index);
+
     void onLayoutLoaded() override;
 
   private:
     void FillLists();
+    /// The rows' images (the selected one pressed, locked ones dimmed) and equipped marks.
+    void MarkRows();
+    /// One second after leaving: the map again (or the first-login scene from the tutorial).
+    void ReturnCallBack();
+    /// Sets the touch priority of every menu under `node`.
+    static void SetMenuPriorities(engine::Node* node, int priority);
     void Step();
     void ShowMoney();
     void ShowSlots();

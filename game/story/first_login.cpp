@@ -1,5 +1,6 @@
 #include "game/story/first_login.h"
 
+#include "engine/core/director.h"
 #include "engine/platform/log.h"
 #include "game/app/game_app.h"
 #include "game/app/loading_screens.h"
@@ -9,7 +10,21 @@
 #include "game/menus/main_menu.h"
 
 ccbFirstLogin::ccbFirstLogin() {
-    ItemsConfigs::GetInstance()->initAll();
+    // The texts first (a fresh profile takes its default name from them), then the tables in the
+    // order the game has always read them; one statement each, so the order is the written one.
+    ItemsConfigs* configs = ItemsConfigs::GetInstance();
+    configs->initLanguage();
+    configs->initItems();
+    configs->initPlot();
+    configs->initLevels();
+    configs->initHellLevels();
+    configs->initFlip();
+    configs->initDayFlip();
+    configs->initRanking();
+    configs->initAchieve();
+    configs->initStore();
+    configs->initLoading();
+    configs->initGuide();
 }
 
 CFirstLogin::CFirstLogin() {
@@ -41,8 +56,17 @@ engine::RefPtr<engine::Scene> CFirstLogin::CreateScene(bool loadData, bool withM
     if (withMenu) {
         ccbLoginMenu::LoginScene(scene.get(), 1);
     } else if (loadData) {
-        self->scheduleOnce(
-            "firstLoad", [self](float) { self->FirstLoad(); }, 0.1f);
+        // The step runs 0.1 s after the scene starts, or, when it arrives through a fade, once
+        // the fade is over: the scene that follows replaces it without a transition, and would
+        // otherwise cut the fade short before the title was ever seen.
+        self->schedule(
+            "firstLoad",
+            [self](float) {
+                if (engine::director().inTransition()) return;
+                self->unschedule("firstLoad");
+                self->FirstLoad();
+            },
+            0.1f);
     } else {
         self->Over();
     }

@@ -28,7 +28,8 @@ class CFirstLogin : public engine::Layer {
     static constexpr int kLayoutTag = 1;
 
     /// The first-login scene. With `withMenu` the main menu is built into it at once; else with
-    /// `loadData` the first-load step runs 0.1 s after it starts; else it decides at once.
+    /// `loadData` the first-load step runs 0.1 s after it starts (after the fade that brings it in,
+    /// if one runs); else it decides at once.
     static engine::RefPtr<engine::Scene> CreateScene(bool loadData, bool withMenu);
     CFirstLogin();
     const char* kind() const override { return "CFirstLogin"; }

@@ -253,7 +253,10 @@ void PlotLayer::Close() {
     CGameControler* c = CGameControler::GetGameControler();
     if (!c) return;
     c->ResumeGame();
-    if (m_iMoment == 2) c->Win(0);
+    if (m_iMoment == 2)
+        c->Win(0);
+    else
+        c->StartTalkClosed();
 }
 
 void PlotLayer::describe(nlohmann::json& out) const {

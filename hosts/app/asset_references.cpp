@@ -7,6 +7,7 @@
 #include "game/battle/game_controler.h"
 #include "game/battle/weapons.h"
 #include "game/data/resource_catalogue.h"
+#include "game/menus/store_and_gifts.h"
 
 namespace hosts {
 
@@ -110,6 +111,43 @@ std::vector<AssetReference> GameAssetReferences() {
     }
     for (int i = 0; i <= 5; ++i)
         add("sell/8/" + std::to_string(i) + ".png", "game/battle/results.cpp: revive countdown");
+    // The character tip of levels 1 and 13 (story.cpp): the talking face, the lines by target kind.
+    for (int i = 1; i <= 4; ++i)
+        add("Tile/tishi/" + std::to_string(i) + ".png", "game/battle/story.cpp: tip face");
+    for (auto [kind, lines] : {std::pair{1, 2}, {2, 3}, {3, 2}})
+        for (int i = 1; i <= lines; ++i)
+            add("Tile/tishi/" + std::to_string(kind) + "/" + std::to_string(i) + ".png",
+                "game/battle/story.cpp: tip text, target kind " + std::to_string(kind));
+    // The weapon shop's information panel and the level map's unlock dialog (weapon_shop.cpp,
+    // level_select.cpp): name plates, quality badges, trait and speed words, skill icons.
+    for (int w = 0; w < 23; ++w) {
+        add("shop/name/" + std::to_string(w) + ".png", "game/menus/weapon_shop.cpp: name plate");
+        add("shop/name/unlockname/" + std::to_string(w) + ".png", "game/menus/level_select.cpp: unlock name");
+    }
+    for (int q = 0; q < 5; ++q)
+        add("shop/img_jpbs" + std::to_string(q) + ".png", "game/menus/weapon_shop.cpp: quality badge");
+    for (int t = 1; t <= 6; ++t)
+        add("shop/text/" + std::to_string(t) + ".png", "game/menus/weapon_shop.cpp: trait");
+    for (int v = 1; v <= 5; ++v)
+        add("shop/text/speed_" + std::to_string(v) + ".png", "game/menus/weapon_shop.cpp: speed");
+    for (int w : {2, 6, 13, 14, 15}) {
+        add("tu/unlock/" + std::to_string(w) + ".png", "game/menus/level_select.cpp: skill icon");
+        add("tu3/qiang/skill/" + std::to_string(w) + ".png", "game/menus/weapon_shop.cpp: skill picture");
+    }
+    // The activity screen: the ranking's medals of ranks 1..3 and the sign-in highlight's frames
+    // (activities.cpp).
+    for (int rank = 1; rank <= 3; ++rank)
+        add("active/ranking/img_phmc" + std::to_string(rank) + ".png", "game/menus/activities.cpp: ranking");
+    for (int i = 1; i <= 4; ++i)
+        add("active/action/" + std::to_string(i) + ".png", "game/menus/activities.cpp: sign-in highlight");
+    // The store's pack page and the gift offers (game/menus/store_and_gifts.cpp): each pack's
+    // weapon name, the digit strips of the money, damage and bonus labels, the newcomer titles.
+    for (int k = 0; k < gifts::kPacks; ++k)
+        add("shop/name/unlockname/" + std::to_string(gifts::PackAt(k).weapon) + ".png",
+            "game/menus/store_and_gifts.cpp: pack " + std::to_string(k));
+    for (const char* name : {"shop/img_sz16.png", "tu/unlock/img_lbsz1.png", "gift/img_lbsz0.png",
+                             "gift/img_mflbbt.png", "gift/img_lbxslb.png"})
+        add(name, "game/menus/store_and_gifts.cpp");
     return refs;
 }
 

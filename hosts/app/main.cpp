@@ -6,11 +6,13 @@
 
 #include "engine/platform/log.h"
 #include "hosts/desktop/desktop_host.h"
+#include "hosts/headless/autoplay_report.h"
 #include "hosts/headless/headless_runner.h"
 #include "hosts/headless/options.h"
 #if OUTBREAK_HAVE_GAME_APP
 #include "game/app/game_starter.h"
 #include "hosts/app/asset_references.h"
+#include "hosts/app/report_profile.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -43,6 +45,11 @@ int main(int argc, char** argv) {
     if (options.checkAssets) return hosts::runAssetCheck(options, hosts::GameAssetReferences());
 #else
     if (options.checkAssets) return hosts::runAssetCheck(options, {});
+#endif
+#if OUTBREAK_HAVE_GAME_APP
+    if (options.autoplayReport) return hosts::runAutoplayReport(options, hosts::PrepareReportProfile);
+#else
+    if (options.autoplayReport) return hosts::runAutoplayReport(options, nullptr);
 #endif
     if (options.headless) return hosts::runHeadless(options);
     return hosts::runDesktop(options);

@@ -21,6 +21,7 @@
 #include "game/data/profile_recovery.h"
 #include "hosts/demo/demo_scene.h"
 #include "hosts/headless/asset_paths.h"
+#include "hosts/headless/headless_runner.h"
 
 namespace hosts {
 
@@ -63,7 +64,9 @@ std::optional<ControlKey> controlFor(SDL_Keycode key) {
 DesktopHost::DesktopHost() = default;
 
 DesktopHost::~DesktopHost() {
+    close();
     engine::Director::reset();
+    if (frameClock_) engine::setClock(nullptr);
     engine::setHostBridge(nullptr);
     engine::setAudio(nullptr);
     engine::setStore(nullptr);
@@ -129,7 +132,25 @@ bool DesktopHost::open(const HostOptions& options) {
     engine::setHostBridge(&bridge_);
     engine::setRunSeed(options.seed);
     autoplay_ = options.autoplay;
-    engine::seedRandom(static_cast<unsigned>(engine::clock().nowMs()));
+    closeAfter_ = options.framesGiven ? options.frames : -1;
+    dumpFile_ = options.dumpFile;
+    startMs_ = options.startTimeMs ? *options.startTimeMs : engine::SystemClock().nowMs();
+    if (!options.recordFile.empty()) {
+        std::string error;
+        if (!recorder_.start(options.recordFile,
+                             {.seed = options.seed,
+                              .startTimeMs = startMs_,
+                              .level = options.level,
+                              .difficulty = options.level == -1000 ? 0 : options.difficulty},
+                             error)) {
+            std::fprintf(stderr, "outbreak: %s\n", error.c_str());
+            return false;
+        }
+        frameClock_ = std::make_unique<engine::ManualClock>(startMs_);
+        engine::setClock(frameClock_.get());
+    }
+    // The first draw comes from the start time, as in a headless run.
+    engine::seedRandom(static_cast<unsigned>(startMs_));
 
     engine::GameOptions game;
     game.level = options.level;
@@ -165,13 +186,16 @@ void DesktopHost::setBackground(bool background) {
     if (background == background_) return;
     background_ = background;
     if (background) {
-        keys_.releaseAll();
+        for (ControlKey key : keys_.releaseAll()) recorder_.key(key, false);
         if (mouseDown_) {
             engine::director().postTouchCancelled(0);
+            recorder_.touchCancelled(0);
             mouseDown_ = false;
         }
+        recorder_.background();
         engine::enterBackground();
     } else {
+        recorder_.foreground();
         engine::enterForeground();
         lastCounter_ = SDL_GetPerformanceCounter();
         accumulator_ = 0;
@@ -207,24 +231,34 @@ void DesktopHost::handleEvent(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
                 mouseDown_ = true;
-                d.postTouchBegan(0, design(e.button.x, e.button.y));
+                touchBegan(0, design(e.button.x, e.button.y));
             }
             break;
         case SDL_MOUSEMOTION:
-            if (mouseDown_) d.postTouchMoved(0, design(e.motion.x, e.motion.y));
+            if (mouseDown_) {
+                const engine::Vec2 at = design(e.motion.x, e.motion.y);
+                d.postTouchMoved(0, at);
+                recorder_.touchMoved(0, at);
+            }
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
                 mouseDown_ = false;
-                d.postTouchEnded(0, design(e.button.x, e.button.y));
+                touchEnded(0, design(e.button.x, e.button.y));
             }
             break;
         case SDL_TEXTINPUT:
-            if (d.textReceiver()) d.postText(e.text.text);
+            if (d.textReceiver()) {
+                d.postText(e.text.text);
+                recorder_.text(e.text.text);
+            }
             break;
         case SDL_KEYDOWN: {
             if (e.key.repeat) {
-                if (e.key.keysym.sym == SDLK_BACKSPACE && d.textReceiver()) d.postDeleteBackward();
+                if (e.key.keysym.sym == SDLK_BACKSPACE && d.textReceiver()) {
+                    d.postDeleteBackward();
+                    recorder_.deleteBackward();
+                }
                 break;
             }
             const SDL_Keycode key = e.key.keysym.sym;
@@ -259,17 +293,19 @@ void DesktopHost::handleEvent(const SDL_Event& e) {
             }
             if (d.textReceiver()) {
                 // Typing goes to the text field; only Esc and Backspace keep their meaning.
-                if (key == SDLK_BACKSPACE)
+                if (key == SDLK_BACKSPACE) {
                     d.postDeleteBackward();
-                else if (key == SDLK_ESCAPE)
-                    keys_.press(ControlKey::Back);
+                    recorder_.deleteBackward();
+                } else if (key == SDLK_ESCAPE) {
+                    pressKey(ControlKey::Back);
+                }
                 break;
             }
-            if (auto control = controlFor(key)) keys_.press(*control);
+            if (auto control = controlFor(key)) pressKey(*control);
             break;
         }
         case SDL_KEYUP:
-            if (auto control = controlFor(e.key.keysym.sym)) keys_.release(*control);
+            if (auto control = controlFor(e.key.keysym.sym)) releaseKey(*control);
             break;
         default:
             break;
@@ -284,6 +320,58 @@ bool DesktopHost::handleEvents() {
     return !quit_;
 }
 
+void DesktopHost::pressKey(ControlKey key) {
+    keys_.press(key);
+    recorder_.key(key, true);
+}
+
+void DesktopHost::releaseKey(ControlKey key) {
+    if (!keys_.isHeld(key)) return;  // a key up the controls never saw go down
+    keys_.release(key);
+    recorder_.key(key, false);
+}
+
+void DesktopHost::touchBegan(int id, engine::Vec2 at) {
+    engine::director().postTouchBegan(id, at);
+    recorder_.touchDown(id, at);
+}
+
+void DesktopHost::touchEnded(int id, engine::Vec2 at) {
+    engine::director().postTouchEnded(id, at);
+    recorder_.touchUp(id, at);
+}
+
+bool DesktopHost::runFrame() {
+    // Frame n runs at start + (n + 1)·1000/60 ms on the frame clock, as headless frame n does.
+    if (frameClock_)
+        frameClock_->setMs(startMs_ +
+                           (static_cast<int64_t>(framesRun_) + 1) * 1000 / engine::kFramesPerSecond);
+    autoplayFrame();
+    const bool ran = engine::director().stepFrame();
+    ++framesRun_;
+    recorder_.setFrame(framesRun_);
+    if (closeAfter_ >= 0 && framesRun_ >= closeAfter_) quit_ = true;
+    return ran;
+}
+
+bool DesktopHost::close() {
+    if (closed_) return true;
+    closed_ = true;
+    recorder_.finish(framesRun_);
+    bool ok = true;
+    if (!dumpFile_.empty()) {
+        // The game's sections and the scene; the window's audio and host calls are not recorded.
+        nlohmann::json dump = engine::evaluateDumpSections();
+        dump["frame"] = framesRun_;
+        dump["directorFrames"] = engine::director().frameCount();
+        engine::Scene* scene = engine::director().runningScene();
+        dump["scene"] = scene ? engine::dumpTree(*scene) : nlohmann::json();
+        ok = writeStateDump(dumpFile_, dump);
+    }
+    if (store_) store_->flush();
+    return ok;
+}
+
 void DesktopHost::updateTextInput() {
     const bool want = engine::director().textReceiver() != nullptr;
     if (want == textInput_) return;
@@ -296,13 +384,13 @@ void DesktopHost::updateTextInput() {
 
 void DesktopHost::autoplayFrame() {
     if (!autoplay_) return;
-    if (botTap_) engine::director().postTouchEnded(0, *botTap_);
+    if (botTap_) touchEnded(0, *botTap_);
     botTap_.reset();
-    const BotInput in =
-        bot_.Think(static_cast<int>(engine::director().frameCount()), engine::evaluateDumpSection("battle"));
-    for (const BotInput::Key& k : in.keys) k.down ? keys_.press(k.key) : keys_.release(k.key);
+    // The bot's own frame count, as in a headless run (the director's stops in the background).
+    const BotInput in = bot_.Think(framesRun_, engine::evaluateDumpSection("battle"));
+    for (const BotInput::Key& k : in.keys) k.down ? pressKey(k.key) : releaseKey(k.key);
     if (in.tap) {
-        engine::director().postTouchBegan(0, *in.tap);
+        touchBegan(0, *in.tap);
         botTap_ = in.tap;
     }
     if (bot_.Finished() && !botReported_) {
@@ -314,9 +402,8 @@ void DesktopHost::autoplayFrame() {
 
 void DesktopHost::stepOnce() {
     const uint64_t t0 = SDL_GetPerformanceCounter();
-    autoplayFrame();
     engine::director().setRenderer(renderer_.get());
-    if (!engine::director().stepFrame()) renderer_->drawDirector();
+    if (!runFrame()) renderer_->drawDirector();  // the loop is stopped: show what is there
     engine::director().setRenderer(nullptr);
     lastFrameMs_ = static_cast<double>(SDL_GetPerformanceCounter() - t0) * 1000.0 /
                    static_cast<double>(SDL_GetPerformanceFrequency());
@@ -341,11 +428,8 @@ void DesktopHost::tick() {
         accumulator_ -= due * kFrameSeconds;
     }
     // Only the last frame of a catch-up is drawn.
-    for (int i = 0; i + 1 < due; ++i) {
-        autoplayFrame();
-        engine::director().stepFrame();
-    }
-    stepOnce();
+    for (int i = 0; i + 1 < due && !quit_; ++i) runFrame();
+    if (!quit_) stepOnce();
 }
 
 void DesktopHost::present() {
@@ -396,8 +480,7 @@ int DesktopHost::run() {
         tick();
         SDL_Delay(1);
     }
-    if (store_) store_->flush();
-    return 0;
+    return close() ? 0 : 1;
 }
 
 int runDesktop(const HostOptions& options) {

@@ -11,9 +11,11 @@
 #include <optional>
 #include <string>
 
+#include "engine/platform/clock.h"
 #include "hosts/desktop/desktop_host_bridge.h"
 #include "hosts/desktop/sdl_audio_engine.h"
 #include "hosts/headless/autoplay.h"
+#include "hosts/headless/input_recorder.h"
 #include "hosts/headless/key_controls.h"
 #include "hosts/headless/options.h"
 #include "hosts/render/software_renderer.h"
@@ -48,10 +50,17 @@ class DesktopHost {
     void tick();
     /// Runs exactly one frame and presents it.
     void stepOnce();
+    /// Runs one frame without drawing it, as the frames of a catch-up run.
+    void stepUndrawn() { runFrame(); }
     /// With --autoplay: the bot reads the battle and works the controls before a frame runs.
     void autoplayFrame();
-    /// Runs until the window closes; the exit code.
+    /// Runs until the window closes (or --frames N have run); the exit code.
     int run();
+    /// Frames run since open().
+    int framesRun() const { return framesRun_; }
+    /// Ends the session as closing the window does: the recording gets its frame count and the
+    /// --dump file is written; false when the dump could not be written.
+    bool close();
     /// Saves the current frame as a PNG in the screenshots folder, named after the time and the
     /// frame number (never over an earlier shot); the path, "" on failure.
     std::string saveScreenshot();
@@ -71,6 +80,11 @@ class DesktopHost {
 
   private:
     void present();
+    bool runFrame();
+    void pressKey(ControlKey key);
+    void releaseKey(ControlKey key);
+    void touchBegan(int id, engine::Vec2 at);
+    void touchEnded(int id, engine::Vec2 at);
     void resizeFramebuffer();
     void updateTextInput();
     void setBackground(bool background);
@@ -90,6 +104,15 @@ class DesktopHost {
     AutoplayBot bot_;
     std::optional<engine::Vec2> botTap_;
     bool botReported_ = false;
+    // --record: what is done goes to the recorder, and the clock moves 1000/60 ms a frame from the
+    // start time, as in a headless run, so the replay sees the same times.
+    InputRecorder recorder_;
+    std::unique_ptr<engine::ManualClock> frameClock_;
+    int64_t startMs_ = 0;
+    int framesRun_ = 0;
+    int closeAfter_ = -1;  ///< --frames N: close after N frames (-1: when the window closes)
+    std::string dumpFile_;
+    bool closed_ = false;
     bool quit_ = false;
     bool stepping_ = false;
     bool showFrameTime_ = false;

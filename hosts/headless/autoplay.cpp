@@ -37,6 +37,21 @@ constexpr int kTutorialTouchGap = 15;
 constexpr engine::Vec2 kTutorialAnywhere{400, 240};
 // Frames a short press (a grenade, a heal, a jump, a turn) is held.
 constexpr int kShortPress = 3;
+// Frames between two taps on the victory's card flip.
+constexpr int kFlipTapGap = 10;
+// Frames between two taps on an open offer (it grows in for 0.3 s).
+constexpr int kOfferTapGap = 20;
+// The special weapon is swung at a monster this close; the skill strike is called on a crowd this
+// big (or a boss); invincibility is taken under this much health with no heal box left.
+constexpr float kSwingRange = 160;
+constexpr int kSkillCrowd = 4, kSkillGap = 600, kSpecialGap = 40, kNohurtGap = 600;
+constexpr float kNohurtHealth = 30;
+// Monsters of this much health are bosses (the skill is saved for them and for crowds).
+constexpr float kBossHealth = 3000;
+// Items on the ground this near (and this high or low) are walked over when nothing is to be shot.
+constexpr float kItemRange = 320, kItemHeight = 60;
+// In an escort mission the hero keeps this close to the companion.
+constexpr float kEscortLead = 220;
 
 float Num(const nlohmann::json& j, const char* key, float fallback = 0) {
     auto it = j.find(key);
@@ -49,6 +64,24 @@ bool Flag(const nlohmann::json& j, const char* key) {
 std::string Text(const nlohmann::json& j, const char* key) {
     auto it = j.find(key);
     return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// Where to tap to answer an open offer: the newcomer gift is taken (it is free, and in the
+// tutorial it has no close button), a picked-up gun is tried, any other offer is closed, and so is
+// the price box that follows a declined one. False when nothing is open.
+bool OfferTap(const nlohmann::json& offers, engine::Vec2& at) {
+    auto point = [&](const nlohmann::json& j, const char* key) {
+        auto it = j.find(key);
+        if (it == j.end() || !it->is_array() || it->size() != 2) return false;
+        at = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+        return true;
+    };
+    if (auto box = offers.find("priceBox"); box != offers.end() && box->is_object())
+        return point(*box, "closeButton");
+    auto gift = offers.find("gift");
+    if (gift == offers.end() || !gift->is_object() || Text(*gift, "panel").empty()) return false;
+    if (Text(*gift, "panel") == "newcomer") return point(*gift, "getButton");
+    return point(*gift, "tryButton") || point(*gift, "closeButton");
 }
 
 }  // namespace
@@ -125,6 +158,27 @@ void AutoplayBot::NoteEnd(int frame, const nlohmann::json& battle, bool won) {
     outcome_.grade = Text(hud, "grade");
 }
 
+void AutoplayBot::TapCardFlip(BotInput& in, int frame, const nlohmann::json& flip) {
+    // A card as soon as one may be taken (the first: the bot has no favourite), then, once every
+    // card has turned, the button that goes on to the result (the lower one, clear of the HUD).
+    if (frame - flipTapAt_ < kFlipTapGap) return;
+    const nlohmann::json* rect = nullptr;
+    auto rectOf = [](const nlohmann::json& list, size_t i) -> const nlohmann::json* {
+        if (!list.is_array() || list.size() <= i || !list[i].contains("rect")) return nullptr;
+        const nlohmann::json& r = list[i]["rect"];
+        return r.is_array() && r.size() == 4 ? &r : nullptr;
+    };
+    if (Flag(flip, "touchAllowed") && flip.contains("cards")) {
+        rect = rectOf(flip["cards"], 0);
+    } else if (Flag(flip, "buttonsEnabled") && flip.contains("buttons")) {
+        rect = rectOf(flip["buttons"], flip["buttons"].size() > 1 ? 1 : 0);
+    }
+    if (!rect) return;
+    flipTapAt_ = frame;
+    in.tap = engine::Vec2{(*rect)[0].get<float>() + (*rect)[2].get<float>() / 2,
+                          (*rect)[1].get<float>() + (*rect)[3].get<float>() / 2};
+}
+
 BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     BotInput in;
     if (outcome_.finished) return in;
@@ -155,6 +209,14 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
         return in;
     }
 
+    // The victory's card flip (before the result shows): the bot's own step, below.
+    if (hud.contains("cardFlip") && hud["cardFlip"].is_object()) {
+        for (size_t i = 0; i < 10; ++i) Hold(in, static_cast<ControlKey>(i), false);
+        releases_.clear();
+        TapCardFlip(in, frame, hud["cardFlip"]);
+        return in;
+    }
+
     // Short presses end.
     for (size_t i = 0; i < releases_.size();) {
         if (releases_[i].first <= frame) {
@@ -173,6 +235,20 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
             in.tap = kDialogueTap;
         }
         return in;
+    }
+
+    // A gift offer or the single-item price box freezes the battle: answer it (the store and the
+    // gift offers).
+    if (battle.contains("offers")) {
+        engine::Vec2 at;
+        if (OfferTap(battle["offers"], at)) {
+            for (ControlKey k : {ControlKey::Left, ControlKey::Right, ControlKey::Fire}) Hold(in, k, false);
+            if (frame - offerTapAt_ >= kOfferTapGap) {
+                offerTapAt_ = frame;
+                in.tap = at;
+            }
+            return in;
+        }
     }
 
     if (Flag(hud, "reviveDialog")) {
@@ -241,6 +317,7 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     // The monsters in the line of fire: the nearest on each side, and the crowd in front.
     float ahead = 1e9f, behind = 1e9f;  // distances, in the direction the hero faces and behind him
     int crowd = 0;
+    bool boss = false;
     auto monsters = battle.find("m_vMonsters");
     if (monsters != battle.end() && monsters->is_array()) {
         for (const nlohmann::json& m : *monsters) {
@@ -250,33 +327,75 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
             if (dx >= 0 && dx < kSightRange) ahead = std::min(ahead, dx);
             if (dx < 0 && -dx < kSightRange) behind = std::min(behind, -dx);
             if (dx >= 0 && dx < kCrowdRange) ++crowd;
+            if (Num(m, "maxHp") >= kBossHealth && std::fabs(dx) < kSightRange) boss = true;
         }
     }
     if (crowd >= kCrowdSize && Num(battle, "m_iGrenades") > 0 && !inAir)
         Press(in, frame, ControlKey::Grenade, grenadeAt_, kGrenadeGap);
+    // The special weapon whenever it is ready and a monster is in reach; the skill strike on a
+    // crowd or a boss; invincibility when low with nothing left to heal.
+    if (Flag(battle, "m_bSpecialReady") && ahead < kSwingRange)
+        Press(in, frame, ControlKey::Special, specialAt_, kSpecialGap);
+    if (Num(battle, "m_iSkillItems") > 0 && !Flag(battle, "m_bSkillPlaying") &&
+        (crowd >= kSkillCrowd || boss))
+        Press(in, frame, ControlKey::Skill, skillAt_, kSkillGap);
+    if (Num(hud, "hpBar", 100) < kNohurtHealth && Num(battle, "m_iHealBoxes") <= 0 &&
+        Num(battle, "m_iNohurtItems") > 0 && !Flag(battle, "m_bNohurt") &&
+        (ahead < kSightRange || behind < kSightRange))
+        Press(in, frame, ControlKey::Invincible, nohurtAt_, kNohurtGap);
 
-    // Waiting too long for a kill (monsters out of reach, or none left in this section): walk on.
+    // Something on the ground near by, to walk over (the nearest one).
+    float item = 1e9f;
+    auto items = battle.find("m_vItems");
+    if (items != battle.end() && items->is_array())
+        for (const nlohmann::json& it : *items) {
+            const float dx = Num(it, "x") - x;
+            if (std::fabs(dx) < kItemRange && std::fabs(Num(it, "y") - y) < kItemHeight &&
+                std::fabs(dx) < std::fabs(item))
+                item = dx;
+        }
+    // Escort: the companion is not left behind.
+    bool waitForEscort = false;
+    auto escort = battle.find("escort");
+    if (escort != battle.end() && escort->is_object() && Num(*escort, "hp") > 0)
+        waitForEscort = x - Num(*escort, "x") > kEscortLead;
+
+    // Waiting too long for a kill (monsters out of reach, or none left in this section): walk on;
+    // in the last section, where there is nowhere further to go, look the other way for a while
+    // (what the level still wants may be behind).
     const bool lastSection = Num(battle, "m_iMapIndex") + 1 >= Num(battle, "m_iSections", 1);
     const int sinceKill = frame - killFrame_;
-    const bool pressOn = !lastSection && sinceKill > kStallFrames &&
+    const bool pressOn = sinceKill > kStallFrames &&
                          (sinceKill - kStallFrames) % (kStallFrames + kPressOnFrames) < kPressOnFrames;
+    const bool searchLeft =
+        pressOn && lastSection && ((sinceKill - kStallFrames) / (kStallFrames + kPressOnFrames)) % 2 == 0;
     const bool walkOut =
         Flag(battle, "m_bWalkOut") || Flag(battle, "m_bSwitching") || TutorialWalksOn(battle);
+    const bool fightBehind = !walkOut && !pressOn && behind < ahead;
+    const bool fightAhead = !walkOut && !pressOn && ahead < kSightRange;
 
-    bool walkRight = false;
-    if (!walkOut && !pressOn && behind < ahead) {
+    int walking = 0;  // -1 left, 0 standing, 1 right
+    auto walk = [&](int direction) {
+        Hold(in, direction < 0 ? ControlKey::Right : ControlKey::Left, false);
+        if (direction != 0) Hold(in, direction < 0 ? ControlKey::Left : ControlKey::Right, true);
+        if (direction == 0) Hold(in, ControlKey::Right, false);
+        walking = direction;
+    };
+    if (fightBehind) {
         // Turn round: a short push of the joystick the other way.
         const ControlKey back = facing > 0 ? ControlKey::Left : ControlKey::Right;
         Hold(in, facing > 0 ? ControlKey::Right : ControlKey::Left, false);
         Press(in, frame, back, turnAt_, kShortPress + 2);
-    } else if (!walkOut && !pressOn && ahead < kSightRange) {
-        // Stand and shoot.
-        Hold(in, ControlKey::Left, false);
-        Hold(in, ControlKey::Right, false);
+    } else if (fightAhead) {
+        walk(0);  // stand and shoot
+    } else if (!walkOut && item < 1e8f && std::fabs(item) > 8) {
+        walk(item < 0 ? -1 : 1);  // pick it up
+    } else if (!walkOut && waitForEscort) {
+        walk(0);
+    } else if (searchLeft && !walkOut) {
+        walk(-1);
     } else {
-        walkRight = true;
-        Hold(in, ControlKey::Left, false);
-        Hold(in, ControlKey::Right, true);
+        walk(1);
     }
 
     // Jumps: onto a step walked into, over a gap started to fall into, and the second jump of each.
@@ -286,15 +405,15 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
         Press(in, frame, ControlKey::Jump, at, 0);
     }
     bool stuck = false;
-    if (!walkRight) {
+    if (walking == 0) {
         lastX_ = static_cast<int>(x);
         lastXFrame_ = frame;
     } else if (frame - lastXFrame_ >= 20) {
-        stuck = !inAir && jumps == 0 && x - lastX_ < 4;
+        stuck = !inAir && jumps == 0 && (x - lastX_) * static_cast<float>(walking) < 4;
         lastX_ = static_cast<int>(x);
         lastXFrame_ = frame;
     }
-    const bool falling = walkRight && inAir && jumps == 0 && vy < -2 && y < groundY_ - 8;
+    const bool falling = walking != 0 && inAir && jumps == 0 && vy < -2 && y < groundY_ - 8;
     if ((stuck || falling) && frame - jumpAt_ >= kJumpGap) {
         Press(in, frame, ControlKey::Jump, jumpAt_, kJumpGap);
         secondJumpAt_ = frame + (falling ? 6 : 14);

@@ -5,11 +5,12 @@
 // come) and answers with keys to press or release and, at most, one tap. It has no randomness of
 // its own, so a run with the same seed and start time is played the same way every time.
 //
-// What it does, in order of urgency: taps the revive offer, taps the tutorial's highlighted control
-// while a tutorial overlay is up (from the dump's hole), takes a heal box when low, throws a
-// grenade into a crowd in front, turns to the nearest monster behind, stops to shoot the ones in
-// front, otherwise walks on to the right (through the section walk-outs), jumping onto steps it
-// walks into and double-jumping over gaps it starts to fall into. The trigger is held all battle.
+// What it does, in order of urgency: taps through the victory's card flip, taps the revive
+// offer, taps the tutorial's highlighted control while a tutorial overlay is up (from the
+// dump's hole), takes a heal box when low, throws a grenade into a crowd in front, turns to the nearest
+// monster behind, stops to shoot the ones in front, otherwise walks on to the right (through the
+// section walk-outs), jumping onto steps it walks into and double-jumping over gaps it starts to
+// fall into. The trigger is held all battle.
 
 #include <optional>
 #include <string>
@@ -62,6 +63,8 @@ class AutoplayBot {
     /// A tutorial overlay is up: taps its highlighted control (true: nothing else this frame).
     bool TutorialOverlay(int frame, const nlohmann::json& battle, BotInput& in);
     static bool TutorialWalksOn(const nlohmann::json& battle);
+    /// The victory's card flip (the dump's "cardFlip"): a card, then the button to the result.
+    void TapCardFlip(BotInput& in, int frame, const nlohmann::json& flip);
 
     bool held_[10] = {};
     std::vector<std::pair<int, ControlKey>> releases_;  ///< short presses to let go of: (frame, key)
@@ -70,6 +73,7 @@ class AutoplayBot {
     int lastX_ = 0, lastXFrame_ = 0;
     float groundY_ = 0;
     int healAt_ = -100000, grenadeAt_ = -100000, jumpAt_ = -100000, reviveAt_ = -100000, turnAt_ = -100000;
+    int specialAt_ = -100000, skillAt_ = -100000, nohurtAt_ = -100000;
     int secondJumpAt_ = -1;
     int storyTapAt_ = -100000;
     int tutorialTouchAt_ = -100000;  ///< when the bot last touched a tutorial overlay
@@ -77,8 +81,10 @@ class AutoplayBot {
     int fireSince_ = 0;              ///< since when the trigger is held without a shot
     int revives_ = 0;
     int64_t dialogueTapAt_ = -1000;  ///< when a story dialogue was last tapped
+    int64_t offerTapAt_ = -1000;     ///< when an open gift offer or price box was last tapped
     bool reviveTried_ = false;       ///< the revive was tapped in the dialog that is up
     int kills_ = 0, killFrame_ = 0;
+    int flipTapAt_ = -100000;  ///< when the card flip was last tapped
     BotOutcome outcome_;
 };
 

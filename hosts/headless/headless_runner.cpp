@@ -91,16 +91,32 @@ struct Services {
 
 }  // namespace
 
-int runHeadless(const HostOptions& options) {
+HostOptions withScriptSettings(HostOptions options, const ScriptSettings& s) {
+    if (s.seed && !options.seedGiven) options.seed = *s.seed;
+    if (s.startTimeMs && !options.startTimeMs) options.startTimeMs = *s.startTimeMs;
+    if (s.level && options.level == -1000) {
+        options.level = *s.level;
+        options.difficulty = s.difficulty.value_or(0);
+    }
+    if (s.frames && !options.framesGiven) {
+        options.frames = *s.frames;
+        options.framesGiven = true;
+    }
+    return options;
+}
+
+int runHeadless(const HostOptions& commandLine) {
     InputScript script;
     script.ok = true;
-    if (!options.inputScript.empty()) {
-        script = loadInputScript(options.inputScript);
+    if (!commandLine.inputScript.empty()) {
+        script = loadInputScript(commandLine.inputScript);
         if (!script.ok) {
             std::fprintf(stderr, "outbreak: %s\n", script.error.c_str());
             return 2;
         }
     }
+    // A recording's header says how it was made; the command line still wins.
+    const HostOptions options = withScriptSettings(commandLine, script.settings);
     for (const auto& [frame, file] : options.screenshots)
         if (frame >= options.frames)
             std::fprintf(
@@ -172,6 +188,9 @@ int runHeadless(const HostOptions& options) {
                 case Verb::Up:
                     engine::director().postTouchEnded(ev.id, ev.at);
                     break;
+                case Verb::Cancel:
+                    engine::director().postTouchCancelled(ev.id);
+                    break;
                 case Verb::Tap:
                     engine::director().postTouchBegan(0, ev.at);
                     break;  // up next frame
@@ -183,6 +202,9 @@ int runHeadless(const HostOptions& options) {
                     break;
                 case Verb::Text:
                     engine::director().postText(ev.text);
+                    break;
+                case Verb::Backspace:
+                    engine::director().postDeleteBackward();
                     break;
                 case Verb::Host:
                     engine::hostMessages().post(ev.text);

@@ -20,6 +20,10 @@ class RecordingHostBridge;
 
 namespace hosts {
 
+struct ScriptSettings;
+/// The options with a script's "#@" settings filled in where the command line gave none.
+HostOptions withScriptSettings(HostOptions options, const ScriptSettings& settings);
+
 /// Runs the headless session the options describe; returns the process exit code (0 success,
 /// 1 a failure while running, 2 a bad input script).
 int runHeadless(const HostOptions& options);

@@ -20,10 +20,12 @@ constexpr VerbInfo kVerbs[] = {
     {"down", Verb::Down},
     {"move", Verb::Move},
     {"up", Verb::Up},
+    {"cancel", Verb::Cancel},
     {"tap", Verb::Tap},
     {"key", Verb::Key},
     {"back", Verb::Back},
     {"text", Verb::Text},
+    {"backspace", Verb::Backspace},
     {"host", Verb::Host},
     {"background", Verb::Background},
     {"foreground", Verb::Foreground},
@@ -76,6 +78,46 @@ std::optional<float> toFloat(std::string_view word) {
     return v;
 }
 
+// A "#@ NAME VALUE" line: one setting of the run. An unknown name or a bad value is an error,
+// so a mistyped setting is not silently ignored.
+std::optional<std::string> readSetting(std::string_view rest, ScriptSettings& settings) {
+    const std::string_view name = nextWord(rest);
+    const std::string_view value = nextWord(rest);
+    if (!nextWord(rest).empty()) return "a setting takes one value: '#@ NAME VALUE'";
+    auto number = [&](long lo, long hi) -> std::optional<long> { return toInt(value, lo, hi); };
+    if (name == "seed") {
+        std::string v(value);
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long n = v.empty() || v[0] == '-' ? 0 : std::strtoull(v.c_str(), &end, 10);
+        if (v.empty() || v[0] == '-' || errno || *end || n > 0xffffffffULL)
+            return "'" + v + "' is not a seed (0 to 4294967295)";
+        settings.seed = static_cast<unsigned>(n);
+    } else if (name == "start-time") {
+        std::string v(value);
+        char* end = nullptr;
+        errno = 0;
+        const long long ms = v.empty() ? -1 : std::strtoll(v.c_str(), &end, 10);
+        if (v.empty() || errno || *end || ms < 0) return "'" + v + "' is not a start time (epoch ms)";
+        settings.startTimeMs = ms;
+    } else if (name == "level") {
+        auto n = number(0, 29);
+        if (!n) return "'" + std::string(value) + "' is not a level from 0 to 29";
+        settings.level = static_cast<int>(*n);
+    } else if (name == "difficulty") {
+        auto n = number(0, 1);
+        if (!n) return "'" + std::string(value) + "' is not 0 (normal) or 1 (hell)";
+        settings.difficulty = static_cast<int>(*n);
+    } else if (name == "frames") {
+        auto n = number(0, 100000000);
+        if (!n) return "'" + std::string(value) + "' is not a frame count";
+        settings.frames = static_cast<int>(*n);
+    } else {
+        return "unknown setting '" + std::string(name) + "'";
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 const char* verbName(Verb verb) {
@@ -91,6 +133,7 @@ InputScript parseInputScript(std::string_view text, const std::string& name) {
         script.ok = false;
         script.error = name + ":" + std::to_string(lineNo) + ": " + message;
         script.events.clear();
+        script.settings = {};
         return script;
     };
     while (!text.empty() || lineNo == 0) {
@@ -101,6 +144,11 @@ InputScript parseInputScript(std::string_view text, const std::string& name) {
         // A '#' starts a comment, except inside the free text of "text" and "host" lines, where
         // only a '#' at the start of the line's first word counts.
         std::string_view rest = trimmed(line);
+        if (rest.size() >= 2 && rest[0] == '#' && rest[1] == '@') {
+            if (auto e = readSetting(rest.substr(2), script.settings)) return fail(*e);
+            if (text.empty()) break;
+            continue;
+        }
         if (rest.empty() || rest[0] == '#') {
             if (text.empty()) break;
             continue;
@@ -144,6 +192,13 @@ InputScript parseInputScript(std::string_view text, const std::string& name) {
                 ev.at = {*x, *y};
                 break;
             }
+            case Verb::Cancel: {
+                if (auto e = wantArgs(1, "ID")) return fail(*e);
+                auto id = toInt(args[0], 0, 1000000);
+                if (!id) return fail("'" + std::string(args[0]) + "' is not a touch id (0 or more)");
+                ev.id = static_cast<int>(*id);
+                break;
+            }
             case Verb::Tap: {
                 if (auto e = wantArgs(2, "X Y")) return fail(*e);
                 auto x = toFloat(args[0]), y = toFloat(args[1]);
@@ -176,6 +231,7 @@ InputScript parseInputScript(std::string_view text, const std::string& name) {
                 ev.text = std::string(args[0]);
                 break;
             case Verb::Back:
+            case Verb::Backspace:
             case Verb::Background:
             case Verb::Foreground:
             case Verb::Quit:

@@ -2,6 +2,7 @@
 // Input scripts for the headless runner (docs/formats/input-script.md): one event a line,
 // "FRAME VERB ARGS", '#' starts a comment. Frames count the runner's frames from 0.
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,10 +21,12 @@ struct ScriptEvent {
         Down,
         Move,
         Up,
+        Cancel,
         Tap,
         Key,
         Back,
         Text,
+        Backspace,
         Host,
         Background,
         Foreground,
@@ -34,11 +37,20 @@ struct ScriptEvent {
     int frame = 0;  ///< the frame the event belongs to (delivered in that frame)
     int line = 0;   ///< line of the script, for messages
     Verb verb = Verb::Quit;
-    int id = 0;                         ///< touch id (down/move/up; tap uses 0)
+    int id = 0;                         ///< touch id (down/move/up/cancel; tap uses 0)
     engine::Vec2 at;                    ///< design points, y up (down/move/up/tap)
     ControlKey key = ControlKey::Back;  ///< key
     bool pressed = false;               ///< key: down (true) or up
     std::string text;                   ///< text, host message, or file (screenshot/dump)
+};
+
+/// The run a script asks for in its "#@" lines (a recording's header): used where the command
+/// line does not say otherwise.
+struct ScriptSettings {
+    std::optional<unsigned> seed;
+    std::optional<int64_t> startTimeMs;
+    std::optional<int> level, difficulty;
+    std::optional<int> frames;
 };
 
 /// A parsed script, or the first error ("script.txt:12: ...").
@@ -46,6 +58,7 @@ struct InputScript {
     bool ok = false;
     std::string error;
     std::vector<ScriptEvent> events;  ///< sorted by frame, file order within a frame
+    ScriptSettings settings;
 };
 
 /// Parses script text; `name` is used in error messages.

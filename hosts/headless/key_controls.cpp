@@ -24,6 +24,11 @@ std::optional<ControlKey> controlKeyByName(const std::string& name) {
     return std::nullopt;
 }
 
+const char* controlKeyName(ControlKey key) {
+    static constexpr const char* kNames[] = {"left", "right", "j", "k", "l", "h", "u", "i", "o", "esc"};
+    return kNames[static_cast<size_t>(key)];
+}
+
 engine::Vec2 controlCentre(ControlKey key) {
     switch (key) {
         case ControlKey::Fire:
@@ -81,16 +86,21 @@ void KeyControls::release(ControlKey key) {
     if (count == 0) engine::director().postTouchEnded(touchIdOf(key), controlCentre(key));
 }
 
-void KeyControls::releaseAll() {
-    // Everything lets go at once: the joystick's touch ends where it is, it does not swing to
-    // another held direction on the way.
+std::vector<ControlKey> KeyControls::releaseAll() {
+    // Buttons first, then the walk direction the joystick is not showing, then the one it is: the
+    // joystick's touch ends where it is, it does not swing to another held direction on the way.
+    std::vector<ControlKey> order;
     for (size_t i = 0; i < held_.size(); ++i) {
         const auto key = static_cast<ControlKey>(i);
-        const bool button = key != ControlKey::Left && key != ControlKey::Right && key != ControlKey::Back;
-        if (button && held_[i] > 0) engine::director().postTouchEnded(touchIdOf(key), controlCentre(key));
-        held_[i] = 0;
+        if (key == ControlKey::Left || key == ControlKey::Right) continue;
+        for (int n = held_[i]; n > 0; --n) order.push_back(key);
     }
-    updateJoystick();
+    const ControlKey shown = joystickDirection_ < 0 ? ControlKey::Left : ControlKey::Right;
+    const ControlKey other = shown == ControlKey::Left ? ControlKey::Right : ControlKey::Left;
+    for (ControlKey key : {other, shown})
+        for (int n = held_[static_cast<size_t>(key)]; n > 0; --n) order.push_back(key);
+    for (ControlKey key : order) release(key);
+    return order;
 }
 
 engine::Vec2 KeyControls::joystickPoint(int direction) {

@@ -11,6 +11,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/types.h"
 
@@ -22,6 +23,8 @@ enum class ControlKey { Left, Right, Fire, Jump, Grenade, Heal, Special, Skill, 
 /// The control of a key name ("left", "a", "right", "d", "j", "k", "l", "h", "u", "i", "o",
 /// "esc"/"escape"/"back"), case-insensitive; nullopt for other names.
 std::optional<ControlKey> controlKeyByName(const std::string& name);
+/// The name a script writes for the control ("left", "right", "j" ... "esc").
+const char* controlKeyName(ControlKey key);
 /// Where the touch of a button control goes (design points); the joystick's for Left/Right.
 engine::Vec2 controlCentre(ControlKey key);
 
@@ -39,8 +42,9 @@ class KeyControls {
     void press(ControlKey key);
     /// A key went up.
     void release(ControlKey key);
-    /// Lets go of every held control (focus lost).
-    void releaseAll();
+    /// Lets go of every held control (focus lost). Returns the single releases it made, in order,
+    /// so a recording can write them as key ups that replay to the same touches.
+    std::vector<ControlKey> releaseAll();
     /// True while the control's touch is held.
     bool isHeld(ControlKey key) const { return held_[static_cast<size_t>(key)] > 0; }
 

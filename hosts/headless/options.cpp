@@ -75,21 +75,30 @@ std::string usageText() {
            "  --seed N               0 to 4294967295, mixed into every reseed of the game's random\n"
            "                         numbers from the clock (default 0: the clock alone)\n"
            "  --start-time T         clock start: epoch ms or local 2026-12-23T10:00:00 (default: now)\n"
-           "                         (headless; the window runs on the real clock)\n"
+           "                         (headless or --record; the window otherwise runs on the real clock)\n"
            "  --level L              start straight in level L, 0 to 29 ...\n"
            "  --difficulty D         ... at difficulty D: 0 normal (default), 1 hell\n"
            "  --size WxH             window / framebuffer pixels, 16 to 8192 a side (default 800x480)\n"
            "  --verbose              every log line (the window shows warnings and errors only)\n"
+           "  --record FILE          (window) write what is done as an input script with the seed and\n"
+           "                         start time in its header; the window's clock then counts frames,\n"
+           "                         so `outbreak --headless --input FILE` replays it to the same end\n"
            "  --autoplay             the bot plays: the battle of --level (else, on a fresh profile, the\n"
            "                         tutorial) through the on-screen controls; headless it stops at the\n"
            "                         battle's end and prints a summary (exit code 3 when it did not win)\n"
+           "  --frames N             frames to run, 0 to 100000000 (headless default 600; the window\n"
+           "                         closes after N frames, default: when it is closed)\n"
+           "  --dump FILE            write the state as JSON at the end (the window: when it closes)\n"
            " headless only:\n"
-           "  --frames N             frames to run, 0 to 100000000 (default 600)\n"
+           "  --autoplay-report      the bot plays every battle (tutorial, 0-29 normal, 0-29 hell) in\n"
+           "                         order on one profile that spends its gold before each battle, and\n"
+           "                         prints a table (docs/levels.md has the rule); with --seed and\n"
+           "                         --start-time (default 1 and 2026-12-23T10:00) for every battle\n"
+           "  --report-file FILE     also write the table into FILE between its autoplay-report marks\n"
            "  --input FILE           input script (docs/formats/input-script.md)\n"
            "  --screenshot F:FILE    write a PNG after frame F (repeatable)\n"
            "  --debug-overlay        screenshots show every node's box and name and the map's objects\n"
            "                         (F9 toggles the same overlay in the window)\n"
-           "  --dump FILE            write the state as JSON at the end\n"
            " tools:\n"
            "  --check-assets         check every file the code and the content name; lists what is\n"
            "                         missing or broken and who needs it (exit code 1 when anything is)\n"
@@ -161,6 +170,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (!v)
                 return fail("--seed: '" + value + "' is not a number from 0 to " + std::to_string(UINT_MAX));
             o.seed = static_cast<unsigned>(*v);
+            o.seedGiven = true;
         } else if (arg == "--start-time") {
             if (!takeValue("T")) return fail("--start-time needs a time");
             o.startTimeMs = parseStartTime(value);
@@ -173,6 +183,14 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (!v) return fail("--frames: '" + value + "' is not a number from 0 to 100000000");
             o.frames = static_cast<int>(*v);
             framesGiven = true;
+        } else if (arg == "--autoplay-report") {
+            if (!flag(o.autoplayReport)) return fail("--autoplay-report takes no value");
+        } else if (arg == "--report-file") {
+            if (!takeValue("FILE") || value.empty()) return fail("--report-file needs a file");
+            o.reportFile = value;
+        } else if (arg == "--record") {
+            if (!takeValue("FILE") || value.empty()) return fail("--record needs a file");
+            o.recordFile = value;
         } else if (arg == "--input") {
             if (!takeValue("FILE") || value.empty()) return fail("--input needs a file");
             o.inputScript = value;
@@ -222,13 +240,17 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         return out;
     }
     if (difficultyGiven && o.level == -1000) return fail("--difficulty needs --level");
+    if (o.autoplayReport && !o.headless) return fail("--autoplay-report needs --headless");
+    if (!o.reportFile.empty() && !o.autoplayReport) return fail("--report-file needs --autoplay-report");
+    if (o.autoplayReport && o.level != -1000) return fail("--autoplay-report plays every level (no --level)");
+    if (o.headless && !o.recordFile.empty())
+        return fail("--record records the window (a headless run is scripted already)");
     if (!o.headless && !o.checkAssets && !o.dumpConfig) {
-        if (framesGiven) return fail("--frames needs --headless");
         if (!o.inputScript.empty()) return fail("--input needs --headless");
         if (!o.screenshots.empty())
             return fail("--screenshot needs --headless (in the window, F12 saves one)");
-        if (!o.dumpFile.empty()) return fail("--dump needs --headless");
-        if (o.startTimeMs) return fail("--start-time needs --headless (the window runs on the real clock)");
+        if (o.startTimeMs && o.recordFile.empty())
+            return fail("--start-time needs --headless or --record (the window runs on the real clock)");
     }
     if (o.checkAssets && o.dumpConfig) return fail("--check-assets and --dump-config cannot be combined");
     out.ok = true;

@@ -31,6 +31,10 @@ struct HostOptions {
     bool verbose = false;           ///< --verbose: every log line on standard error
     bool autoplay = false;          ///< --autoplay: the bot plays the battle through the on-screen controls
     bool framesGiven = false;       ///< --frames was given (autoplay otherwise runs to the battle's end)
+    bool seedGiven = false;         ///< --seed was given (a script's "#@ seed" otherwise applies)
+    bool autoplayReport = false;    ///< --autoplay-report: the bot plays every battle, a table of how it went
+    std::string reportFile;         ///< --report-file FILE: the table also goes into FILE between its marks
+    std::string recordFile;         ///< --record FILE: the window writes what the person does as a script
 };
 
 /// The levels --level accepts (the battles of the level map, in both difficulties).

@@ -136,12 +136,36 @@ OTHERS = [
     ("js12dz", "Monster/js12dz.json", "Monster/js12dz.plist", 60, 40, [mv("swim", 30, L), mv("stunned", 30, O)]),
 ]
 
-# The comic: each part's movement carries its frame event near the end (the next part starts on it).
-COMIC = [("NewAnimation2", "startplay1", "111"), ("NewAnimation3", "startplay2", "222"),
-         ("NewAnimation4", "startplay3", "333"), ("NewAnimation", "startplay4", "444"),
-         ("NewAnimation5", "startplay5", "555")]
-COMIC_FRAMES = 240
+# The comic: five panels told one after another. Each part is a panel (the scene) with one actor
+# moving across it; its movement carries the frame event near the end (the next part starts on it).
+# (armature, movement, event, place on screen, actor, actor keys)
+# The place is where the game puts the armature; the panel is offset from it so that every panel
+# fills the same frame in the middle of the screen.
+COMIC_FRAMES = 180
 COMIC_EVENT_BEFORE_END = 6
+COMIC_PANEL = (720, 420)
+COMIC_ACTOR = (130, 220)
+_F = COMIC_FRAMES
+COMIC = [
+    # A quiet street at dusk; something shambles in from the left.
+    ("NewAnimation2", "startplay1", "111", (480, 125), "zombie",
+     [{"frame": 0, "x": -300, "y": -110}, {"frame": _F, "x": -120, "y": -110}]),
+    # A man looks up, and runs.
+    ("NewAnimation3", "startplay2", "222", (550, 190), "hero",
+     [{"frame": 0, "x": 40, "y": -110}, {"frame": _F // 3, "x": 40, "y": -110},
+      {"frame": _F, "x": 260, "y": -110}]),
+    # They close in: the dead come nearer.
+    ("NewAnimation4", "startplay3", "333", (420, 190), "zombie",
+     [{"frame": 0, "x": 0, "y": -115, "scaleX": 0.7, "scaleY": 0.7},
+      {"frame": _F, "x": 0, "y": -100, "scaleX": 1.4, "scaleY": 1.4}]),
+    # He takes up the gun and stands his ground.
+    ("NewAnimation", "startplay4", "444", (480, 230), "hero",
+     [{"frame": 0, "x": -60, "y": -110}, {"frame": _F // 2, "x": -60, "y": -110, "rotation": -6},
+      {"frame": _F // 2 + 10, "x": -70, "y": -110}, {"frame": _F, "x": -60, "y": -110, "rotation": -6}]),
+    # And walks off into the ruined town.
+    ("NewAnimation5", "startplay5", "555", (440, 170), "hero",
+     [{"frame": 0, "x": -100, "y": -110}, {"frame": _F, "x": 120, "y": -75, "scaleX": 0.6, "scaleY": 0.6}]),
+]
 
 
 # --- building blocks -------------------------------------------------------------------------------
@@ -291,14 +315,29 @@ def fire():
     return document([arm], images=["qianghuo0.png"])
 
 
-def comic(name, movement, event):
+def comic(name, movement, event, place, actor, actor_keys):
     folder = "startanim/%s/" % name
     sheet = folder + name + "0.plist"
-    arm = simple_armature(name, sheet, 400, 300,
-                          [mv(movement, COMIC_FRAMES, O,
-                              events=[{"frame": COMIC_FRAMES - COMIC_EVENT_BEFORE_END, "name": event}])])
-    arm["anchor"] = [0.5, 0.5]
-    arm["bones"][0]["y"] = 0
+    pw, ph = COMIC_PANEL
+    aw, ah = COMIC_ACTOR
+    arm = {
+        "name": name, "size": [pw, ph], "anchor": [0.5, 0.5],
+        "bones": [
+            # The panel's centre comes to the middle of the screen, wherever the part is placed.
+            {"name": "body", "x": 400 - place[0], "y": 240 - place[1], "z": 0,
+             "displays": [frame(sheet, name + "_body.png", pw, ph)]},
+            {"name": "actor", "parent": "body", "x": 0, "y": 0, "z": 1,
+             "displays": [frame(sheet, "%s_%s.png" % (name, actor), aw, ah, (0.5, 0.0))]},
+        ],
+        "movements": [{
+            "name": movement, "frames": COMIC_FRAMES, "loop": False,
+            "events": [{"frame": COMIC_FRAMES - COMIC_EVENT_BEFORE_END, "name": event}],
+            # A slow push in on the panel while the actor plays the scene.
+            "tracks": [{"bone": "body", "keys": [{"frame": 0}, {"frame": COMIC_FRAMES, "scaleX": 1.04,
+                                                                  "scaleY": 1.04}]},
+                       {"bone": "actor", "keys": actor_keys}],
+        }],
+    }
     return document([arm], sheets=[sheet], images=[folder + name + "0.png"])
 
 
@@ -328,8 +367,8 @@ def outputs():
     for name, data, sheet, w, h, moves in OTHERS:
         yield data, document([simple_armature(name, sheet or "Role/vip.plist", w, h, moves)],
                              sheets=[sheet] if sheet else None)
-    for name, movement, event in COMIC:
-        yield "startanim/%s/%s.ExportJson" % (name, name), comic(name, movement, event)
+    for part in COMIC:
+        yield "startanim/%s/%s.ExportJson" % (part[0], part[0]), comic(*part)
     yield "startanim/jryxdh/jryxdh.ExportJson", title()
 
 

@@ -1221,24 +1221,11 @@ void logo(Ctx& x) {
                  Colour{250, 220, 90, 255}, kInk, 4);
 }
 
-/// A comic panel: a dusk street with a figure, one mood per panel.
+/// A comic panel: a street scene under the panel's mood, framed; the actors are bones of their own.
 void comic(Ctx& x) {
     sky(x);
-    Canvas& c = x.c;
-    const float w = x.w, h = x.h;
-    paint(c, roundBox(w / 2, h / 2, w / 2 - 2, h / 2 - 2, 4), Colour{0, 0, 0, 0}, Look{true, false, 4});
-    Canvas figure(int(h * 0.35f), int(h * 0.6f));
-    Ctx f{figure, x.e, x.key, x.pen, float(figure.width), float(figure.height), kJacket, false, Dice(1)};
-    if (hashOf(x.key) % 2)
-        heroFigure(f);
-    else
-        monsterFigure(f);
-    const int ox = int(w * (0.3f + 0.4f * float(hashOf(x.key) % 7) / 7)), oy = int(h * 0.38f);
-    for (int y = 0; y < figure.height; ++y)
-        for (int xx = 0; xx < figure.width; ++xx) {
-            const uint8_t* p = &figure.rgba[(size_t(y) * size_t(figure.width) + size_t(xx)) * 4];
-            if (p[3]) c.blend(ox + xx, oy + y, Colour{p[0], p[1], p[2], 255}, p[3]);
-        }
+    paint(x.c, roundBox(x.w / 2, x.h / 2, x.w / 2 - 2, x.h / 2 - 2, 4), Colour{0, 0, 0, 0},
+          Look{true, false, 4});
 }
 
 void glow(Ctx& x) {
@@ -1408,6 +1395,8 @@ const std::vector<std::pair<const char*, const char*>>& builtInRules() {
         // The comic and the title.
         {"startanim/*logo*", "logo"},
         {"startanim/*shine*", "glow"},
+        {"startanim/*_hero.png", "hero"},
+        {"startanim/*_zombie.png", "monster"},
         {"startanim/*", "comic"},
         // The world.
         {"Tile/tiles/grass*", "cap-grass"},

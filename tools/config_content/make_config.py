@@ -460,7 +460,7 @@ def main():
     for k, (iid, price) in enumerate(zip(PACK_WEAPONS, PACK_PRICES)):
         weapon = next(i for i in ITEMS if i[0] == iid)
         stores.append(dict(id=k + 1, type=3, info=f"{weapon[3]} pack",
-                           des=f"{weapon[3]} with 5 clips and a 2000 gold bonus for {price} medals."))
+                           des=f"{weapon[3]} with its rounds and a 2000 gold bonus, for {price} medals."))
     write("store.xml", "store", stores, ["id", "type", "info", "des"], "Store rows; type 3 = weapon packs 0..6")
     write("dayflip.xml", "dayflip",
           [dict(id=i + 1, itemid=a, type=b, name=c, num=d, showrate=e, getrate=f)

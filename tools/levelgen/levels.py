@@ -211,6 +211,78 @@ def _ordinary(level, part, count, rnd_spawns, last, screens=3):
     return s
 
 
+# Levels with a gold target (gold picked up in the battle): their boxes must hold at least this.
+GOLD_TARGET = {1: 40, 7: 1, 9: 1, 13: 50, 15: 1, 19: 1, 21: 1, 25: 50, 27: 1}
+BOX_GOLD = {3: 20, 4: 80, 5: 150}
+# The scene objects each chapter's sections show, one a section in turn: rainy dusk, ruined town,
+# industrial, desert, night.
+CHAPTER_HAZARDS = [["drip", "oilcans"], ["crumbling", "plant"], ["oilcans", "vent"], ["plant", "oilcans"],
+                   ["drip", "vent"]]
+
+
+def _flats(s):
+    """The flat ground pieces of a section (x0, x1, top), left to right, away from its ends."""
+    flats = []
+    for (x, y, w, h, material) in sorted(s.rects):
+        if material != "ground" or y != 0 or w < 240 or x < 480 or x + w > s.width - 480:
+            continue
+        if any(sx < x + w and sx + sw > x for (sx, _, sw, _, _) in s.slopes):
+            continue  # a slope starts on it
+        flats.append((x, x + w, h))
+    return flats
+
+
+def _free(s, x0, x1):
+    """No object of the section lies between x0 and x1 (with a margin for the hero)."""
+    return all(not (x0 - 120 < o["x"] < x1 + 120) for o in s.objects)
+
+
+def _hazard(s, what, x0, x1, top):
+    mid = (x0 + x1) // 2
+    if what == "oilcans":    # two cans close enough for one to set off the other
+        s.obj(14, x0 + 80, top).obj(14, x0 + 170, top)
+    elif what == "drip":     # from high over the ground down to it
+        s.obj(7, mid, min(top + 330, s.height - 30), type=mid // 40 % 5, max=top)
+    elif what == "vent":
+        s.obj(8, mid, top)
+    elif what == "plant":
+        s.obj(12, mid, top)
+    elif what == "trap":     # the sinking trap lies on the ground: the hero steps or jumps onto it
+        s.obj(13, mid - 58, top)
+    elif what == "crumbling":  # a ledge over the ground that falls once stood on
+        s.obj(4, mid - 100, top + 120)
+
+
+def _furnish(level, sections):
+    """What a level's maps show besides the ground and the monsters: the chapter's scene objects,
+    gold enough for a gold target, the hidden collectible."""
+    hazards = CHAPTER_HAZARDS[level // 6]
+    for k, s in enumerate(sections):
+        if s.escort:
+            continue
+        flats = [f for f in _flats(s) if _free(s, f[0], f[1])]
+        if TYPES[level] == 5 and k == len(sections) - 1:
+            flats = [f for f in flats if f[1] <= s.width - SCREEN_W - 240]  # not in the boss arena
+        for j, f in enumerate(flats[-2:]):
+            _hazard(s, hazards[(k + j) % len(hazards)], *f)
+    need = GOLD_TARGET.get(level, 0)
+    gold = sum(BOX_GOLD.get(o.get("item", 0), 0) for s in sections for o in s.objects if o["id"] == 1)
+    if gold < need:
+        s0 = sections[0]
+        for x0, x1, top in _flats(s0) + [(s0.width - 320, s0.width, s0.top_at(s0.width - 200))]:
+            if _free(s0, x0, x1) or x0 == s0.width - 320:
+                s0.obj(1, x0 + 40, top, item=5)  # gold 150
+                break
+    # The collectible: on the ground of the middle section, where walking finds it.
+    s = sections[len(sections) // 2]
+    x = s.width // 2 + 60
+    top = s.top_at(x)
+    while (top is None or not _free(s, x, x + 10)) and x < s.width - 400:
+        x += 40
+        top = s.top_at(x)
+    s.obj(17, x, top)
+
+
 def generic_level(level):
     t, n = TYPES[level], SECTIONS[level]
     sections = []
@@ -290,6 +362,7 @@ def generic_level(level):
             assert top > CLIMB_EXIT[level], level
             _place(s, rnd, level, flats, 20, boxes=3, spikes=1 if spikes_allowed(level) else 0)
             sections.append(s)
+    _furnish(level, sections)
     if level in LENT_GUN:
         s0 = sections[0]
         x = 400 if TYPES[level] != 2 else 700

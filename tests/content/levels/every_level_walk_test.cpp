@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/assets/file_system.h"
 #include "engine/core/director.h"
@@ -26,6 +27,7 @@
 #include "game/app/game_app.h"
 #include "game/battle/game_controler.h"
 #include "game/battle/map_layers.h"
+#include "game/menus/store_and_gifts.h"
 #include "game/story/new_player.h"
 #include "game/story/plot_layer.h"
 
@@ -195,6 +197,19 @@ TEST_P(EveryLevel, WalkingRightAndJumpingReachesTheEnd) {
                 if (plot->Moment() == 1) startDialogueSeen = true;
                 inDialogue = true;
                 h.tap({400, 300}, kDialogueFinger);
+                h.step();
+                walker.NewSection(c->m_fHeroX);
+                continue;
+            }
+            // A gift offer freezes the battle too (the weapon pickup offers the picked-up gun): it is
+            // answered as a player would, with the trial where there is one, else the close button.
+            if (GiftLayer* gift = c->m_pGiftLayer; gift && !gift->OpenPanel().empty()) {
+                const nlohmann::json offer = gift->Describe();
+                const nlohmann::json& button =
+                    offer["tryButton"].is_array() ? offer["tryButton"] : offer["closeButton"];
+                ASSERT_TRUE(button.is_array()) << "an offer without a way out: " << offer.dump();
+                inDialogue = true;
+                h.tap({button[0].get<float>(), button[1].get<float>()}, kDialogueFinger);
                 h.step();
                 walker.NewSection(c->m_fHeroX);
                 continue;

@@ -341,6 +341,28 @@ TEST(ContentMaps, ObjectsBelongToTheirLevels) {
     }
 }
 
+// What a level's boxes and hidden collectible give: gold enough for a gold target (box items 3, 4
+// and 5 hold 20, 80 and 150), and one collectible per level, standing on ground a walk reaches.
+TEST(ContentMaps, GoldForTheGoldTargetsAndACollectibleInEveryLevel) {
+    const std::map<int, int> kGoldTarget = {{1, 40}, {7, 1},  {9, 1},   {13, 50}, {15, 1},
+                                            {19, 1}, {21, 1}, {25, 50}, {27, 1}};
+    for (int level = 0; level < 30; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        int gold = 0, collectibles = 0;
+        for (int s = 0; s < kSections[level]; ++s) {
+            const Map& m = map("Tile/" + std::to_string(level) + "_" + std::to_string(s) + ".tmx");
+            for (const auto& o : group(m, "zuobiao1")) {
+                const int kind = o.intForKey("id"), item = o.intForKey("item");
+                if (kind == 1) gold += item == 3 ? 20 : item == 4 ? 80 : item == 5 ? 150 : 0;
+                if (kind == 17) ++collectibles;
+            }
+        }
+        const auto target = kGoldTarget.find(level);
+        if (target != kGoldTarget.end()) EXPECT_GE(gold, target->second) << "gold in the boxes";
+        EXPECT_EQ(collectibles, 1);
+    }
+}
+
 TEST(ContentMaps, GroundIsDrawnWhereItIsSolid) {
     for (const Front& f : fronts()) {
         const Map& m = map(f.name);

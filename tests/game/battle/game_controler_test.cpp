@@ -194,8 +194,8 @@ TEST_F(BattleTest, TheStorePausesTheBattleAndClosingItResumes) {
     EXPECT_EQ(c->m_iFrames, frames) << "the clock stands while the store is open";
     c->m_pStoreLayer->OnBack(nullptr);
     EXPECT_FALSE(c->m_bPaused);
+    h.step(30);  // the store slides away
     EXPECT_FALSE(c->m_pStoreLayer->isVisible());
-    h.step(10);
     EXPECT_GT(c->m_iFrames, frames);
 }
 

@@ -36,4 +36,19 @@ TEST_F(CardFlipTest, OnlyTheTappedCardPaysOneToThreeMedals) {
     EXPECT_FALSE(outside.Done());
 }
 
+TEST(FormatInts, ADataFileFormatIsUsedOnlyWhenItsConversionsMatch) {
+    struct Case {
+        const char* format;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"+%d (total %d)", "+2 (total 7)"}, {"%i%% of %d", "2% of 7"},
+        {"no numbers", "no numbers 2 7"},  // too few conversions
+        {"%d %d %d", "%d %d %d 2 7"},      // too many
+        {"%s and %d", "%s and %d 2 7"},    // a conversion that is not a number
+        {"trailing %", "trailing % 2 7"},
+    };
+    for (const Case& k : cases) EXPECT_EQ(FormatInts(k.format, {2, 7}), k.shown) << k.format;
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/nodes/menu.h"
 #include "game/menus/activities.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/store_and_gifts.h"
@@ -58,6 +59,13 @@ class MainMenuTest : public AppTest {
         engine::Node* sender = engine::Harness::find(menu, path);
         ASSERT_NE(sender, nullptr) << selector;
         menu->resolveSelector(selector)(sender);
+    }
+
+    // Presses the layout's button at `path` (its own selector).
+    void Activate(ccbLoginMenu* menu, std::initializer_list<int> path) {
+        auto* item = dynamic_cast<engine::MenuItem*>(engine::Harness::find(menu, path));
+        ASSERT_NE(item, nullptr);
+        item->activate();
     }
 
   private:
@@ -209,11 +217,31 @@ TEST_F(MainMenuTest, ExitAsksThenSavesAndSendsTheQuitCommand) {
     EXPECT_EQ(menu->OpenPanel(), "");
     EXPECT_TRUE(Commands().empty());
 
+    // The whole profile is saved, not only what a screen saves by itself.
     GameApp::s_Money = 4321;
-    menu->resolveSelector("OnYes")(nullptr);
+    GameApp::s_Medal = 77;
+    GameApp::s_WeaponOwn[9] = 1;
+    GameApp::s_LevelStar[3] = 4;
+    Activate(menu, {14, 3, 1});  // the confirmation's yes button
     EXPECT_EQ(Stored("a"), "4321");
+    EXPECT_EQ(Stored("b"), "77");
+    EXPECT_EQ(Stored("h3"), "4");
     ASSERT_FALSE(Commands().empty());
     EXPECT_EQ(Commands().back(), "CommandID=99;");
+}
+
+TEST_F(MainMenuTest, CustomerServiceAndMoreGamesAreSentFromTheirButtons) {
+    ccbLoginMenu* menu = Open();
+    // Without a number set the call is not sent (nothing to dial).
+    Activate(menu, {ccbLoginMenu::kStartButtonTag, 11});
+    EXPECT_TRUE(Commands().empty());
+    PayService::SetServicePhone("4008-123");
+    Activate(menu, {ccbLoginMenu::kStartButtonTag, 11});
+    ASSERT_EQ(Commands().size(), 1u);
+    EXPECT_EQ(Commands().back(), "CommandID=400;CallPhnoe=4008-123");
+    Activate(menu, {13, 3, 1});  // in the "more" panel
+    ASSERT_EQ(Commands().size(), 2u);
+    EXPECT_EQ(Commands().back(), "CommandID=500;");
 }
 
 TEST_F(MainMenuTest, TheBackKeyIsIgnoredInTheTutorialAndWhileTheStoreIsOpen) {

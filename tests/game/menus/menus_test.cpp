@@ -1,12 +1,16 @@
 // The level map and the weapon shop, driven through their buttons as a player would.
 
+#include <climits>
 #include <string>
 
+#include "engine/nodes/atlas_label.h"
+#include "engine/nodes/particle_system.h"
 #include "engine/nodes/scroll_view.h"
 #include "engine/nodes/sprite.h"
 #include "engine/nodes/text_label.h"
 #include "engine/store/key_value_store.h"
 #include "game/data/items_configs.h"
+#include "game/menus/achievements.h"
 #include "game/menus/level_select.h"
 #include "game/menus/shop_rules.h"
 #include "game/menus/store_and_gifts.h"
@@ -164,6 +168,11 @@ TEST_F(MenusTest, HellModeShowsTheNormalLevelsTextsAndStartsTheBattleOfThatLevel
     Press(In(levels->getChildByTag(LevelsLayer::kTopBarTag), LevelsLayer::kModeButtonTag));
     ASSERT_EQ(GameApp::levels_state, 1);
     EXPECT_EQ(LevelsLayer::OpenLevels(), 2);
+    auto* fire = dynamic_cast<engine::Sprite*>(levels->getChildByTag(10));
+    ASSERT_NE(fire, nullptr);
+    h.step(7);
+    EXPECT_EQ(fire->imageName(), "tu/fire_effect/2.png") << "the fire burns at 0.1 s a frame";
+    EXPECT_NE(dynamic_cast<engine::ParticleSystem*>(levels->getChildByTag(20)), nullptr) << "ash";
     Press(levels->LevelButton(1));
     const Levels* normal = ItemsConfigs::GetInstance()->FindLevels(1);
     ASSERT_NE(normal, nullptr);
@@ -178,6 +187,20 @@ TEST_F(MenusTest, HellModeShowsTheNormalLevelsTextsAndStartsTheBattleOfThatLevel
     EXPECT_TRUE(SceneHas("CGameLoading")) << "the battle loading scene of level 1";
 }
 
+TEST_F(MenusTest, APanelWhoseClosingTimelineIsCutShortStillEndsClosed) {
+    OpenLevels(2);
+    levels->Appear();
+    Press(levels->LevelButton(1));
+    h.step(30);
+    ASSERT_TRUE(Panel()->isVisible());
+    EXPECT_FLOAT_EQ(Panel()->scaleX(), 1);
+    Press(In(Panel()->getChildByTag(6), 2));  // close, and at once the map is shown again
+    levels->Appear();
+    h.step(30);
+    EXPECT_FALSE(Panel()->isVisible());
+    EXPECT_EQ(levels->PanelLevel(), -1);
+}
+
 TEST_F(MenusTest, TheUnlockDialogSkipsOwnedWeaponsUnlocksOnCloseAndNeverPaysTwice) {
     GameApp::s_WeaponOwn[4] = 1;
     GameApp::islockid = "4|5|8";
@@ -188,6 +211,10 @@ TEST_F(MenusTest, TheUnlockDialogSkipsOwnedWeaponsUnlocksOnCloseAndNeverPaysTwic
     EXPECT_EQ(GameApp::s_WeaponClock[5], 1);
     EXPECT_EQ(GameApp::s_WeaponOwn[5], 0);
     ASSERT_EQ(levels->UnlockShown(), 8);
+    auto* damage = dynamic_cast<engine::AtlasLabel*>(dialog->getChildByTag(6));
+    ASSERT_NE(damage, nullptr);
+    EXPECT_EQ(damage->text(), std::to_string(GameApp::WeaponDamage(8)));
+    EXPECT_TRUE(damage->isVisible());
     const ShopItems item = ItemsConfigs::GetInstance()->FindItems(shop::GetItemId(8));
     int* balance = shop::Balance(static_cast<int>(item.priceKind));
     ASSERT_NE(balance, nullptr);
@@ -252,19 +279,19 @@ TEST_F(MenusTest, UpgradesCostByLevelTheFullUpgradeIsFlatAndLevelFiveRefusesBoth
         Press(ShopButton(NewShop::kUpgradeButton));
         ASSERT_TRUE(panel->isVisible());
         const int before = GameApp::s_Money;
-        Press(In(buttons, 1));
+        Press(In(buttons, 2));
         EXPECT_EQ(before - GameApp::s_Money, item.weaponCoin + from * item.weaponUpgrade) << from;
         EXPECT_EQ(GameApp::s_WeaponLevel[index], from + 1);
     }
     EXPECT_FALSE(panel->isVisible()) << "closed at level 5";
     const int atFive = GameApp::s_Money;
-    Press(In(buttons, 1));
     Press(In(buttons, 2));
+    Press(In(buttons, 3));
     EXPECT_EQ(GameApp::s_Money, atFive) << "a tap during the close pays nothing";
     EXPECT_EQ(GameApp::s_WeaponLevel[index], 5);
     GameApp::s_WeaponLevel[index] = 4;
     const int before = GameApp::s_Money;
-    Press(In(buttons, 2));
+    Press(In(buttons, 3));
     EXPECT_EQ(before - GameApp::s_Money, static_cast<int>(item.onekeyfull)) << "the same as from level 0";
     EXPECT_EQ(GameApp::s_WeaponLevel[index], 5);
     EXPECT_EQ(store.get("j" + std::to_string(index)), "5");
@@ -304,10 +331,12 @@ TEST_F(MenusTest, ALockedSlotOpensForItsMedalsOnceAndReportsIt) {
     Press(SlotButton(2));
     auto* box = dynamic_cast<SystemMessageBox*>(shopLayer->getChildByTag(NewShop::kBoxTag));
     ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->boxKind(), 2) << "medals, and the tail text that asks to open the slot";
     shopLayer->OpenWeapon(box);
     EXPECT_EQ(GameApp::s_Medal, 5);
     EXPECT_EQ(GameApp::s_WeaponEquip[2], 1);
     EXPECT_EQ(shopLayer->getChildByTag(NewShop::kBoxTag), nullptr);
+    EXPECT_EQ(store.get("b"), "5") << "the medals are saved with the slot";
     shopLayer->OpenWeapon(nullptr);
     EXPECT_EQ(GameApp::s_Medal, 5) << "a second OK pays nothing";
     EXPECT_EQ(Reports(), "CommandID=250;Helmet=1036,1,10\n");
@@ -325,7 +354,10 @@ TEST_F(MenusTest, LeavingTheShopUsesAnEquippedGunAndShowsTheMapAgain) {
     Press(shopLayer->getChildByTag(NewShop::kExitMenuTag)->getChildByTag(1));
     EXPECT_EQ(GameApp::use_weaponindex, 4) << "the first slot holding a gun, not the empty slot 1";
     EXPECT_FALSE(NewShop::innewshop);
+    EXPECT_FALSE(levels->isVisible()) << "the map comes back a second later";
+    h.step(61);
     EXPECT_TRUE(levels->isVisible());
+    EXPECT_FALSE(shopLayer->isVisible());
     GameApp::s_WeaponEquip[2] = 1;
     shopLayer->Appear();
     Press(shopLayer->getChildByTag(NewShop::kExitMenuTag)->getChildByTag(1));
@@ -347,11 +379,128 @@ TEST_F(MenusTest, MoneyFromAMillionIsDrawnSmallerAndEditedProfilesAreClamped) {
     EXPECT_EQ(GameApp::s_WeaponLevel[4], 5);
     EXPECT_EQ(GameApp::s_WeaponEquip[3], 0);
     EXPECT_EQ(GameApp::s_LevelStar[0], 5);
-    EXPECT_EQ(dynamic_cast<engine::TextLabel*>(shopLayer->getChildByTag(NewShop::kGoldLabelTag))->text(),
+    EXPECT_EQ(dynamic_cast<engine::AtlasLabel*>(shopLayer->getChildByTag(NewShop::kGoldLabelTag))->text(),
               "0");
     GameApp::s_WeaponOwn[4] = 1;
     shopLayer->MoveToLoacation(1012);
     EXPECT_EQ(shop::UpgradeById(1012), shop::kMaxLevelReached);
+}
+
+TEST_F(MenusTest, TheUpgradePanelShowsTheValueAndTheGainsOfOneLevelAndOfTheFullUpgrade) {
+    // Skill 2 shortens its cool-down, skill 13 lengthens its effect, invincibility (22) lasts longer
+    // and a gun hits harder; the digit font draws "/" as its plus sign.
+    struct Case {
+        int id, level;
+        const char *value, *one, *full, *caption;
+    } cases[] = {{1004, 0, "5.5", "-0.5", "-2.5", "shop/img_djms1.png"},
+                 {1006, 2, "3.7", "/0.3", "/1", "shop/img_djms0.png"},
+                 {1012, 1, "55", "/10", "/70", "shop/img_sjms0.png"},
+                 {1010, 4, "190", "/75", "/75", "shop/img_sjms2.png"},
+                 {1011, 0, "2", "/0.5", "/2.5", "shop/img_sjms0.png"}};
+    engine::Node* panel = shopLayer->getChildByTag(NewShop::kUpgradePanelTag);
+    for (const Case& c : cases) {
+        const int index = shop::GetUseId(c.id);
+        GameApp::s_WeaponOwn[index] = 1;
+        GameApp::s_WeaponLevel[index] = c.level;
+        if (shopLayer->SelectedId() == 0) ShopAt(c.id);
+        shopLayer->MoveToLoacation(c.id);
+        Press(ShopButton(NewShop::kUpgradeButton));
+        ASSERT_TRUE(panel->isVisible()) << c.id;
+        engine::Node* values = panel->getChildByTag(6);
+        EXPECT_EQ(dynamic_cast<engine::TextLabel*>(values->getChildByTag(1))->text(), c.value) << c.id;
+        EXPECT_EQ(dynamic_cast<engine::AtlasLabel*>(values->getChildByTag(2))->text(), c.one) << c.id;
+        EXPECT_EQ(dynamic_cast<engine::AtlasLabel*>(values->getChildByTag(4))->text(), c.full) << c.id;
+        EXPECT_EQ(dynamic_cast<engine::Sprite*>(panel->getChildByTag(9))->imageName(), c.caption) << c.id;
+        EXPECT_EQ(shopLayer->Describe()["upgrade"]["fullGain"], c.full)
+            << "the dump shows what the panel shows";
+        Press(In(panel->getChildByTag(5), 1));  // close
+        EXPECT_FALSE(panel->isVisible());
+    }
+    EXPECT_EQ(dynamic_cast<engine::Sprite*>(panel->getChildByTag(1))->imageName(), "tu3/qiang/wudi.png");
+}
+
+TEST_F(MenusTest, TheArrowsTellWhereMoreRowsOfTheListLie) {
+    ShopAt(1012);  // twelve heavy guns: more below the first rows
+    h.step();
+    engine::Node* up = shopLayer->getChildByTag(NewShop::kArrowUpTag);
+    engine::Node* down = shopLayer->getChildByTag(NewShop::kArrowDownTag);
+    EXPECT_FALSE(up->isVisible());
+    EXPECT_TRUE(down->isVisible());
+    shopLayer->MoveToLoacation(1023);  // the last row
+    h.step();
+    EXPECT_TRUE(up->isVisible());
+    EXPECT_FALSE(down->isVisible());
+    shopLayer->MoveToLoacation(1009);  // three consumables fit the window
+    h.step();
+    EXPECT_FALSE(up->isVisible());
+    EXPECT_FALSE(down->isVisible());
+}
+
+TEST_F(MenusTest, ACountedAchievementLightsTheRedDotUntilItIsClaimed) {
+    int index = -1;
+    for (int i = 0; i < AchieveAdd::kCounted && index < 0; ++i)
+        if ((i + 1 < 5 || i + 1 > 9) && (i + 1 < 24 || i + 1 > 27) && AchieveAdd::GetNumNeed(i) > 0)
+            index = i;
+    ASSERT_GE(index, 0);
+    engine::Node* dot = levels->getChildByTag(LevelsLayer::kAchieveDotTag);
+    levels->ShowRedTips();
+    EXPECT_FALSE(dot->isVisible());
+    GameApp::s_AchieveNum[index] = AchieveAdd::GetNumNeed(index) - 1;
+    levels->ShowRedTips();
+    EXPECT_FALSE(dot->isVisible()) << "one short";
+    GameApp::s_AchieveNum[index] = AchieveAdd::GetNumNeed(index);
+    levels->ShowRedTips();
+    EXPECT_TRUE(dot->isVisible());
+    EXPECT_TRUE(levels->getChildByTag(LevelsLayer::kActivityDotTag)->isVisible());
+    GameApp::s_Achieve[index] = 1;
+    GameApp::s_LevelStar[5] = 2;  // a later, boss achievement complete and unclaimed
+    levels->ShowRedTips();
+    EXPECT_TRUE(dot->isVisible()) << "any unclaimed one, not only the last";
+    GameApp::s_Achieve[4] = 1;
+    levels->ShowRedTips();
+    EXPECT_FALSE(dot->isVisible());
+}
+
+TEST_F(MenusTest, PricesBeyondTheSignedRangeAreRefusedAndLeaveTheBalancesAlone) {
+    // Prices are unsigned 32-bit numbers in the files: compared with a balance, or multiplied for a
+    // ten-pack (500000000 x 9 wraps to 205032704 in 32 bits), they must not slip under it.
+    ShopItems gun;
+    gun.id = 1012;
+    gun.priceKind = 1;
+    gun.price = gun.bulletprice = gun.weaponCoin = gun.weaponUpgrade = UINT32_MAX;
+    gun.onekeyfull = gun.openforzs = UINT32_MAX;
+    gun.Cointype = 1;
+    gun.fullcoinKind = 2;
+    ShopItems heal;
+    heal.id = 1010;
+    heal.priceKind = 1;
+    heal.price = 500000000;
+    const int index = shop::GetUseId(1012);
+    GameApp::s_Money = 300000000;
+    GameApp::s_Medal = 300000000;
+    GameApp::s_Healbox = 0;
+    GameApp::s_WeaponClock[index] = 0;
+    EXPECT_EQ(shop::BuyItem(gun, 1), shop::kNoGold);
+    EXPECT_EQ(shop::BuyItem(heal, 10), shop::kNoGold);
+    EXPECT_EQ(shop::UnclockItem(gun), shop::kNoMedals);
+    EXPECT_EQ(shop::BuyUnlockedItem(gun), shop::kNoGold);
+    GameApp::s_WeaponOwn[index] = 1;
+    EXPECT_EQ(shop::BuyClipOf(gun), shop::kNoGold);
+    for (int level : {0, 4}) {
+        GameApp::s_WeaponLevel[index] = level;
+        EXPECT_EQ(shop::UpgradeItem(gun), shop::kNoGold) << level;
+        EXPECT_EQ(shop::FullUpgradeItem(gun), shop::kNoMedals) << level;
+    }
+    EXPECT_EQ(GameApp::s_Money, 300000000);
+    EXPECT_EQ(GameApp::s_Medal, 300000000);
+    EXPECT_EQ(GameApp::s_Healbox, 0);
+    EXPECT_EQ(GameApp::s_WeaponLevel[index], 4);
+    EXPECT_EQ(Reports(), "");
+    heal.price = 30;  // and the same path pays a price it can
+    GameApp::s_Money = 270;
+    EXPECT_EQ(shop::BuyItem(heal, 10), shop::kDone);
+    EXPECT_EQ(GameApp::s_Money, 0);
+    EXPECT_EQ(GameApp::s_Healbox, 10);
 }
 
 TEST(ShopRules, TheIndexTableAndTheClassesAgree) {

@@ -7,6 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/assets/file_system.h"
 #include "engine/core/director.h"
@@ -17,6 +22,11 @@
 #include "hosts/desktop/desktop_host_bridge.h"
 #include "hosts/desktop/sdl_audio_engine.h"
 #include "hosts/render/image.h"
+#if OUTBREAK_HAVE_GAME_APP
+#include "engine/app/dump_sections.h"
+#include "engine/app/game_entry.h"
+#include "game/app/game_starter.h"
+#endif
 
 // SDL loads and unloads its video and audio back ends (X11, PulseAudio ...) with dlopen; they keep
 // allocations that the leak checker then reports from modules it can no longer name. Leaks are
@@ -224,3 +234,107 @@ TEST_F(WindowTest, TheWindowShowsTheFrameStretchedToItsSize) {
 }
 
 }  // namespace
+
+#if OUTBREAK_HAVE_GAME_APP
+namespace {
+
+// A person plays level 0 in the window (SDL's dummy video driver: no display needed) with the
+// keyboard and the mouse, loses focus for a moment, and the window records it; the real program
+// replays the recording headless and must end in the same battle and the same profile.
+TEST(WindowRecording, APlayedLevelReplaysHeadlessToTheSameEndState) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    const fs::path dir = fs::temp_directory_path() / ("outbreak-record-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path recording = dir / "level0.rec", windowDump = dir / "window.json",
+                   replayDump = dir / "replay.json";
+    engine::setGameStarter(StartOutbreak);
+    {
+        hosts::HostOptions o;
+        o.level = 0;
+        o.seed = 11;
+        o.startTimeMs = 1798106400000;  // 2026-12-24, morning
+        o.profileDir = (dir / "window").string();
+        o.recordFile = recording.string();
+        o.dumpFile = windowDump.string();
+        hosts::DesktopHost host;
+        ASSERT_TRUE(host.open(o));
+        auto key = [&](Uint32 type, SDL_Keycode sym) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.keysym.sym = sym;
+            host.handleEvent(e);
+        };
+        auto window = [&](Uint8 what) {
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = what;
+            host.handleEvent(e);
+        };
+        // The person starts walking and shooting once the hero stands in the level, and taps the
+        // opening dialogue away with the mouse (window pixels, y down) while it shows.
+        int from = -1, lastTap = -100;
+        for (int frame = 0; frame < 1500; ++frame) {
+            nlohmann::json battle = engine::evaluateDumpSection("battle");
+            if (!battle.is_object()) battle = nlohmann::json::object();
+            const bool dialogue = battle.contains("plot") && battle["plot"].value("open", false);
+            if (dialogue && frame - lastTap >= 20) {
+                lastTap = frame;
+                host.handleEvent(mouse(SDL_MOUSEBUTTONDOWN, 400, 180));
+            }
+            if (frame == lastTap + 2) {
+                host.handleEvent(mouse(SDL_MOUSEMOTION, 410, 182));
+                host.handleEvent(mouse(SDL_MOUSEBUTTONUP, 410, 182));
+            }
+            if (from < 0 && !dialogue && battle.value("m_bStarted", false) &&
+                !battle.value("m_bPaused", true)) {
+                from = frame;
+                key(SDL_KEYDOWN, SDLK_d), key(SDL_KEYDOWN, SDLK_j);
+            }
+            if (from >= 0) {
+                const int t = frame - from;
+                if (t == 120) key(SDL_KEYDOWN, SDLK_k);
+                if (t == 124) key(SDL_KEYUP, SDLK_k);
+                if (t == 300) key(SDL_KEYDOWN, SDLK_LEFT);  // both walk keys: the newer wins
+                if (t == 330) key(SDL_KEYUP, SDLK_LEFT);
+                if (t == 400) key(SDL_KEYDOWN, SDLK_l), window(SDL_WINDOWEVENT_FOCUS_LOST);
+                if (t == 401)
+                    window(SDL_WINDOWEVENT_FOCUS_GAINED), key(SDL_KEYDOWN, SDLK_d), key(SDL_KEYDOWN, SDLK_j);
+            }
+            // Every tenth frame is drawn, as a slow machine's catch-up would.
+            frame % 10 == 0 ? host.stepOnce() : host.stepUndrawn();
+        }
+        ASSERT_GE(from, 0) << "the battle never started";
+        EXPECT_EQ(host.framesRun(), 1500);
+        ASSERT_TRUE(host.close());
+    }
+    std::ifstream in(recording);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("#@ seed 11\n#@ start-time 1798106400000\n#@ level 0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("#@ frames 1500"), std::string::npos);
+    EXPECT_NE(text.find(" background\n"), std::string::npos) << text;
+
+    const std::string command = std::string(OUTBREAK_PROGRAM) + " --headless --input " + recording.string() +
+                                " --profile " + (dir / "replay").string() + " --dump " + replayDump.string() +
+                                " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    auto read = [](const fs::path& p) {
+        std::ifstream f(p);
+        return nlohmann::json::parse(f, nullptr, false);
+    };
+    const nlohmann::json played = read(windowDump), replayed = read(replayDump);
+    ASSERT_TRUE(played.is_object() && replayed.is_object());
+    EXPECT_EQ(replayed["frame"], played["frame"]);
+    ASSERT_TRUE(played["battle"].is_object());
+    // The person got somewhere: the hero walked, and shot.
+    EXPECT_GT(played["battle"]["m_fHeroX"].get<float>(), 300.0f);
+    EXPECT_GT(played["battle"]["hud"]["m_iKills"].get<int>(), 0);
+    for (const char* section : {"battle", "profile"})
+        EXPECT_EQ(replayed[section], played[section]) << section << ": the replay went elsewhere";
+    fs::remove_all(dir);
+}
+
+}  // namespace
+#endif

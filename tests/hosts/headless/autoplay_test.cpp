@@ -166,6 +166,56 @@ TEST(AutoplayBot, TapsTheReviveOfferAndLetsGoOfTheControls) {
     EXPECT_EQ(again.tap->x, 510);
 }
 
+TEST(AutoplayBot, AnswersAnOpenOfferWithTheButtonAPlayerWouldPress) {
+    struct Case {
+        nlohmann::json offers;
+        float x, y;
+    };
+    const nlohmann::json none = nullptr;
+    const Case cases[] = {
+        // A picked-up gun: its trial. Any other weapon offer: closed.
+        {{{"gift",
+           {{"panel", "weapon"}, {"getButton", {545, 40}}, {"tryButton", {285, 40}}, {"closeButton", none}}},
+          {"priceBox", none}},
+         285,
+         40},
+        {{{"gift",
+           {{"panel", "weapon"}, {"getButton", {400, 40}}, {"tryButton", none}, {"closeButton", {690, 410}}}},
+          {"priceBox", none}},
+         690,
+         410},
+        // The free newcomer gift is taken; the item gift closed, then its price box closed.
+        {{{"gift", {{"panel", "newcomer"}, {"getButton", {400, 120}}, {"closeButton", none}}},
+          {"priceBox", none}},
+         400,
+         120},
+        {{{"gift", {{"panel", "item"}, {"getButton", {400, 130}}, {"closeButton", {630, 380}}}},
+          {"priceBox", none}},
+         630,
+         380},
+        {{{"gift", {{"panel", ""}}}, {"priceBox", {{"okButton", {480, 195}}, {"closeButton", {590, 330}}}}},
+         590,
+         330},
+    };
+    for (const Case& c : cases) {
+        AutoplayBot bot;
+        nlohmann::json b = Battle();
+        bot.Think(10, b);  // walking and firing
+        b["m_bPaused"] = true;
+        b["offers"] = c.offers;
+        const BotInput in = bot.Think(11, b);
+        ASSERT_TRUE(in.tap.has_value()) << c.offers.dump();
+        EXPECT_EQ(in.tap->x, c.x) << c.offers.dump();
+        EXPECT_EQ(in.tap->y, c.y) << c.offers.dump();
+        EXPECT_EQ(KeyOf(in, ControlKey::Fire), std::optional<bool>(false));
+    }
+    // Nothing open: the bot plays on.
+    AutoplayBot bot;
+    nlohmann::json b = Battle();
+    b["offers"] = {{"gift", {{"panel", ""}}}, {"priceBox", nullptr}, {"store", {{"open", false}}}};
+    EXPECT_FALSE(bot.Think(10, b).tap.has_value());
+}
+
 TEST(AutoplayBot, TapsThroughAStoryDialogueButNeverThePauseMenu) {
     AutoplayBot bot;
     nlohmann::json b = Battle();
@@ -176,6 +226,33 @@ TEST(AutoplayBot, TapsThroughAStoryDialogueButNeverThePauseMenu) {
     EXPECT_EQ(KeyOf(in, ControlKey::Fire), std::optional<bool>(false));
     b["hud"]["pauseMenu"] = true;
     EXPECT_FALSE(AutoplayBot().Think(11, b).tap.has_value());
+}
+
+TEST(AutoplayBot, TapsACardOfTheVictoryFlipThenTheButtonToTheResult) {
+    AutoplayBot bot;
+    nlohmann::json b = Battle();
+    b["m_bBattleEnded"] = true;
+    b["m_bPaused"] = true;
+    nlohmann::json flip = {
+        {"touchAllowed", true},
+        {"buttonsEnabled", false},
+        {"cards", {{{"card", 0}, {"rect", {140, 195, 100, 130}}}}},
+        {"buttons",
+         {{{"button", 1}, {"rect", {662, 372, 56, 56}}}, {{"button", 2}, {"rect", {330, 62, 140, 56}}}}}};
+    b["hud"]["cardFlip"] = flip;
+    BotInput in = bot.Think(100, b);
+    ASSERT_TRUE(in.tap.has_value());
+    EXPECT_EQ(in.tap->x, 190);
+    EXPECT_EQ(in.tap->y, 260);
+    // While the cards turn there is nothing to tap; then the lower button goes on.
+    b["hud"]["cardFlip"]["touchAllowed"] = false;
+    EXPECT_FALSE(bot.Think(200, b).tap.has_value());
+    b["hud"]["cardFlip"]["buttonsEnabled"] = true;
+    in = bot.Think(300, b);
+    ASSERT_TRUE(in.tap.has_value());
+    EXPECT_EQ(in.tap->x, 400);
+    EXPECT_EQ(in.tap->y, 90);
+    EXPECT_FALSE(bot.Finished()) << "the result has not shown yet";
 }
 
 TEST(AutoplayBot, SeesTheEndOfABattle) {

@@ -4,7 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "hosts/headless/input_recorder.h"
 #include "hosts/headless/input_script.h"
+
+#include <unistd.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -112,6 +117,12 @@ TEST(InputScript, ErrorsNameTheLine) {
         {"1 text\n", "s:1: text needs a text"},
         {"1 screenshot\n", "s:1: screenshot takes FILE"},
         {"1 tap 1 2 3\n", "s:1: tap takes X Y"},
+        {"1 cancel\n", "s:1: cancel takes ID"},
+        {"#@ seed -4\n", "s:1: '-4' is not a seed"},
+        {"#@ seed 4294967296\n", "s:1: '4294967296' is not a seed"},
+        {"0 back\n#@ level 30\n", "s:2: '30' is not a level"},
+        {"#@ speed 2\n", "s:1: unknown setting 'speed'"},
+        {"#@ frames 1 2\n", "s:1: a setting takes one value"},
     };
     for (const Case& c : cases) {
         auto s = hosts::parseInputScript(c.text, "s");
@@ -119,6 +130,47 @@ TEST(InputScript, ErrorsNameTheLine) {
         EXPECT_EQ(s.error.rfind(c.error, 0), 0u) << c.text << " gave: " << s.error;
         EXPECT_TRUE(s.events.empty());
     }
+}
+
+TEST(InputScript, ARecordingWrittenByTheWindowReadsBackAsItsEventsAndSettings) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("outbreak-rec-" + std::to_string(::getpid()) + ".txt"))
+            .string();
+    {
+        hosts::InputRecorder rec;
+        std::string error;
+        ASSERT_TRUE(rec.start(
+            path, {.seed = 4000000000u, .startTimeMs = 1798146000123, .level = 7, .difficulty = 1}, error))
+            << error;
+        rec.touchDown(0, {400.25f, 1.0f / 3});
+        rec.key(hosts::ControlKey::Left, true);
+        rec.setFrame(12);
+        rec.text("two\nlines");
+        rec.touchCancelled(0);
+        rec.key(hosts::ControlKey::Back, false);
+        rec.deleteBackward();
+        rec.setFrame(40);
+        rec.background();
+        rec.finish(41);
+    }
+    auto s = hosts::loadInputScript(path);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(s.ok) << s.error;
+    EXPECT_EQ(s.settings.seed, 4000000000u);
+    EXPECT_EQ(s.settings.startTimeMs, 1798146000123);
+    EXPECT_EQ(s.settings.level, 7);
+    EXPECT_EQ(s.settings.difficulty, 1);
+    EXPECT_EQ(s.settings.frames, 41);
+    std::vector<std::string> seen;
+    for (const ScriptEvent& e : s.events)
+        seen.push_back(std::to_string(e.frame) + " " + hosts::verbName(e.verb) + " " + e.text);
+    EXPECT_EQ(seen, (std::vector<std::string>{"0 down ", "0 key ", "12 text two lines", "12 cancel ",
+                                              "12 key ", "12 backspace ", "40 background "}));
+    // Positions come back to the bit; key names to their controls.
+    EXPECT_EQ(s.events[0].at, (engine::Vec2{400.25f, 1.0f / 3}));
+    EXPECT_EQ(s.events[1].key, hosts::ControlKey::Left);
+    EXPECT_EQ(s.events[4].key, hosts::ControlKey::Back);
+    EXPECT_FALSE(s.events[4].pressed);
 }
 
 TEST(InputScript, MissingFileIsAnError) {

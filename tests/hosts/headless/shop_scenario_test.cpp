@@ -51,18 +51,13 @@ TEST_F(ShopScenario, AGunBoughtUpgradedAndEquippedInTheShopGoesIntoLevel1AndSurv
     {
         auto store = engine::SqliteKeyValueStore::open((dir / "profile" / "profile.db").string());
         ASSERT_NE(store, nullptr);
-        for (auto [key, value] : {std::pair{"f", "37"},
-                                  {"a", "5000"},
-                                  {"b", "50"},
-                                  {"clock4", "1"},
-                                  {"g1", "1"},
-                                  {"equip0", "2"},
-                                  {"equip1", "3"}})
+        for (auto [key, value] :
+             {std::pair{"f", "37"}, {"a", "5000"}, {"b", "50"}, {"clock4", "1"}, {"g1", "1"}})
             store->set(key, value);
         store->flush();
     }
     const nlohmann::json end =
-        Run(1101, std::string(OUTBREAK_SOURCE_DIR) + "/tests/hosts/scripts/shop_level1.txt", "end");
+        Run(1201, std::string(OUTBREAK_SOURCE_DIR) + "/tests/hosts/scripts/shop_level1.txt", "end");
     ASSERT_TRUE(end.is_object());
     const nlohmann::json& profile = end["profile"];
     EXPECT_EQ(profile["s_Money"], 5000 - 800 - 100) << "the gun, then one upgrade from level 0";
@@ -77,7 +72,9 @@ TEST_F(ShopScenario, AGunBoughtUpgradedAndEquippedInTheShopGoesIntoLevel1AndSurv
         reported = reported || call["arg"] == "CommandID=250;Helmet=1012,1,800";
     EXPECT_TRUE(reported);
 
-    const nlohmann::json again = Run(300, "", "restart");  // the profile is read after the comic
+    // The profile is read after the comic, which a returning player taps away.
+    const nlohmann::json again =
+        Run(300, std::string(OUTBREAK_SOURCE_DIR) + "/tests/hosts/scripts/skip_comic.txt", "restart");
     for (const char* field :
          {"s_Money", "s_Medal", "s_WeaponOwn", "s_WeaponLevel", "s_WeaponEquip", "use_weaponindex"})
         EXPECT_EQ(again["profile"][field], profile[field]) << field;

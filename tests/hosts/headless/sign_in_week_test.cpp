@@ -27,14 +27,15 @@ class SignInWeek : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Runs 600 frames starting at `start`, tapping (x, 250) at frame 550; returns the title
-    // screen's part of the end dump (null when the screen is not there).
+    // Runs 1200 frames starting at `start`, tapping the comic away (a returning player may; a
+    // fresh install plays it to its end, which writes the profile) and (x, 250) at frame 550;
+    // returns the title screen's part of the end dump (null when the screen is not there).
     nlohmann::json Run(const std::string& start, int x, const std::string& name) {
         const fs::path script = dir / (name + ".txt");
-        std::ofstream(script) << "550 tap " << x << " 250\n";
+        std::ofstream(script) << "10 tap 400 240\n550 tap " << x << " 250\n";
         const fs::path dump = dir / (name + ".json");
         std::string command = std::string(OUTBREAK_PROGRAM) +
-                              " --headless --seed 1 --frames 600 --start-time " + start + " --profile " +
+                              " --headless --seed 1 --frames 1200 --start-time " + start + " --profile " +
                               (dir / "profile").string() + " --input " + script.string() + " --dump " +
                               dump.string() + " 2>/dev/null";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
@@ -61,6 +62,9 @@ TEST_F(SignInWeek, SevenDaysInARowPayEachRewardOnce) {
         auto store = engine::SqliteKeyValueStore::open((dir / "profile" / "profile.db").string());
         ASSERT_NE(store, nullptr);
         store->set("f", "38");  // past the tutorial: the panel opens on its own
+        // The last weapon pack obtained while an earlier one is not: the title screen raises no
+        // random gift offer over the sign-in panel.
+        store->set("gift_6", "1");
         store->set("a", "0");
         store->set("b", "0");
         store->flush();

@@ -110,24 +110,26 @@ TEST(DropTable, RollsPickTheFirstKindBelowItsBound) {
 
 TEST_F(ObjectTest, WhatEachPickupGives) {
     CGameControler* c = With({});
-    GameApp::s_WeaponOwn[4] = 1;
     c->m_iGunWeapon = 3;
     struct Case {
-        int item;  // kind + 1
+        int item;      // kind + 1
+        int ownedGun;  // the one gun owned (a bullet drop is for an owned gun), or -1
         const char* what;
-    } cases[] = {{3, "gold 20"},
-                 {7, "grenade"},
-                 {8, "health 30"},
-                 {9, "health 60"},
-                 {10, "heal box"},
-                 {34, "rounds of the gun in hand"},
-                 {35, "rounds of another gun"}};
+    } cases[] = {{3, -1, "gold 20"},
+                 {7, -1, "grenade"},
+                 {8, -1, "health 30"},
+                 {9, -1, "health 60"},
+                 {10, -1, "heal box"},
+                 {1, 3, "rounds of the gun in hand"},
+                 {2, 4, "rounds of another gun"}};
     c->m_iHp = 200;
     c->m_iGrenades = 98;
     c->m_iHealBoxes = 99;
     c->m_iClipLeft = 990;
     GameApp::s_BulletNum[4] = 10;
     for (const Case& k : cases) {
+        if (k.ownedGun >= 0)
+            for (int w = 0; w < GameApp::kWeaponCount; ++w) GameApp::s_WeaponOwn[w] = w == k.ownedGun;
         float x = c->m_fHeroX + 39, y = c->m_fHeroY + 87;  // just inside 40 x 88
         c->CreateItem(x, y, k.item, 5);
         ASSERT_EQ(c->m_vItems.size(), 1u) << k.what;
@@ -193,8 +195,17 @@ TEST_F(ObjectTest, DropsOfNothing) {
     float x = 500, y = 40;
     c->CreateItem(x, y, 6, 5);  // kind 5
     EXPECT_TRUE(c->m_vItems.empty());
-    c->CreateItem(x, y, 27, 5);  // kind 26: no such item
-    EXPECT_TRUE(c->m_vItems.empty());
+    for (int item : {27, 31, 35, 100}) {  // kinds 26 and up: no such drop (30 + w are not map values)
+        c->CreateItem(x, y, item, 5);
+        EXPECT_TRUE(c->m_vItems.empty()) << "box item " << item;
+    }
+    // A box item naming kind 10 (energy) is the picture of kind 11; item 20 is hero piece 0.
+    c->CreateItem(x, y, 11, 5);
+    c->CreateItem(x, y, 20, 5);
+    ASSERT_EQ(c->m_vItems.size(), 2u);
+    EXPECT_EQ(c->m_vItems[0]->kind, 11);
+    EXPECT_EQ(c->m_vItems[1]->kind, 20);
+    c->m_vItems.clear();
     // Rounds with no gun owned among ids 0..16: no drop rather than an endless search.
     for (int w = 0; w < GameApp::kWeaponCount; ++w) GameApp::s_WeaponOwn[w] = 0;
     c->CreateItem(x, y, 1, 5);
@@ -205,6 +216,31 @@ TEST_F(ObjectTest, DropsOfNothing) {
     EXPECT_EQ(c->m_vItems[0]->kind, 21);
     EXPECT_NE(c->m_vItems[0]->picture, nullptr);
     EXPECT_EQ(c->m_vItems[0]->twin, nullptr);
+}
+
+TEST_F(ObjectTest, EnergyFliesToTheSkillButtonAndChargesTheSkillUpTo99) {
+    CGameControler* c = With({});
+    struct Case {
+        int kind, before, after;
+    } cases[] = {{5, 0, 10}, {10, 0, 5}, {10, 90, 95}, {5, 95, 0}, {5, 100, 100}};
+    for (const Case& k : cases) {
+        c->m_iSkillEnergy[0] = k.before;
+        c->CreateEnergyItem(c->m_fHeroX + 100, c->m_fHeroY, k.kind);
+        ASSERT_EQ(c->m_vItems.size(), 1u);
+        c->ItemCheck();
+        ASSERT_EQ(c->m_vItems.size(), 1u) << "100 away: still on the ground";
+        c->m_vItems[0]->x = c->m_fHeroX;
+        c->ItemCheck();
+        EXPECT_TRUE(c->m_vItems.empty());
+        engine::Node* particles = c->getChildByTag(k.kind);
+        ASSERT_NE(particles, nullptr) << "kind " << k.kind << ": its particles fly";
+        EXPECT_EQ(c->m_iSkillEnergy[0], k.before) << "the charge comes when they arrive";
+        h.step(40);
+        EXPECT_EQ(c->getChildByTag(k.kind), nullptr) << "arrived and gone";
+        EXPECT_EQ(c->m_iSkillEnergy[0], k.after) << "kind " << k.kind << " from " << k.before;
+    }
+    c->CreateEnergyItem(0, 0, 6);
+    EXPECT_TRUE(c->m_vItems.empty()) << "only the two energy kinds";
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -330,7 +366,13 @@ TEST_F(ObjectTest, SpikesHurtOncePer50FramesAndSlowTheHero) {
 }
 
 TEST_F(ObjectTest, TheDoorOpensOnlyWithExactlyThreeKeys) {
-    CGameControler* c = With({Object(16, 150, 40)});
+    // Level 49 draws three of the key numbers 1..5; the keys lie far right, asleep.
+    std::vector<Props> objects = {Object(16, 150, 40)};
+    for (int k = 1; k <= 5; ++k)
+        objects.push_back(Object(15, 1500 + 60.0f * k, 40, {{"index", std::to_string(k)}}));
+    CGameControler* c = With(objects, 49);
+    c->m_iLevel = 49;
+    c->DrawKeyNumbers();
     MapObject& door = Objects()[0];
     c->ObjectRun();
     ASSERT_TRUE(door.solid);
@@ -346,6 +388,38 @@ TEST_F(ObjectTest, TheDoorOpensOnlyWithExactlyThreeKeys) {
     c->ObjectRun();
     EXPECT_FALSE(door.solid);
     EXPECT_EQ(c->ToJson()["mapObjects"][0]["state"], "open");
+}
+
+TEST_F(ObjectTest, ADoorWhoseThreeKeysCannotBeFoundStaysOpenWithOneLogLine) {
+    struct Case {
+        int level;
+        int keysOnMap;  // keys 1..n
+        bool shut;
+    } cases[] = {{0, 3, false} /* no key numbers below level 49 */, {49, 2, false}, {49, 5, true}};
+    for (const Case& k : cases) {
+        std::vector<Props> objects = {Object(16, 150, 40)};
+        for (int n = 1; n <= k.keysOnMap; ++n)
+            objects.push_back(Object(15, 1500 + 60.0f * n, 40, {{"index", std::to_string(n)}}));
+        CGameControler* c = With(objects, k.level);
+        c->m_iLevel = k.level;
+        c->DrawKeyNumbers();
+        // Level 49 with keys 1 and 2 only: at most two of the three drawn numbers lie here.
+        if (k.level == 49 && k.keysOnMap == 2) {
+            c->m_iKeyNumbers[0] = 1;
+            c->m_iKeyNumbers[1] = 3;
+            c->m_iKeyNumbers[2] = 4;
+        }
+        const size_t logged = h.logLines().size();
+        for (int i = 0; i < 3; ++i) c->ObjectRun();
+        const MapObject& door = Objects()[0];
+        EXPECT_EQ(door.solid, k.shut) << "level " << k.level << ", " << k.keysOnMap << " keys";
+        EXPECT_EQ(door.state1 != nullptr, k.shut);
+        int lines = 0;
+        for (size_t i = logged; i < h.logLines().size(); ++i)
+            lines += h.logLines()[i].find("objects.tmx") != std::string::npos &&
+                     h.logLines()[i].find("door") != std::string::npos;
+        EXPECT_EQ(lines, k.shut ? 0 : 1);
+    }
 }
 
 TEST_F(ObjectTest, KeysShowOnlyForTheThreeDrawnNumbersAndCount) {
@@ -529,4 +603,82 @@ TEST_F(ObjectTest, TheFishWaits100FramesThen300AfterEachJumpAnd1000AfterAStun) {
     for (int i = 0; i < 20; ++i) c->ObjectRun();
     EXPECT_FALSE(fish.flag3);
     EXPECT_EQ(fish.index, 1000);
+}
+
+// A puff or a splash ends by an action callback some frames later. It must find its own record
+// then, though the list may have grown (boxes landing move the records) or been read again.
+TEST_F(ObjectTest, PuffsAndSplashesEndOnTheirOwnRecordsWhateverHappensToTheList) {
+    CGameControler* c = With({Object(8, 100, 40), Object(7, 400, 300, {{"max", "40"}})});
+    auto vent = [&]() -> MapObject& { return Objects()[0]; };
+    auto drip = [&]() -> MapObject& { return Objects()[1]; };
+    auto runUntil = [&](auto done) {
+        for (int i = 0; i < 600 && !done(); ++i) {
+            h.step();
+            c->ObjectRun();
+        }
+        ASSERT_TRUE(done());
+    };
+    auto growTheList = [&] {
+        MapObject box;
+        box.id = 1;
+        box.x = 5000;
+        for (int i = 0; i < 64; ++i) Objects().push_back(box);  // far away: they stay asleep
+    };
+    // The puff runs while the list grows; it ends on the vent, which sleeps until the next one.
+    runUntil([&] { return vent().state1 != nullptr; });
+    growTheList();
+    runUntil([&] { return !vent().flag1; });
+    EXPECT_EQ(vent().state1, nullptr);
+    EXPECT_LT(vent().amount, 10) << "counting to the next puff";
+    // The same for the drip's splash on its floor: back to its start height.
+    runUntil([&] { return drip().flag2; });
+    growTheList();
+    runUntil([&] { return !drip().flag2; });
+    EXPECT_FLOAT_EQ(drip().y, 300);
+    EXPECT_EQ(drip().state1, nullptr);
+
+    // Read again while a puff runs: the old puff leaves the map with its records, and its end
+    // never touches the new vent.
+    runUntil([&] { return vent().state1 != nullptr; });
+    engine::RefPtr<engine::Node> puff = vent().state1;
+    m_layer->GetMapInfo();
+    ASSERT_EQ(Objects().size(), 2u);
+    EXPECT_EQ(puff->parent(), nullptr) << "no picture left behind on the map";
+    EXPECT_EQ(puff->numberOfRunningActions(), 0);
+    for (int i = 0; i < 60; ++i) {
+        h.step();
+        c->ObjectRun();
+    }
+    EXPECT_EQ(vent().amount, 60) << "the new vent counts on undisturbed";
+
+    // A switch to another map while a puff runs: the pictures go with the old map, the records
+    // are the new map's, and the frames after it run clean.
+    runUntil([&] { return vent().state1 != nullptr; });
+    ASSERT_TRUE(m_layer->ChangeMap("Tile/0_1.tmx"));
+    ASSERT_FALSE(Objects().empty());
+    for (const MapObject& o : Objects()) EXPECT_FALSE(o.state1 || o.state2 || o.state3);
+    for (int i = 0; i < 60; ++i) {
+        h.step();
+        c->ObjectRun();
+    }
+}
+
+// The tutorial (level -2) and indices past the tables have no entry in them: the collectible
+// and the gun pickup show there and read or write no table.
+TEST_F(ObjectTest, TheCollectibleAndTheGunPickupOutsideTheLevelTables) {
+    for (int level : {-2, 40}) {
+        CGameControler* c = With({Object(17, 150, 40), Object(20, 300, 40, {{"type", "7"}})}, level);
+        c->m_iLevel = level;
+        GameApp::s_WeaponOwn[7] = 0;
+        c->ObjectRun();
+        ASSERT_NE(Objects()[0].state1, nullptr) << "level " << level;
+        ASSERT_NE(Objects()[1].state1, nullptr) << "level " << level;
+        c->m_fHeroX = 150;
+        c->ObjectRun();
+        c->m_fHeroX = 300;
+        c->ObjectRun();
+        EXPECT_EQ(Objects()[0].state1, nullptr) << "found";
+        EXPECT_EQ(GameApp::s_WeaponUse[1], 7) << "the gun in hand";
+        for (int i = 0; i < GameApp::kLevelSlots; ++i) EXPECT_EQ(GameApp::s_LevelKey[i], 0) << i;
+    }
 }

@@ -10,11 +10,13 @@
 #include "engine/armature/armature.h"
 #include "engine/armature/armature_data.h"
 #include "engine/nodes/menu.h"
+#include "engine/nodes/text_label.h"
 #include "game/battle/hud.h"
 #include "game/battle/map_layers.h"
 #include "game/battle/monsters.h"
 #include "game/battle/results.h"
 #include "game/data/items_configs.h"
+#include "game/menus/card_flip.h"
 #include "game/ui/system_message.h"
 
 namespace {
@@ -86,6 +88,11 @@ class ResultsTest : public BattleTest {
         c->m_vMonsters.push_back(std::move(m));
         return c->m_vMonsters.back().get();
     }
+    /// Wins the battle and closes the card flip at once (no card taken), as its button does.
+    static void WinPastTheFlip(CGameControler* c) {
+        c->Win(0);
+        if (c->m_pResultLayer) c->m_pResultLayer->CloseGoto();
+    }
     static bool HasCommand(const std::vector<std::string>& commands, const std::string& text) {
         for (const std::string& c : commands)
             if (c == text) return true;
@@ -98,7 +105,7 @@ TEST_F(ResultsTest, APerfectFirstClearIsGradedSPaysOpensAndSaves) {
     c->m_iKills = 30;
     c->m_iGoldGained = 55;
     const int money = GameApp::s_Money, medals = GameApp::s_Medal;
-    c->Win(0);
+    WinPastTheFlip(c);
     h.step();
     ccbGameoverBtnMenu* result = c->m_pResultLayer;
     EXPECT_EQ(result->Shown(), "win");
@@ -147,7 +154,7 @@ TEST_F(ResultsTest, ALaterClearNeverLowersTheStarsAndPaysNoMedals) {
         c->m_iHp = k.hp;
         c->m_iHitCount = k.hits;
         const int medals = GameApp::s_Medal;
-        c->Win(0);
+        WinPastTheFlip(c);
         EXPECT_EQ(GameApp::s_LevelStar[2], k.storedAfter) << "stored " << k.storedBefore;
         EXPECT_EQ(GameApp::s_Medal - medals, k.medals) << "stored " << k.storedBefore;
         EXPECT_EQ(c->m_pResultLayer->MedalsWon(), k.medals);
@@ -165,7 +172,7 @@ TEST_F(ResultsTest, HellAndBossLevelsPayTheirMedals) {
         GameApp::levels_state = k.hell ? 1 : 0;
         CGameControler* c = Played(k.level, 100);
         const int medals = GameApp::s_Medal;
-        c->Win(0);
+        WinPastTheFlip(c);
         EXPECT_EQ(GameApp::s_Medal - medals, k.medals) << "level " << k.level;
         int* open = k.hell ? GameApp::s_HellLevelOpen : GameApp::s_LevelOpen;
         int* stars = k.hell ? GameApp::s_HellLevelStar : GameApp::s_LevelStar;
@@ -179,20 +186,20 @@ TEST_F(ResultsTest, TimeLimitLevelsAreGradedWithAFixedTime) {
     for (auto [level, fixed] : {std::pair{1, 40}, {13, 50}}) {
         GameApp::ResetProfile();
         CGameControler* c = Played(level, 500);
-        c->Win(0);
+        WinPastTheFlip(c);
         EXPECT_EQ(c->m_pResultLayer->GradedTime(), fixed) << "level " << level;
         EXPECT_EQ(c->HudToJson()["gradedTime"], fixed);
     }
     // Other levels are graded with the time played.
     CGameControler* c = Played(0, 75);
-    c->Win(0);
+    WinPastTheFlip(c);
     EXPECT_EQ(c->m_pResultLayer->GradedTime(), 75);
 }
 
 TEST_F(ResultsTest, TheUnlockListGrowsWithSeparators) {
     GameApp::islockid = "7";
     CGameControler* c = Played(5, 100);
-    c->Win(0);
+    WinPastTheFlip(c);
     EXPECT_EQ(GameApp::islockid, "7|11|13");
     GameApp::islockid = "";
     EXPECT_STREQ(ccbGameoverBtnMenu::UnlockList(30), "");
@@ -311,7 +318,7 @@ TEST_F(ResultsTest, AVictoryWhileTheReviveOfferIsUpTakesItAway) {
     c->m_iHp = -1;
     h.step();
     ASSERT_TRUE(c->IsReviveOpen());
-    c->Win(0);
+    WinPastTheFlip(c);
     EXPECT_FALSE(c->IsReviveOpen());
     EXPECT_EQ(c->getChildByTag(205), nullptr);
     h.stepSeconds(7);
@@ -323,8 +330,8 @@ TEST_F(ResultsTest, TheBattleEndsOnce) {
     CGameControler* c = Played(0, 50);
     c->m_iKills = 10;
     const int money = GameApp::s_Money;
-    c->Win(0);
-    c->Win(0);
+    WinPastTheFlip(c);
+    WinPastTheFlip(c);
     c->Lose(0);
     h.step();
     EXPECT_EQ(c->m_iWinCalls, 1);
@@ -341,7 +348,7 @@ TEST_F(ResultsTest, ResultButtonsActOnceAndTheResultScreenKeepsTheRoundsUsed) {
     const int gun = c->m_iGunWeapon;
     GameApp::s_BulletNum[gun] = 70;  // one clip reloaded
     c->m_iShotCount = 12;            // shots since that reload
-    c->Win(0);
+    WinPastTheFlip(c);
     EXPECT_EQ(GameApp::s_BulletNum[gun], 58);
     EXPECT_EQ(h.storeContents()["i3"], "58");
     h.stepSeconds(1.2f);
@@ -358,7 +365,7 @@ TEST_F(ResultsTest, LevelsOutsideTheTablesAreShownButGradeNothing) {
     CGameControler* c = Played(0, 40);
     c->m_iLevel = 30;
     const int medals = GameApp::s_Medal;
-    c->Win(0);
+    WinPastTheFlip(c);
     EXPECT_EQ(c->m_pResultLayer->Shown(), "win");
     EXPECT_EQ(c->m_pResultLayer->Grade(), 0);
     EXPECT_TRUE(c->HudToJson()["grade"].is_null());
@@ -371,7 +378,7 @@ TEST_F(ResultsTest, TheTutorialsVictoryPaysItsGoldAndGoesToTheMainMenu) {
     CGameControler* c = Played(-2, 100);
     c->m_iGoldGained = 40;
     const int money = GameApp::s_Money;
-    c->Win(0);
+    c->Win(0);  // no result screen and no card flip
     EXPECT_EQ(GameApp::s_Money, money + 40);
     EXPECT_TRUE(HasCommand(Commands(), "CommandID=300;Level=31,2"));
     EXPECT_EQ(c->m_pResultLayer->Shown(), "");
@@ -394,6 +401,72 @@ TEST_F(ResultsTest, AnEscortsLastWaveAndItsCompanion) {
     d->m_iVipHp = 0;
     h.step();
     EXPECT_EQ(d->m_iLoseCalls, 1);
+}
+
+// --- the victory card flip -------------------------------------------------------------------------
+
+TEST_F(ResultsTest, TheVictoryCardFlipPaysOnlyTheTappedCardThenLeadsToTheResult) {
+    CGameControler* c = Played(0, 40);
+    ccbGameoverBtnMenu* result = c->m_pResultLayer;
+    c->Win(0);
+    h.step();
+    CardFlipView* flip = CardFlipView::Of(result);
+    ASSERT_NE(flip, nullptr);
+    EXPECT_EQ(result->Shown(), "") << "the result waits for the flip";
+    EXPECT_TRUE(result->getChildByTag(CardFlipView::kNodeTag)->isVisible());
+    auto centre = [](const nlohmann::json& rect) {
+        return engine::Vec2{rect[0].get<float>() + rect[2].get<float>() / 2,
+                            rect[1].get<float>() + rect[3].get<float>() / 2};
+    };
+    nlohmann::json dump = c->HudToJson()["cardFlip"];
+    ASSERT_EQ(dump["cards"].size(), 4u);
+    ASSERT_EQ(dump["buttons"].size(), 2u);
+    EXPECT_TRUE(dump["touchAllowed"]);
+    engine::Node* card2 =
+        result->getChildByTag(CardFlipView::kNodeTag)->getChildByTag(CardFlipView::kFirstCard + 2);
+    EXPECT_LT(card2->scaleX(), 0) << "face down, mirrored";
+    EXPECT_FALSE(card2->getChildByTag(1)->isVisible());
+    // The buttons wait for the cards.
+    h.tap(centre(dump["buttons"][1]["rect"]));
+    h.step();
+    EXPECT_EQ(result->Shown(), "");
+
+    const int medals = GameApp::s_Medal;
+    h.tap(centre(dump["cards"][2]["rect"]));
+    h.step();
+    const int won = flip->Rules().Amount(2);
+    ASSERT_EQ(flip->Rules().Chosen(), 2);
+    EXPECT_GE(won, 1);
+    EXPECT_LE(won, 3);
+    EXPECT_EQ(GameApp::s_Medal, medals + won);
+    EXPECT_EQ(h.storeContents()["b"], std::to_string(medals + won));
+    h.tap(centre(dump["cards"][0]["rect"]));  // a second card is not taken
+    h.step();
+    EXPECT_EQ(flip->Rules().Chosen(), 2);
+    h.stepSeconds(0.6f);
+    EXPECT_TRUE(card2->getChildByTag(1)->isVisible()) << "its face shows half-way through the turn";
+    auto* label = dynamic_cast<engine::TextLabel*>(card2->getChildByTag(4));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), FormatInts(LanguageText(1030), {won, won}));
+    EXPECT_FALSE(c->HudToJson()["cardFlip"]["cards"][0]["turned"]);
+    h.stepSeconds(1.8f);
+    dump = c->HudToJson()["cardFlip"];
+    for (int i : {0, 1, 3}) {
+        EXPECT_TRUE(dump["cards"][i]["turned"]) << i;
+        const int shown = dump["cards"][i]["amount"];
+        EXPECT_GE(shown, 5) << i;
+        EXPECT_LE(shown, 80) << i;
+    }
+    EXPECT_EQ(GameApp::s_Medal, medals + won) << "the other cards pay nothing";
+    EXPECT_TRUE(dump["buttons"][1]["enabled"]);
+    // Its button goes on to the graded result; the flip goes away.
+    h.tap(centre(dump["buttons"][1]["rect"]));
+    h.step();
+    EXPECT_EQ(result->Shown(), "win");
+    EXPECT_EQ(CardFlipView::Of(result), nullptr);
+    h.stepSeconds(0.2f);
+    EXPECT_FALSE(result->getChildByTag(CardFlipView::kNodeTag)->isVisible());
+    EXPECT_EQ(GameApp::s_Medal, medals + won + result->MedalsWon());
 }
 
 }  // namespace

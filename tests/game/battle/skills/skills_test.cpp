@@ -4,6 +4,7 @@
 
 #include "engine/nodes/atlas_label.h"
 #include "game/battle/monsters.h"
+#include "game/menus/store_and_gifts.h"
 #include "tests/game/battle/battle_fixture.h"
 
 namespace {
@@ -36,12 +37,13 @@ class SkillTest : public BattleTest {
     }
 };
 
-TEST_F(SkillTest, WithoutAnItemThePressDoesNothing) {
+TEST_F(SkillTest, WithoutAnItemThePressOffersTheItemGiftInsteadOfAStrike) {
     CGameControler* c = StartOnFloor();
     c->m_iSkillItems = 0;
     h.tap(kSkillButton, 3);
     h.step(120);
-    EXPECT_FALSE(c->m_bPaused);
+    EXPECT_EQ(c->m_pGiftLayer->OpenPanel(), "item");
+    EXPECT_EQ(CGameControler::itemtype, 2);
     EXPECT_FALSE(c->m_bSkillRequested);
     EXPECT_FALSE(c->m_bSkillPlaying);
 }

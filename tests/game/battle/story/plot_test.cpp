@@ -174,6 +174,25 @@ TEST_F(PlotTest, EndLinesPlayBeforeTheVictoryByTapsOrBySkipping) {
     }
 }
 
+TEST_F(PlotTest, AskingForTheEndDialogueAgainWhileItPlaysNeitherWinsNorOpensASecond) {
+    CGameControler* c = Start(4);
+    ASSERT_GE(StepUntilOpen(120), 0);
+    PlotLayer::Current()->Skip();
+    h.step();
+    c->ShowEndStory();
+    PlotLayer* plot = PlotLayer::Current();
+    ASSERT_NE(plot, nullptr);
+    for (int i = 0; i < 3; ++i) c->ShowEndStory();  // as the boss box does, frame after frame
+    h.step();
+    EXPECT_EQ(PlotLayer::Current(), plot);
+    int layers = 0;
+    for (const auto& child : c->parent()->children()) layers += std::string(child->kind()) == "PlotLayer";
+    EXPECT_EQ(layers, 1) << "one end dialogue";
+    EXPECT_EQ(c->m_iWinCalls, 0) << "the victory waits for the dialogue";
+    plot->Skip();
+    EXPECT_EQ(c->m_iWinCalls, 1);
+}
+
 TEST_F(PlotTest, EndLinesWithoutTextWinAtOnce) {
     CGameControler* c = Start(8);
     EXPECT_FALSE(c->IsPlot(0, 2));
@@ -214,6 +233,17 @@ TEST_F(PlotTest, NoLinesMeansNoDialogueAndAnEmptyLayerPausesNothing) {
     EXPECT_EQ(c->m_iWinCalls, 0);
 }
 
+TEST_F(PlotTest, AnOlderDialogueGoingAwayLeavesTheNewerOneCurrent) {
+    h.run(engine::Scene::create());
+    engine::RefPtr<PlotLayer> older = PlotLayer::create(5, 1);
+    engine::RefPtr<PlotLayer> newer = PlotLayer::create(5, 2);
+    ASSERT_EQ(PlotLayer::Current(), newer.get());
+    older.reset();
+    EXPECT_EQ(PlotLayer::Current(), newer.get());
+    newer.reset();
+    EXPECT_EQ(PlotLayer::Current(), nullptr);
+}
+
 TEST_F(PlotTest, WithoutABattleTheDialogueStillClosesCleanly) {
     engine::RefPtr<engine::Scene> scene = engine::Scene::create();
     h.run(scene);
@@ -223,6 +253,69 @@ TEST_F(PlotTest, WithoutABattleTheDialogueStillClosesCleanly) {
     plot->Skip();
     EXPECT_FALSE(plot->IsOpen());
     EXPECT_EQ(plot->parent(), nullptr);
+}
+
+// --- the character tip of levels 1 and 13 ----------------------------------------------------------
+
+int NpcVoices(engine::Harness& h) {
+    int n = 0;
+    for (const auto& play : h.audio().effectPlays()) n += play.file == "MS3/NPCTalk.mp3";
+    return n;
+}
+
+TEST_F(PlotTest, LevelsOneAndThirteenOpenWithTheCharacterTipWhichGoesByItself) {
+    for (int level : {1, 13}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        CGameControler* c = Start(level);
+        engine::Node* box = c->getChildByTag(197);
+        ASSERT_NE(box, nullptr) << "the tip box on the battle layer";
+        EXPECT_EQ(box->zOrder(), 10);
+        EXPECT_EQ(box->position().x, 400);
+        EXPECT_EQ(box->position().y, 240);
+        EXPECT_EQ(box->anchorPoint().x, 0);
+        ASSERT_EQ(box->children().size(), 2u) << "the character and his line";
+        EXPECT_EQ(box->children()[0]->position().x, 50);
+        EXPECT_EQ(box->children()[0]->position().y, 67);
+        EXPECT_EQ(box->children()[1]->position().x, 17);
+        EXPECT_EQ(box->children()[1]->position().y, 11);
+        EXPECT_EQ(c->NpcTipToJson()["shown"], true);
+        // Target kind 1: two lines of 3 s, his voice with each; the box goes 3 s after the last.
+        EXPECT_EQ(NpcVoices(h), 1);
+        StepSeconds(3.1f);
+        EXPECT_EQ(NpcVoices(h), 2);
+        StepSeconds(5.5f);
+        EXPECT_EQ(NpcVoices(h), 2);
+        EXPECT_NE(c->getChildByTag(197), nullptr) << "still there at 8.6 s";
+        StepSeconds(0.5f);
+        EXPECT_EQ(c->getChildByTag(197), nullptr) << "gone 9 s after the start";
+        EXPECT_EQ(c->NpcTipToJson()["shown"], false);
+        h.audio().clearLog();
+    }
+}
+
+TEST_F(PlotTest, TheTipSaysALineByTargetKindAndOnlyOnItsLevels) {
+    struct Case {
+        int kind, lines;
+    };
+    for (const Case k : {Case{2, 3}, Case{3, 2}, Case{5, 0}}) {
+        SCOPED_TRACE("target kind " + std::to_string(k.kind));
+        CGameControler* c = Start(1);
+        c->m_bNohurt = true;  // the hero stands still among the monsters for 12 s
+        c->removeChildByTag(197);
+        h.audio().clearLog();
+        c->m_iTargetKind[0] = k.kind;
+        c->NPCTalkStart();
+        engine::Node* box = c->getChildByTag(197);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->children().size(), k.lines ? 2u : 1u);
+        StepSeconds(3.0f * static_cast<float>(k.lines) + 2.8f);
+        EXPECT_EQ(NpcVoices(h), k.lines);
+        EXPECT_NE(c->getChildByTag(197), nullptr);
+        StepSeconds(0.4f);
+        EXPECT_EQ(c->getChildByTag(197), nullptr);
+    }
+    for (int level : {0, 2, 12, 14})
+        EXPECT_EQ(Start(level)->getChildByTag(197), nullptr) << "level " << level;
 }
 
 }  // namespace

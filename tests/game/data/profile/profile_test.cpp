@@ -239,6 +239,30 @@ TEST(Profile, StoredTextsReadLikeAtoi) {
     EXPECT_EQ(GameApp::s_GrenadeNum, 17);
 }
 
+TEST(Profile, AbsentWeaponAndSlotKeysLoadAsANewPlayerHasThem) {
+    // A profile written without the owned and slot keys (an older save, or one cut short) keeps the
+    // skill and the pistol, owned and equipped; keys that are present, even as 0, are taken as
+    // stored.
+    ScopedProfile p;
+    p.store.set("a", "500");
+    p.store.set("k4", "1");
+    p.store.set("equip2", "1");
+    GameApp::LoadAll();
+    EXPECT_EQ(GameApp::s_WeaponEquip[0], 2);
+    EXPECT_EQ(GameApp::s_WeaponEquip[1], 3);
+    EXPECT_EQ(GameApp::s_WeaponEquip[2], 1);
+    EXPECT_EQ(GameApp::s_WeaponEquip[3], 0);
+    EXPECT_EQ(GameApp::s_WeaponOwn[2], 1);
+    EXPECT_EQ(GameApp::s_WeaponOwn[3], 1);
+    EXPECT_EQ(GameApp::s_WeaponOwn[4], 1);
+    EXPECT_EQ(GameApp::s_WeaponOwn[5], 0);
+    p.store.set("equip1", "0");
+    p.store.set("k3", "0");
+    GameApp::LoadAll();
+    EXPECT_EQ(GameApp::s_WeaponEquip[1], 0) << "a slot stored as locked stays locked";
+    EXPECT_EQ(GameApp::s_WeaponOwn[3], 0);
+}
+
 TEST(Profile, LoadAllPutsValuesOutsideTheirDomainBackInRange) {
     struct Case {
         const char* key;

@@ -47,7 +47,7 @@ public final class JniBridgeTest {
                   "the log says where the damaged copy is");
             check(GameRenderer.nativeLogContains("the player is told: Your saved game was damaged"),
                   "the first screen tells the player");
-            GameRenderer.nativeStepFrames(600);
+            GameRenderer.nativeStepFrames(1500);  // the comic alone runs some 16 s
             check(!GameRenderer.nativeProfileValue("b").isEmpty(), "the fresh profile is saved to the file");
         } else {
             check(GameRenderer.nativeLogContains("kept in memory only"), "the log says nothing is saved");
@@ -99,7 +99,7 @@ public final class JniBridgeTest {
             check(GameRenderer.nativeLogContains("ShakeMobile has found!"), "and was logged");
 
             // A fresh install: the comic, the first-login scene, then the tutorial battle starts.
-            GameRenderer.nativeStepFrames(600);
+            GameRenderer.nativeStepFrames(1500);  // the comic alone runs some 16 s
             check(received().contains("CommandID=300;Level=31,0"), "the tutorial battle started: " + received());
         } else {
             check(GameRenderer.nativeLogContains("id ===================== CommandID=101;,购买失败"),
@@ -108,7 +108,7 @@ public final class JniBridgeTest {
             check(GameRenderer.nativeLogContains("ShakeMobile not found!"), "missing vibration logged");
             // Without the host's methods the game still runs on: the comic, the first login, the
             // tutorial battle, whose level report is logged as not delivered.
-            GameRenderer.nativeStepFrames(600);
+            GameRenderer.nativeStepFrames(1500);  // the comic alone runs some 16 s
             check(GameRenderer.nativeLogContains("CommandID=300;Level=31,0,购买失败"),
                   "frames run on without the host's methods into the tutorial battle");
         }

@@ -1,0 +1,83 @@
+// The in-battle store through the real program: level 4 is started with 150 medals, the HUD's
+// store button opens the store, the pack on its page is bought and the store closed, and the
+// battle goes on; a restart reads the purchase back. The script lives in tests/hosts/scripts/.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/store/sqlite_key_value_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class StoreScenario : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("outbreak-store-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    nlohmann::json Run(const std::string& level, int frames, const std::string& script,
+                       const std::string& name) {
+        const fs::path dump = dir / (name + ".json");
+        std::string command = std::string(OUTBREAK_PROGRAM) + " --headless" + level +
+                              " --seed 1 --start-time 2026-12-23T10:00:00 --frames " +
+                              std::to_string(frames) + " --profile " + (dir / "profile").string() +
+                              " --dump " + dump.string();
+        if (!script.empty()) command += " --input " + script;
+        command += " 2>/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        std::ifstream in(dump);
+        std::stringstream s;
+        s << in.rdbuf();
+        return nlohmann::json::parse(s.str(), nullptr, false);
+    }
+
+    fs::path dir;
+};
+
+TEST_F(StoreScenario, APackBoughtInTheBattlesStoreIsKeptAndTheBattleGoesOn) {
+    Run(" --level 0 --difficulty 0", 2, "", "fresh");
+    {
+        auto store = engine::SqliteKeyValueStore::open((dir / "profile" / "profile.db").string());
+        ASSERT_NE(store, nullptr);
+        for (auto [key, value] : {std::pair{"f", "38"}, {"a", "500"}, {"b", "150"}}) store->set(key, value);
+        store->flush();
+    }
+    const nlohmann::json end =
+        Run(" --level 4 --difficulty 0", 520,
+            std::string(OUTBREAK_SOURCE_DIR) + "/tests/hosts/scripts/store_level4.txt", "end");
+    ASSERT_TRUE(end.is_object());
+    const nlohmann::json& profile = end["profile"];
+    EXPECT_EQ(profile["s_Medal"], 50);
+    EXPECT_EQ(profile["s_Money"], 2500) << "the pack's gold bonus";
+    EXPECT_EQ(profile["s_Getgift"][0], 1);
+    EXPECT_EQ(profile["s_WeaponOwn"][11], 1);
+    bool reported = false;
+    for (const auto& call : end["host"]["calls"])
+        reported = reported || call["arg"] == "CommandID=250;Helmet=1026,1,100";
+    EXPECT_TRUE(reported);
+    const nlohmann::json& battle = end["battle"];
+    EXPECT_EQ(battle["offers"]["store"]["open"], false);
+    EXPECT_EQ(battle["offers"]["store"]["pack"], 1) << "the next pack is on the page";
+    EXPECT_EQ(battle["m_bPaused"], false);
+    EXPECT_GT(battle["m_fHeroX"].get<float>(), 300.0f) << "the hero walked on after the store closed";
+
+    const nlohmann::json again = Run("", 300, "", "restart");  // the profile is read after the comic
+    for (const char* field :
+         {"s_Money", "s_Medal", "s_Getgift", "s_WeaponOwn", "s_WeaponClock", "s_BulletNum"})
+        EXPECT_EQ(again["profile"][field], profile[field]) << field;
+}
+
+}  // namespace
