@@ -15,6 +15,7 @@
 #include "game/battle/game_controler.h"
 #include "game/battle/map_layers.h"
 #include "game/battle/monsters.h"
+#include "game/menus/store_and_gifts.h"
 #include "game/story/plot_layer.h"
 
 namespace {
@@ -81,6 +82,19 @@ TEST_F(BossLevel, TheBruteOfLevel5IsShotDeadAndTheBoxRainEndsInVictory) {
             h.step();
             continue;
         }
+        // A gift offer freezes the battle (a picked-up gun, the lent gun running dry): it is
+        // answered as a player would, with the trial where there is one, else the close button.
+        if (GiftLayer* gift = c->m_pGiftLayer; gift && !gift->OpenPanel().empty()) {
+            const nlohmann::json offer = gift->Describe();
+            const nlohmann::json& button =
+                offer["tryButton"].is_array() ? offer["tryButton"] : offer["closeButton"];
+            ASSERT_TRUE(button.is_array()) << "an offer without a way out: " << offer.dump();
+            if (fireHeld) h.touchUp(kFire, kFireFinger);
+            fireHeld = false;
+            h.tap({button[0].get<float>(), button[1].get<float>()}, kTapFinger);
+            h.step();
+            continue;
+        }
         // The trigger stays held; a press the battle let go of (the boss entrance does) is made
         // again, as a thumb would.
         if (fireHeld && !c->m_bFiring && !c->m_bReloading && frame % 20 == 0) {
@@ -128,7 +142,26 @@ TEST_F(BossLevel, TheBruteOfLevel5IsShotDeadAndTheBoxRainEndsInVictory) {
     EXPECT_EQ(c->m_iBoxesLanded, 16);
     ASSERT_EQ(c->m_iWinCalls, 1) << "hp " << c->m_iHp << ", boss box " << c->m_bBossBoxOpen;
     EXPECT_EQ(c->m_iLoseCalls, 0);
-    h.step(120);
+    // The victory's card flip: a card is taken, then the button that goes on to the result.
+    auto centre = [](const nlohmann::json& rect) {
+        return engine::Vec2{rect[0].get<float>() + rect[2].get<float>() / 2,
+                            rect[1].get<float>() + rect[3].get<float>() / 2};
+    };
+    bool cardTaken = false;
+    for (int frame = 0; frame < 1200 && c->HudToJson().at("resultLayer") != "win"; ++frame) {
+        const nlohmann::json hud = c->HudToJson();
+        if (frame % 10 == 0 && hud.contains("cardFlip") && hud["cardFlip"].is_object()) {
+            const nlohmann::json& flip = hud["cardFlip"];
+            if (flip.value("touchAllowed", false)) {
+                h.tap(centre(flip["cards"][0]["rect"]), kTapFinger);
+                cardTaken = true;
+            } else if (flip.value("buttonsEnabled", false)) {
+                h.tap(centre(flip["buttons"][flip["buttons"].size() - 1]["rect"]), kTapFinger);
+            }
+        }
+        h.step();
+    }
+    EXPECT_TRUE(cardTaken);
     EXPECT_EQ(c->HudToJson().at("resultLayer"), "win");
 }
 
