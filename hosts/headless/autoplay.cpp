@@ -53,7 +53,7 @@ constexpr float kShootRange = 600;
 constexpr engine::Vec2 kGunDisplay{400, 32}, kSwitchButton{387, 115};
 constexpr int kSwitchSlide = 18;
 // In an escort mission the hero keeps this close to the companion.
-constexpr float kEscortLead = 220;
+constexpr float kEscortLead = 150;
 
 float Num(const nlohmann::json& j, const char* key, float fallback = 0) {
     auto it = j.find(key);
@@ -344,11 +344,27 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
                 std::fabs(dx) < std::fabs(item))
                 item = dx;
         }
-    // Escort: the companion is not left behind.
+    // Escort: the companion is not left behind; the hero goes back to it and guards it, so the
+    // monsters that come for it are in sight.
     bool waitForEscort = false;
     auto escort = battle.find("escort");
-    if (escort != battle.end() && escort->is_object() && Num(*escort, "hp") > 0)
-        waitForEscort = x - Num(*escort, "x") > kEscortLead;
+    // The monster nearest the companion is the one to shoot first, whichever side it is on.
+    int threatSide = 0;  // 1 ahead, -1 behind, 0 none
+    if (escort != battle.end() && escort->is_object() && Num(*escort, "hp") > 0) {
+        const float ex = Num(*escort, "x");
+        waitForEscort = x - ex > kEscortLead;
+        float nearest = 1e9f;
+        if (monsters != battle.end() && monsters->is_array())
+            for (const nlohmann::json& m : *monsters) {
+                if (Flag(m, "dead") || !Flag(m, "active") || Num(m, "hp") <= 0) continue;
+                const float mx = Num(m, "x");
+                if (std::fabs(mx - x) > kSightRange || std::fabs(Num(m, "y") - y) > kLineOfFire) continue;
+                if (std::fabs(mx - ex) < nearest) {
+                    nearest = std::fabs(mx - ex);
+                    threatSide = (mx - x) * facing >= 0 ? 1 : -1;
+                }
+            }
+    }
 
     // Waiting too long for a kill (monsters out of reach, or none left in this section): walk on;
     // in the last section, where there is nowhere further to go, look the other way for a while
@@ -362,7 +378,7 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
                             ((sinceKill - kStallFrames) / (kStallFrames + kPressOnFrames)) % 2 == 0;
     const bool pressOn = stalled && (!lastSection || type != 10);
     const bool walkOut = Flag(battle, "m_bWalkOut") || Flag(battle, "m_bSwitching");
-    const bool fightBehind = !walkOut && !pressOn && behind < ahead;
+    const bool fightBehind = !walkOut && !pressOn && (threatSide != 0 ? threatSide < 0 : behind < ahead);
     const bool fightAhead = !walkOut && !pressOn && ahead < kSightRange;
 
     int walking = 0;  // -1 left, 0 standing, 1 right
@@ -382,7 +398,7 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     } else if (!walkOut && item < 1e8f && std::fabs(item) > 8) {
         walk(item < 0 ? -1 : 1);  // pick it up
     } else if (!walkOut && waitForEscort) {
-        walk(0);
+        walk(-1);
     } else if (searchLeft && !walkOut) {
         walk(-1);
     } else {
