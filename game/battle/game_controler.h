@@ -347,6 +347,7 @@ class CGameControler : public engine::Layer {
     void BossPartHit(MonsterInfomation& m, int damage);  ///< kind 8: a hit on its nearest standing part
     nlohmann::json BossSkillsToJson() const;  ///< skill energy, the strike's state, the dials, boss effects
     void BossMonstersLeaveSet();              ///< every monster's bodies leave the hero's monster set
+    void BossBarRefresh();                    ///< the big boss bar shows m_iBossBarPercent
     void BossEffectsClear();                  ///< takes the bosses' beams, laser and prison away
     void BossPrisonStep();  ///< counts the prison of kind 8's beam down and lets the hero go
     // hud.cpp

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/app/dump_sections.h"
 #include "engine/core/actions.h"
 #include "engine/nodes/atlas_label.h"
 #include "engine/nodes/menu.h"
@@ -75,6 +76,15 @@ void Freeze(CGameControler* c) {
 void Thaw(CGameControler* c) {
     if (c && !c->m_bBattleEnded) c->ResumeGame();
 }
+
+// The "offers" section of the headless dump: what the newest store and gift layer show (in a
+// battle the battle's, between battles the menu scene's), so that scripts can answer them.
+[[maybe_unused]] const bool s_offersDumpRegistered = engine::registerDumpSection("offers", [] {
+    nlohmann::json out = nlohmann::json::object();
+    out["store"] = StoreLayer::m_storelayer ? StoreLayer::m_storelayer->Describe() : nlohmann::json(nullptr);
+    out["gift"] = GiftLayer::m_giftlayer ? GiftLayer::m_giftlayer->Describe() : nlohmann::json(nullptr);
+    return out;
+});
 
 // The weapon shop, when it is the screen that is open.
 NewShop* OpenShop() {

@@ -323,6 +323,8 @@ void NewShop::ShowItemInfo(int id) {
             const bool centred = id == 1002 || id == 1005;
             how->setPosition(centred ? engine::Vec2{240, 145} : engine::Vec2{154, 144});
             how->setColor(centred ? engine::Color3B{255, 255, 255} : engine::Color3B{235, 46, 113});
+            for (int decoration : {1, 3})
+                if (engine::Node* d = lock->getChildByTag(decoration)) d->setVisible(!centred);
         }
         if (auto* price = Label(lock, 5)) price->setText(std::to_string(item.price));
         if (auto* medals = Label(lock, 7)) medals->setText(std::to_string(item.openforzs));

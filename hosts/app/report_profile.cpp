@@ -16,8 +16,10 @@
 namespace hosts {
 namespace {
 
-// Supplies kept in stock before a battle, and clips kept for the gun in use.
-constexpr int kHealBoxes = 3, kGrenades = 3, kClips = 20;
+// Supplies kept in stock before a battle, and clips kept for each gun in a slot.
+constexpr int kHealBoxes = 2, kGrenades = 1, kClips = 10;
+// The tutorial step of a player past the whole tutorial.
+constexpr int kTutorialDone = 38;
 
 }  // namespace
 
@@ -37,6 +39,12 @@ std::string PrepareReportProfile(const std::string& profileDir, int level, int d
     GameApp::ResetProfile();
     GameApp::LoadAll();
     const int goldBefore = GameApp::s_Money;
+    // The tutorial's battle was won on this profile; a tutorial step still at 0 would have the next
+    // start write the initial profile over everything won since (the level map's start-up does).
+    if (GameApp::s_FirstLogin == 0) {
+        GameApp::s_FirstLogin = kTutorialDone;
+        GameApp::SaveGuide();
+    }
 
     // 1. What the level map shows after each win: the guns that level unlocks.
     bool unlocked = false;
@@ -57,40 +65,85 @@ std::string PrepareReportProfile(const std::string& profileDir, int level, int d
 
     std::string bought;
     auto note = [&](const std::string& what) { bought += (bought.empty() ? "" : ", ") + what; };
-    // 2. The strongest unlocked gun it can pay for in gold, into the gun slot.
+    const ItemsConfigs& configs = *ItemsConfigs::GetInstance();
+    auto record = [&](int w) { return configs.FindItems(static_cast<uint32_t>(shop::GetItemId(w))); };
+    // How hard a gun hits over time: damage per shot over frames per shot.
+    auto power = [](int w) {
+        const int speed = GameApp::WeaponSpeed(w);
+        return speed > 0 ? static_cast<double>(GameApp::WeaponDamage(w)) / speed : 0.0;
+    };
+    int hand = -1;  // the strongest gun owned
+    for (int w = 0; w < shop::kWeapons; ++w)
+        if (weapons::IsGun(w) && GameApp::s_WeaponOwn[w] == 1 && (hand < 0 || power(w) > power(hand)))
+            hand = w;
+
+    // 3. The strongest unlocked gun for gold that beats the one at hand: bought when there is gold
+    //    for it and a few clips; otherwise the gold is saved for it.
+    int wanted = -1;
+    for (int w = 0; w < shop::kWeapons; ++w) {
+        if (!weapons::IsGun(w) || GameApp::s_WeaponClock[w] != 1 || GameApp::s_WeaponOwn[w] == 1) continue;
+        const ShopItems item = record(w);
+        if (item.priceKind != 1 || (hand >= 0 && power(w) <= power(hand))) continue;
+        if (wanted < 0 || power(w) > power(wanted)) wanted = w;
+    }
+    // The one to buy now: the strongest of those it can pay for.
     int best = -1;
     for (int w = 0; w < shop::kWeapons; ++w) {
         if (!weapons::IsGun(w) || GameApp::s_WeaponClock[w] != 1 || GameApp::s_WeaponOwn[w] == 1) continue;
-        const ShopItems item =
-            ItemsConfigs::GetInstance()->FindItems(static_cast<uint32_t>(shop::GetItemId(w)));
-        if (item.priceKind != 1 || item.price > static_cast<uint32_t>(GameApp::s_Money)) continue;
-        if (GameApp::WeaponDamage(w) <= GameApp::WeaponDamage(GameApp::use_weaponindex)) continue;
-        if (best < 0 || GameApp::WeaponDamage(w) > GameApp::WeaponDamage(best)) best = w;
+        const ShopItems item = record(w);
+        if (item.priceKind != 1 || (hand >= 0 && power(w) <= power(hand))) continue;
+        if (static_cast<int64_t>(item.price) + 2 * item.bulletprice > GameApp::s_Money) continue;
+        if (best < 0 || power(w) > power(best)) best = w;
     }
     if (best >= 0 && shop::BuyById(shop::GetItemId(best), 1) == shop::kDone) {
-        shop::ReplaceInSlot(shop::GetItemId(best), 1);
-        GameApp::use_weaponindex = best;
-        shop::LeaveShop();
         note("gun " + std::to_string(best));
+        hand = best;
+        if (best == wanted) wanted = -1;
     }
-    // 3. Clips for the gun in use (the starting pistol needs none), supplies, then upgrades.
-    const int gun = GameApp::use_weaponindex;
-    const int gunId = shop::GetItemId(gun);
+    // 4. The gun at hand goes into the second slot, opened with the medals won so far when they
+    //    pay for it (the pistol stays at hand), else into the first; and into the hand.
+    if (hand >= 0 && !shop::IsEquipped(hand) && GameApp::s_WeaponEquip[2] == 0 &&
+        shop::OpenWeapon(2) == shop::kDone)
+        note("the second gun slot");
+    if (hand >= 0 && !shop::IsEquipped(hand)) {
+        const int slot = GameApp::s_WeaponEquip[2] >= 1 ? 2 : 1;
+        if (slot == 1) GameApp::s_WeaponEquip[1] = 1;  // the pistol makes room
+        shop::ReplaceInSlot(shop::GetItemId(hand), slot);
+    }
+    if (hand >= 0) GameApp::use_weaponindex = hand;
+    // Leaving the shop puts an equipped gun in the hand: a level's lent gun otherwise stays in the
+    // profile's guns in use after the battle, with no rounds left.
+    shop::LeaveShop();
+    // 5. Clips for the guns in the slots (the pistol's are free), a heal box and a grenade; what
+    //    is left goes to upgrades of the gun at hand unless it is saved for a better gun.
     int clips = 0;
-    while (gun >= 0 && gun < shop::kWeapons && gun != 3 && GameApp::s_WeaponOwn[gun] == 1 &&
-           GameApp::s_BulletNum[gun] < GameApp::ClipNum[gun] * kClips && shop::BuyClip(gunId) == shop::kDone)
-        ++clips;
+    for (int slot = 1; slot < 6; ++slot) {
+        const int w = GameApp::s_WeaponEquip[slot];
+        if (w < 2 || !weapons::IsGun(w)) continue;
+        const int64_t price = record(w).bulletprice;
+        while (GameApp::s_BulletNum[w] < GameApp::ClipNum[w] * kClips &&
+               shop::BuyClip(shop::GetItemId(w)) == shop::kDone)
+            clips += price > 0;
+    }
     if (clips) note(std::to_string(clips) + " clips");
+    // One heal box always; more, and a grenade, only from gold not saved for a better gun.
+    const int64_t keep = wanted >= 0 ? record(wanted).price : 0;
     int heals = 0, grenades = 0;
-    while (GameApp::s_Healbox < kHealBoxes && shop::BuySupply(1) == shop::kDone) ++heals;
-    while (GameApp::s_GrenadeNum < kGrenades && shop::BuySupply(0) == shop::kDone) ++grenades;
+    auto spare = [&](int row) { return GameApp::s_Money - shop::SellPrice[row] >= keep; };
+    while (GameApp::s_Healbox < 1 && shop::BuySupply(1) == shop::kDone) ++heals;
+    while (GameApp::s_Healbox < kHealBoxes && spare(1) && shop::BuySupply(1) == shop::kDone) ++heals;
+    while (GameApp::s_GrenadeNum < kGrenades && spare(0) && shop::BuySupply(0) == shop::kDone) ++grenades;
     if (heals) note(std::to_string(heals) + " heal boxes");
     if (grenades) note(std::to_string(grenades) + " grenades");
     int ups = 0;
-    while (gun >= 0 && gun < shop::kWeapons && shop::UpgradeById(gunId) == shop::kDone) ++ups;
+    while (hand >= 0 && GameApp::s_WeaponLevel[hand] < shop::kMaxLevel &&
+           GameApp::s_Money - shop::UpgradeCost(record(hand), GameApp::s_WeaponLevel[hand]) >= keep &&
+           shop::UpgradeById(shop::GetItemId(hand)) == shop::kDone)
+        ++ups;
     if (ups)
-        note("gun " + std::to_string(gun) + " +" + std::to_string(ups) + " (level " +
-             std::to_string(GameApp::s_WeaponLevel[gun]) + ")");
+        note("gun " + std::to_string(hand) + " +" + std::to_string(ups) + " (level " +
+             std::to_string(GameApp::s_WeaponLevel[hand]) + ")");
+    if (wanted >= 0) note("saving for gun " + std::to_string(wanted));
     store->flush();
     engine::setStore(nullptr);
     if (bought.empty()) return "";

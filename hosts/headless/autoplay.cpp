@@ -50,6 +50,12 @@ constexpr float kNohurtHealth = 30;
 constexpr float kBossHealth = 3000;
 // Items on the ground this near (and this high or low) are walked over when nothing is to be shot.
 constexpr float kItemRange = 320, kItemHeight = 60;
+// The starting pistol; the gun display that opens the switch panel, and the panel's button for
+// the one other gun (the panel is 125 wide, centred, its buttons 6 over its bottom at 90).
+constexpr int kStartingGun = 3;
+constexpr float kShootRange = 600;
+constexpr engine::Vec2 kGunDisplay{400, 32}, kSwitchButton{387, 115};
+constexpr int kSwitchSlide = 18;
 // In an escort mission the hero keeps this close to the companion.
 constexpr float kEscortLead = 220;
 
@@ -273,6 +279,12 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     // time limit (types 1 and 3) never mark their start: the limit intro runs instead.
     const int type = static_cast<int>(Num(battle, "m_iLevelType"));
     const bool started = Flag(battle, "m_bStarted") || type == 1 || type == 3;
+    if (switchAt_ >= 0) {
+        // The switch panel slides up (a fifth of a second) and waits for its button.
+        if (frame - switchAt_ == kSwitchSlide) in.tap = kSwitchButton;
+        if (frame - switchAt_ >= kSwitchSlide + 30) switchAt_ = -1;
+        if (frame - switchAt_ <= kSwitchSlide) return in;
+    }
     if (started && Flag(battle, "m_bPaused") && !Flag(battle, "m_bBattleEnded") && !Flag(hud, "pauseMenu")) {
         // Paused without the pause menu: a story dialogue over the battle. Tap through its lines,
         // as a reader would, with the controls let go.
@@ -298,30 +310,21 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     }
     if (!inAir && jumps == 0) groundY_ = y;
 
-    // The trigger stays held: the starting gun never runs dry, and a person would hold it too. A
-    // press the fire button missed (it was not up yet, or another control took the touch) is let
-    // go and pressed again, as a thumb would.
-    const bool firing = Flag(battle, "m_bFiring") || Flag(battle, "m_bReloading");
-    if (firing || !held_[static_cast<size_t>(ControlKey::Fire)]) fireSince_ = frame;
-    if (frame - fireSince_ > kRefireFrames) {
-        Hold(in, ControlKey::Fire, false);
-        fireSince_ = frame;
-    } else {
-        Hold(in, ControlKey::Fire, true);
-    }
-
     // A heal box when low.
     if (Num(hud, "hpBar", 100) < kLowHealth && Num(battle, "m_iHealBoxes") > 0)
         Press(in, frame, ControlKey::Heal, healAt_, kHealGap);
 
     // The monsters in the line of fire: the nearest on each side, and the crowd in front.
     float ahead = 1e9f, behind = 1e9f;  // distances, in the direction the hero faces and behind him
-    int crowd = 0;
+    int crowd = 0, alive = 0;
+    bool nearAny = false;  // a monster on screen, at any height: worth the rounds
     bool boss = false;
     auto monsters = battle.find("m_vMonsters");
     if (monsters != battle.end() && monsters->is_array()) {
         for (const nlohmann::json& m : *monsters) {
             if (Flag(m, "dead") || !Flag(m, "active") || Num(m, "hp") <= 0) continue;
+            ++alive;
+            if (std::fabs(Num(m, "x") - x) < kShootRange) nearAny = true;
             if (std::fabs(Num(m, "y") - y) > kLineOfFire) continue;
             const float dx = (Num(m, "x") - x) * facing;
             if (dx >= 0 && dx < kSightRange) ahead = std::min(ahead, dx);
@@ -330,6 +333,42 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
             if (Num(m, "maxHp") >= kBossHealth && std::fabs(dx) < kSightRange) boss = true;
         }
     }
+    // The trigger: held all battle with the starting pistol (its rounds are free, and a person
+    // would hold it too), with a bought gun only while something is there to shoot. A press the
+    // fire button missed (it was not up yet, or another control took the touch) is let go and
+    // pressed again, as a thumb would.
+    const int gun = static_cast<int>(Num(battle, "m_iGunWeapon", kStartingGun));
+    const bool target = nearAny || boss;
+    const bool firing = Flag(battle, "m_bFiring") || Flag(battle, "m_bReloading");
+    if (firing || !held_[static_cast<size_t>(ControlKey::Fire)]) fireSince_ = frame;
+    if (gun != kStartingGun && !target) {
+        Hold(in, ControlKey::Fire, false);
+    } else if (frame - fireSince_ > kRefireFrames) {
+        Hold(in, ControlKey::Fire, false);
+        fireSince_ = frame;
+    } else {
+        Hold(in, ControlKey::Fire, true);
+    }
+    // A bought gun about to run dry: back to the pistol in the other slot (the gun display opens
+    // the switch panel, its button picks the gun), before the refill offer stops the battle.
+    if (gun != kStartingGun && switchAt_ < 0) {
+        int clip = 0, rounds = 0;
+        bool pistol = false;
+        auto slots = battle.find("slots");
+        if (slots != battle.end() && slots->is_array())
+            for (const nlohmann::json& sl : *slots) {
+                const int w = static_cast<int>(Num(sl, "weapon"));
+                if (w == gun)
+                    clip = static_cast<int>(Num(sl, "clip")), rounds = static_cast<int>(Num(sl, "rounds"));
+                if (w == kStartingGun) pistol = true;
+            }
+        if (pistol && rounds <= 0 && clip <= 2) {
+            switchAt_ = frame;
+            Hold(in, ControlKey::Fire, false);
+            in.tap = kGunDisplay;
+        }
+    }
+
     if (crowd >= kCrowdSize && Num(battle, "m_iGrenades") > 0 && !inAir)
         Press(in, frame, ControlKey::Grenade, grenadeAt_, kGrenadeGap);
     // The special weapon whenever it is ready and a monster is in reach; the skill strike on a
@@ -365,10 +404,12 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     // (what the level still wants may be behind).
     const bool lastSection = Num(battle, "m_iMapIndex") + 1 >= Num(battle, "m_iSections", 1);
     const int sinceKill = frame - killFrame_;
-    const bool pressOn = sinceKill > kStallFrames &&
+    const bool stalled = sinceKill > kStallFrames &&
                          (sinceKill - kStallFrames) % (kStallFrames + kPressOnFrames) < kPressOnFrames;
-    const bool searchLeft =
-        pressOn && lastSection && ((sinceKill - kStallFrames) / (kStallFrames + kPressOnFrames)) % 2 == 0;
+    // (Not while monsters are about: they come to the hero. The tutorial brings its own.)
+    const bool searchLeft = stalled && lastSection && alive == 0 && type != 10 &&
+                            ((sinceKill - kStallFrames) / (kStallFrames + kPressOnFrames)) % 2 == 0;
+    const bool pressOn = stalled && (!lastSection || type != 10);
     const bool walkOut =
         Flag(battle, "m_bWalkOut") || Flag(battle, "m_bSwitching") || TutorialWalksOn(battle);
     const bool fightBehind = !walkOut && !pressOn && behind < ahead;

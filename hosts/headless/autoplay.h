@@ -75,6 +75,7 @@ class AutoplayBot {
     int healAt_ = -100000, grenadeAt_ = -100000, jumpAt_ = -100000, reviveAt_ = -100000, turnAt_ = -100000;
     int specialAt_ = -100000, skillAt_ = -100000, nohurtAt_ = -100000;
     int secondJumpAt_ = -1;
+    int switchAt_ = -1;  ///< when the gun display was tapped to switch guns (-1: not switching)
     int storyTapAt_ = -100000;
     int tutorialTouchAt_ = -100000;  ///< when the bot last touched a tutorial overlay
     int tutorialGrabStep_ = 0;       ///< the joystick step the walk was pressed again for

@@ -216,7 +216,7 @@ GOLD_TARGET = {1: 40, 7: 1, 9: 1, 13: 50, 15: 1, 19: 1, 21: 1, 25: 50, 27: 1}
 BOX_GOLD = {3: 20, 4: 80, 5: 150}
 # The scene objects each chapter's sections show, one a section in turn: rainy dusk, ruined town,
 # industrial, desert, night.
-CHAPTER_HAZARDS = [["drip", "oilcans"], ["crumbling", "plant"], ["oilcans", "vent"], ["plant", "oilcans"],
+CHAPTER_HAZARDS = [["drip", "oilcans"], ["crumbling", "plant"], ["oilcans", "vent"], ["plant", "trap"],
                    ["drip", "vent"]]
 
 
@@ -228,6 +228,8 @@ def _flats(s):
             continue
         if any(sx < x + w and sx + sw > x for (sx, _, sw, _, _) in s.slopes):
             continue  # a slope starts on it
+        if any(bx < x + w and bx + bw > x and by > 0 for (bx, by, bw, _, _) in s.rects):
+            continue  # a ledge over it: a trap or a falling ledge there could shut the way
         flats.append((x, x + w, h))
     return flats
 

@@ -1,12 +1,14 @@
 // The autoplay bot: its choices on small battle states, and whole battles won through the real
 // program (the tutorial on a fresh profile, level 0 past it).
 #include "hosts/headless/autoplay.h"
+#include "hosts/headless/autoplay_report.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -123,6 +125,95 @@ TEST(AutoplayBot, HealsWhenLowThrowsGrenadesAtCrowdsAndLetsGoAfterAShortPress) {
     const BotInput none = empty.Think(10, b);
     EXPECT_FALSE(KeyOf(none, ControlKey::Heal).has_value());
     EXPECT_FALSE(KeyOf(none, ControlKey::Grenade).has_value());
+}
+
+TEST(AutoplayBot, UsesWhatThePlayerHasWhenItHelps) {
+    // Each case: the battle changed from the plain one, the control expected to be pressed (or,
+    // with `pressed` false, left alone), and the walk it leads to.
+    struct Case {
+        const char* what;
+        std::function<void(nlohmann::json&)> change;
+        ControlKey key;
+        bool pressed;
+    };
+    auto monsterAt = [](float x, int hp = 50) {
+        return [x, hp](nlohmann::json& b) {
+            nlohmann::json m = Monster(x, 100);
+            m["maxHp"] = hp;
+            b["m_vMonsters"].push_back(m);
+        };
+    };
+    const Case cases[] = {
+        {"the special weapon on a monster in reach",
+         [&](nlohmann::json& b) {
+             b["m_bSpecialReady"] = true;
+             monsterAt(480)(b);
+         },
+         ControlKey::Special, true},
+        {"not while it cools down",
+         [&](nlohmann::json& b) {
+             b["m_bSpecialReady"] = false;
+             monsterAt(480)(b);
+         },
+         ControlKey::Special, false},
+        {"the skill strike on a boss",
+         [&](nlohmann::json& b) {
+             b["m_iSkillItems"] = 1;
+             monsterAt(700, 9000)(b);
+         },
+         ControlKey::Skill, true},
+        {"no skill strike on one small monster",
+         [&](nlohmann::json& b) {
+             b["m_iSkillItems"] = 1;
+             monsterAt(700)(b);
+         },
+         ControlKey::Skill, false},
+        {"invincibility when low with no heal box, a monster near",
+         [&](nlohmann::json& b) {
+             b["hud"]["hpBar"] = 20;
+             b["m_iHealBoxes"] = 0;
+             b["m_iNohurtItems"] = 1;
+             monsterAt(600)(b);
+         },
+         ControlKey::Invincible, true},
+        {"an item on the ground behind: walk back over it",
+         [](nlohmann::json& b) {
+             b["m_vItems"] = {{{"kind", 2}, {"x", 250}, {"y", 100}}};
+         },
+         ControlKey::Left, true},
+        {"an item too high up is left",
+         [](nlohmann::json& b) {
+             b["m_vItems"] = {{{"kind", 2}, {"x", 250}, {"y", 300}}};
+         },
+         ControlKey::Left, false},
+        {"the escort companion far behind: wait for it",
+         [](nlohmann::json& b) {
+             b["escort"] = {{"hp", 100}, {"x", 100}, {"y", 100}};
+         },
+         ControlKey::Right, false},
+        {"the companion close: walk on",
+         [](nlohmann::json& b) {
+             b["escort"] = {{"hp", 100}, {"x", 300}, {"y", 100}};
+         },
+         ControlKey::Right, true},
+    };
+    for (const Case& c : cases) {
+        AutoplayBot bot;
+        nlohmann::json b = Battle();
+        c.change(b);
+        const std::optional<bool> got = KeyOf(bot.Think(10, b), c.key);
+        EXPECT_EQ(got == std::optional<bool>(true), c.pressed) << c.what;
+    }
+}
+
+TEST(AutoplayBot, LooksBehindWhenTheLastSectionStaysQuiet) {
+    AutoplayBot bot;
+    nlohmann::json b = Battle();
+    b["m_iMapIndex"] = 2;  // the last of three sections
+    bool walkedLeft = false;
+    for (int frame = 0; frame < 1000; ++frame)
+        walkedLeft = walkedLeft || KeyOf(bot.Think(frame, b), ControlKey::Left) == std::optional<bool>(true);
+    EXPECT_TRUE(walkedLeft);
 }
 
 TEST(AutoplayBot, JumpsTwiceWhenStuckAgainstAStep) {
@@ -376,6 +467,75 @@ TEST_F(AutoplayBattles, TheBotWinsLevel0AndTheWinIsGradedAndPaid) {
     EXPECT_GE(r.dump["profile"]["s_LevelStar"][0].get<int>(), 1);
     EXPECT_NE(r.out.find("kills " + std::to_string(hud["m_iKills"].get<int>())), std::string::npos)
         << "the summary tells the battle's kills: " << r.out;
+}
+
+TEST_F(AutoplayBattles, TheSameBattleIsPlayedTheSameWayTwice) {
+    const Run first = Play("--level 1");
+    fs::remove_all(dir / "profile");
+    const Run second = Play("--level 1");
+    ASSERT_TRUE(first.dump.is_object() && second.dump.is_object());
+    EXPECT_EQ(first.out, second.out);
+    EXPECT_EQ(first.dump["frame"], second.dump["frame"]);
+    EXPECT_EQ(first.dump["battle"], second.dump["battle"]);
+    EXPECT_EQ(first.dump["profile"], second.dump["profile"]);
+    EXPECT_GT(first.dump["battle"]["hud"]["m_iKills"].get<int>(), 0);
+}
+
+TEST(AutoplayReport, SummaryLinesReadBackAndTheTableGoesBetweenItsMarks) {
+    hosts::BotOutcome won{.finished = true,
+                          .won = true,
+                          .frames = 5992,
+                          .level = 4,
+                          .difficulty = 1,
+                          .health = 250,
+                          .kills = 29,
+                          .gold = 390,
+                          .grade = "C"};
+    hosts::BotOutcome tutorial = won;
+    tutorial.level = -2, tutorial.difficulty = 0, tutorial.grade = "";
+    hosts::BotOutcome lost = won;
+    lost.won = false, lost.health = 0, lost.grade = "";
+    hosts::BotOutcome open;
+    open.frames = 400, open.health = 120, open.kills = 3;
+    for (const hosts::BotOutcome& o : {won, tutorial, lost, open}) {
+        hosts::BotOutcome back;
+        ASSERT_TRUE(hosts::ParseAutoplaySummary(hosts::AutoplaySummary(o), back))
+            << hosts::AutoplaySummary(o);
+        EXPECT_EQ(hosts::AutoplaySummary(back), hosts::AutoplaySummary(o));
+    }
+    hosts::BotOutcome none;
+    EXPECT_FALSE(hosts::ParseAutoplaySummary("outbreak: nothing to run", none));
+
+    std::vector<hosts::ReportRow> rows(2);
+    rows[0].outcome = tutorial, rows[0].summary = true;
+    rows[1].level = 4, rows[1].difficulty = 1, rows[1].outcome = won, rows[1].summary = true;
+    rows[1].shopping = "3 heal boxes (600 of 650 gold)";
+    const std::string table = hosts::ReportTable(rows);
+    EXPECT_NE(table.find("| 4 | hell | won | 1:39 | 250 | 29 | 390 | C | 3 heal boxes (600 of 650 gold) |"),
+              std::string::npos)
+        << table;
+    EXPECT_NE(table.find("Won 2 of 2 battles (normal 0 of 30, hell 1 of 30)."), std::string::npos) << table;
+
+    const fs::path doc =
+        fs::temp_directory_path() / ("outbreak-report-" + std::to_string(::getpid()) + ".md");
+    {
+        std::ofstream out(doc);
+        out << "# Levels\n<!-- autoplay-report -->\nold table\n<!-- /autoplay-report -->\nafter\n";
+    }
+    std::string error;
+    ASSERT_TRUE(hosts::WriteReportInto(doc.string(), "new table\n", error)) << error;
+    std::ifstream in(doc);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(),
+              "# Levels\n<!-- autoplay-report -->\nnew table\n<!-- /autoplay-report -->\nafter\n");
+    {
+        std::ofstream out(doc);
+        out << "no marks\n";
+    }
+    EXPECT_FALSE(hosts::WriteReportInto(doc.string(), "t", error));
+    EXPECT_NE(error.find("marks"), std::string::npos);
+    fs::remove(doc);
 }
 
 TEST_F(AutoplayBattles, ABattleThatDoesNotEndInTheFramesGivenIsNotAWin) {

@@ -9,6 +9,7 @@
 
 #include "engine/core/actions.h"
 #include "engine/core/node.h"
+#include "engine/nodes/progress_bar.h"
 #include "engine/nodes/sprite.h"
 #include "engine/testing/harness.h"
 #include "game/app/game_app.h"
@@ -97,6 +98,18 @@ TEST_F(BossTest, TheSiegeBossIsHurtPartByPartAndDiesWithItsLast) {
     EXPECT_LT(boss->partHp1, full);
     EXPECT_EQ(boss->partHp2, full);
     EXPECT_EQ(boss->hp, 1);
+    h.step();
+    {
+        // The big bar on the screen shows the part's health.
+        engine::Node* frame = c->getChildByTag(19);
+        ASSERT_NE(frame, nullptr);
+        const engine::ProgressBar* fill = nullptr;
+        for (const auto& child : frame->children())
+            if (!fill) fill = dynamic_cast<const engine::ProgressBar*>(child.get());
+        ASSERT_NE(fill, nullptr);
+        EXPECT_LT(c->m_iBossBarPercent, 100);
+        EXPECT_EQ(fill->percentage(), static_cast<float>(c->m_iBossBarPercent));
+    }
     boss->partHp1 = 1;
     c->MonsterBeAttack(boss, 100, 1);
     EXPECT_FALSE(boss->partAlive3);
