@@ -183,6 +183,25 @@ def body_tracks(m):
     n, f = m["name"], m["frames"]
     if n.startswith("death") or (n in ("die", "fall") and not m["loop"]):
         keys = [{"frame": 0}, {"frame": f, "rotation": 80, "y": -10}]
+    elif n in ("pounce_start", "eruption_start", "ground_to_air", "leap"):
+        # Crouches, then springs up.
+        keys = [{"frame": 0}, {"frame": f // 2, "y": -19, "scaleX": 1.12, "scaleY": 0.82},
+                {"frame": f, "y": 12, "scaleX": 0.92, "scaleY": 1.12}]
+    elif n in ("pounce_rise", "rise"):
+        # Stretched out in the air, swaying.
+        keys = [{"frame": 0, "y": 15, "scaleX": 0.9, "scaleY": 1.14, "rotation": -6},
+                {"frame": f // 2, "y": 15, "scaleX": 0.9, "scaleY": 1.14, "rotation": 6},
+                {"frame": f, "y": 15, "scaleX": 0.9, "scaleY": 1.14, "rotation": -6}]
+    elif n in ("pounce_land", "air_to_ground"):
+        # Lands squashed and stands up again.
+        keys = [{"frame": 0, "y": -23, "scaleX": 1.18, "scaleY": 0.78}, {"frame": f}]
+    elif n == "eruptions":
+        # Pounds the ground, again and again.
+        keys = [{"frame": 0}, {"frame": f // 4, "y": -11, "rotation": 14, "scaleY": 0.9}, {"frame": f // 2},
+                {"frame": 3 * f // 4, "y": -11, "rotation": 14, "scaleY": 0.9}, {"frame": f}]
+    elif n in ("heal", "ghosts_appear") or n.startswith("laser"):
+        # Swells up with power.
+        keys = [{"frame": 0}, {"frame": f // 2, "scaleX": 1.12, "scaleY": 1.12}, {"frame": f}]
     elif any(w in n for w in ("attack", "melee", "smash", "strike", "swing", "throw", "bite", "combat", "fire",
                               "shot", "volley", "stomp", "hit", "knocked", "charge_hit", "dive")):
         keys = [{"frame": 0}, {"frame": f // 2, "rotation": 12, "scaleX": 1.05}, {"frame": f}]
