@@ -186,14 +186,14 @@ TEST(AutoplayBot, UsesWhatThePlayerHasWhenItHelps) {
              b["m_vItems"] = {{{"kind", 2}, {"x", 250}, {"y", 300}}};
          },
          ControlKey::Left, false},
-        {"the escort companion far behind: wait for it",
+        {"the escort companion far behind: go back to guard it",
          [](nlohmann::json& b) {
              b["escort"] = {{"hp", 100}, {"x", 100}, {"y", 100}};
          },
-         ControlKey::Right, false},
+         ControlKey::Left, true},
         {"the companion close: walk on",
          [](nlohmann::json& b) {
-             b["escort"] = {{"hp", 100}, {"x", 300}, {"y", 100}};
+             b["escort"] = {{"hp", 100}, {"x", 330}, {"y", 100}};
          },
          ControlKey::Right, true},
     };
