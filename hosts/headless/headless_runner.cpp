@@ -257,18 +257,6 @@ int runHeadless(const HostOptions& commandLine) {
                         engine::director().postTouchMoved(id, touch->at);
                     if (touch->kind == WalkTouch::Kind::Up) engine::director().postTouchEnded(id, touch->at);
                 }
-            } else {
-                walk.Note(tutorial);  // the steps the bot goes through
-            }
-            if (walk.NewStep() > 0) {
-                char name[32];
-                std::snprintf(name, sizeof name, "/step-%02d.png", walk.NewStep());
-                scriptShots.push_back(options.tutorialWalk + name);
-            }
-            // The tutorial finished: a second more, then the run ends.
-            if (!walkDone && tutorial.is_object() && tutorial.value("s_FirstLogin", 0) > 37) {
-                walkDone = true;
-                if (!options.framesGiven) stopAt = frame + 60;
             }
         }
 
@@ -284,6 +272,22 @@ int runHeadless(const HostOptions& commandLine) {
                 std::fprintf(stderr, "outbreak: frame %d -> %s\n", frame, file.c_str());
             else
                 code = 1;
+        }
+        if (!options.tutorialWalk.empty()) {
+            // A step that showed in this frame: its picture, as it is on the screen now.
+            const nlohmann::json tutorial = engine::evaluateDumpSection("tutorial");
+            walk.Note(tutorial);
+            if (walk.NewStep() > 0) {
+                char name[32];
+                std::snprintf(name, sizeof name, "/step-%02d.png", walk.NewStep());
+                renderer.drawDirector();
+                if (!renderer.savePng(options.tutorialWalk + name)) code = 1;
+            }
+            // The tutorial finished: a second more, then the run ends.
+            if (!walkDone && tutorial.is_object() && tutorial.value("s_FirstLogin", 0) > 37) {
+                walkDone = true;
+                if (!options.framesGiven) stopAt = frame + 60;
+            }
         }
         for (const auto& file : scriptDumps)
             if (!writeStateDump(file, buildStateDump(frame + 1, services.audio, services.host))) code = 1;

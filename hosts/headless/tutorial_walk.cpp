@@ -26,14 +26,20 @@ void TutorialWalk::Note(const nlohmann::json& tutorial) {
     const nlohmann::json& overlay = tutorial.contains("overlay") ? tutorial["overlay"] : nlohmann::json();
     if (overlay.is_object()) {
         const int step = static_cast<int>(Num(overlay, "step"));
-        if (step > 0 && seen_.insert(step).second) newStep_ = step;
+        if (step > 0 && seen_.insert(step).second) {
+            newStep_ = step;
+            justShown_ = true;
+        }
     }
     furthest_ = std::max(furthest_, static_cast<int>(Num(tutorial, "s_FirstLogin")));
 }
 
 std::optional<WalkTouch> TutorialWalk::Think(int frame, const nlohmann::json& tutorial,
                                              const nlohmann::json& battle) {
-    Note(tutorial);
+    if (justShown_) {
+        justShown_ = false;
+        touchAt_ = frame;  // a step that has just shown is read first
+    }
     if (fingerDown_) {
         fingerDown_ = false;
         return WalkTouch{WalkTouch::Kind::Up, fingerAt_};

@@ -33,7 +33,7 @@ class TutorialWalk {
     /// Reads the dump's "tutorial" section (and "battle", null outside a battle) before frame
     /// `frame`; returns what the finger does in it.
     std::optional<WalkTouch> Think(int frame, const nlohmann::json& tutorial, const nlohmann::json& battle);
-    /// Notes the step shown (Think does it too): for the pictures while the bot plays.
+    /// Notes the step shown, after each frame (the pictures, and when the walk may touch it).
     void Note(const nlohmann::json& tutorial);
     /// A step shown for the first time in this frame (0: none), for its picture.
     int NewStep() const { return newStep_; }
@@ -47,6 +47,7 @@ class TutorialWalk {
     bool fingerDown_ = false;  ///< a tap's finger goes up in the next frame
     engine::Vec2 fingerAt_;
     std::set<int> seen_;
+    bool justShown_ = false;
     int newStep_ = 0;
     int furthest_ = 0;
 };
