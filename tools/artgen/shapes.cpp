@@ -1167,6 +1167,9 @@ void item(Ctx& x) {
         }
         return;
     }
+    // Weapon index 0 is the heal box of the goods lists (shop, level panel, wheel): its picture
+    // lives with the guns' but shows the box.
+    const bool goods = x.key == "tu3/qiang/0.png";
     if (contains(b, "zs") || contains(x.key, "itemicon/img_zs")) {  // a gem
         paint(
             x.c,
@@ -1178,11 +1181,11 @@ void item(Ctx& x) {
         for (int i = -1; i <= 1; ++i)
             paint(x.c, capsule({cx + i * r * 0.45f, cy - r * 0.7f}, {cx + i * r * 0.45f, cy}, r * 0.16f),
                   kGold);
-    } else if (contains(b, "qb") || n == 3 || n == 0) {  // gold
+    } else if ((contains(b, "qb") || n == 3 || n == 0) && !goods) {  // gold
         paint(x.c, circle(cx, cy, r * 0.9f), kGold);
         flat(x.c, circle(cx, cy, r * 0.6f), darker(kGold, 0.12f));
         flat(x.c, roundBox(cx, cy, r * 0.12f, r * 0.4f, 1), lighter(kGold, 0.4f));
-    } else if (n == 4 || n == 9) {  // a heal box
+    } else if (n == 4 || n == 9 || goods) {  // a heal box
         paint(x.c, roundBox(cx, cy, r * 0.9f, r * 0.75f, 4), kWhite);
         flat(x.c, roundBox(cx, cy, r * 0.16f, r * 0.5f, 1), Colour{220, 40, 40, 255});
         flat(x.c, roundBox(cx, cy, r * 0.5f, r * 0.16f, 1), Colour{220, 40, 40, 255});
