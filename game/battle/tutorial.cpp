@@ -193,9 +193,7 @@ void CGameControler::TutorialHealPressed() {
 void CGameControler::TutorialSpecialPressed() {
     // The special weapon's note: the text of step 8 without a hole.
     if (!IsTutorialStep(8)) return;
-    engine::RefPtr<NewPlayer> note = NewPlayer::create();
-    note->ShowNote(8);
-    addChild(note, NewPlayer::kZOrder, -1);
+    NewPlayer::ShowNoteOn(this);
 }
 
 void CGameControler::TutorialGiftStep() {

@@ -23,6 +23,7 @@
 #include "game/menus/level_select.h"
 #include "game/menus/shop_rules.h"
 #include "game/menus/store_and_gifts.h"
+#include "game/story/new_player.h"
 #include "game/ui/common.h"
 #include "game/ui/system_message.h"
 #include "game/ui/util.h"
@@ -168,6 +169,7 @@ void ActivityLayer::Appear() {
     m_tab = 0;
     SelectTab(2);
     ShowRedTips();
+    NewPlayer::ShowWhileTutorial(this, 19);  // the tutorial's step 19
 }
 
 void ActivityLayer::ChangeClick(engine::Ref* sender) {
@@ -224,6 +226,8 @@ void ActivityLayer::OnBack(engine::Ref*) {
         levels->setVisible(true);  // the map it covered
         levels->ShowRedTips();
     }
+    // The tutorial's step 22, on the level map (this screen is leaving).
+    NewPlayer::ShowWhileTutorial(NewPlayer::MenuParent(CMainMenu::GetMenuMain()), 22);
 }
 
 void ActivityLayer::OnShop(engine::Ref*) {
@@ -482,6 +486,7 @@ void ActivityLayer::ShowDaily() {
     engine::Node* page = Page(kDailyPageTag);
     if (!page) return;
     m_dailyShown = true;
+    NewPlayer::ShowWhileTutorial(this, 20);  // the tutorial's step 20
     page->removeChildByTag(kDailyGlowTag);
     engine::RefPtr<engine::Sprite> glow = common::CreateAnimation("", {0, 0}, {0.5f, 0.5f}, "active/action/",
                                                                   4, {0, 0, 146, 151}, true, false, 0.1f);
@@ -526,7 +531,12 @@ void ActivityLayer::SetDailyLook(int i, DailyLook look, bool claimed) {
 }
 
 void ActivityLayer::ClickDaily(int day) {
-    if (!ClaimDaily(day)) return;  // refused: nothing happens
+    // The tutorial's step 21 follows a granted or a refused day.
+    if (!ClaimDaily(day)) {
+        NewPlayer::ShowWhileTutorial(this, 21);
+        return;  // refused: nothing happens
+    }
+    NewPlayer::ShowWhileTutorial(this, 21);
     GameApp::AudioPlayEffect(kClick);
     SetDailyLook(day, kDailyClosed, true);
     if (engine::Node* page = Page(kDailyPageTag)) page->removeChildByTag(kDailyGlowTag);

@@ -27,6 +27,8 @@
 #include "game/menus/shop_rules.h"
 #include "game/menus/store_and_gifts.h"
 #include "game/menus/weapon_shop.h"
+#include "game/story/function_guide.h"
+#include "game/story/new_player.h"
 #include "game/ui/common.h"
 #include "game/ui/system_message.h"
 #include "game/ui/util.h"
@@ -333,6 +335,7 @@ void LevelsLayer::ClickLevels(engine::Ref* sender) {
     if (!IsOpen(level)) return;
     inlevelstip = true;
     FillPanel(level);
+    NewPlayer::ShowWhileTutorial(this, 32);  // the tutorial's step 32 on the level's panel
 }
 
 void LevelsLayer::FillPanel(int level) {
@@ -488,6 +491,7 @@ void LevelsLayer::Appear() {
     shop::ClampProfile();
     RunTimeline("ShowTimeline");
     initMap();
+    NewPlayer::ShowAtStep(this, 18);  // the tutorial's step 18
     // The random gift offer, one time in two once the tutorial and both feature guides are done.
     if (!gifts::TutorialRuns() && GameApp::up_function == 2 && GameApp::health_function == 2 &&
         engine::randomInt() % 2 == 1)
@@ -506,6 +510,7 @@ void LevelsLayer::Appear() {
         }
         NextUnlock();
     }
+    FunctionGuide::ShowOnAppear(this, 1);  // a feature guide that is due: its step 1
     ShowLevelState(GameApp::levels_state);
 }
 

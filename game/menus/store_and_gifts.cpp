@@ -143,10 +143,19 @@ bool ReadPackButton(const std::string& value, int& k, int& weaponId, int& bonus)
 }
 
 std::vector<std::string> PackTexts() {
+    return PackTexts(*ItemsConfigs::GetInstance());
+}
+
+std::vector<std::string> PackTexts(const ItemsConfigs& configs) {
     std::vector<std::string> out;
-    for (const auto& [id, row] : ItemsConfigs::GetInstance()->StoreTable())
+    for (const auto& [id, row] : configs.StoreTable())
         if (row.type == 3) out.push_back(row.des);
     return out;
+}
+
+std::string PackText(const std::vector<std::string>& texts, int k) {
+    if (k >= 0 && k < static_cast<int>(texts.size())) return texts[static_cast<size_t>(k)];
+    return "+" + std::to_string(PackAt(k).bonus) + " gold";
 }
 
 bool TutorialRuns() {
@@ -171,15 +180,6 @@ int LentGun(int level) {
 }
 
 }  // namespace gifts
-
-namespace {
-// The pack text of k, or a plain line when store.xml has fewer pack rows.
-std::string PackText(const std::vector<std::string>& texts, int k) {
-    if (k >= 0 && k < static_cast<int>(texts.size())) return texts[static_cast<size_t>(k)];
-    const gifts::Pack p = gifts::PackAt(k);
-    return "+" + std::to_string(p.bonus) + " gold";
-}
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // StoreLayer
@@ -295,7 +295,7 @@ void StoreLayer::ShowGift() {
     }
     if (bonusLabel) bonusLabel->setText(bonus);
     if (auto* text = dynamic_cast<engine::TextLabel*>(page->getChildByTag(kPackTextTag)))
-        text->setText(PackText(m_vTexts, k));
+        text->setText(gifts::PackText(m_vTexts, k));
     if (engine::MenuItem* buy = ItemOf(page->getChildByTag(kPackMenuTag), 1))
         buy->setUserObject(engine::makeRef<TextObject>(gifts::PackButtonValue(k)));
 }
@@ -775,7 +775,7 @@ void GiftLayer::UpdateWqGift(int k) {
     if (auto* text = dynamic_cast<engine::TextLabel*>(panel->getChildByTag(2))) {
         text->setPosition(408, 96);
         text->setFontSize(16);
-        text->setText(PackText(m_vTexts, k));
+        text->setText(gifts::PackText(m_vTexts, k));
     }
     if (engine::MenuItem* buy = ItemOf(PanelMenu(kWeaponPanelTag), 1))
         buy->setUserObject(engine::makeRef<TextObject>(gifts::PackButtonValue(k)));

@@ -49,6 +49,18 @@ void FunctionGuide::ReadFlags() {
     isHealthFunction = GameApp::health_function == 1;
 }
 
+void FunctionGuide::ShowOnAppear(engine::Node* parent, int step) {
+    ReadFlags();
+    if (currentFunctionGuideIndex != step) return;
+    if (isUpgradeFunction) ShowStep(parent, step);
+    if (isHealthFunction) ShowStep(parent, step);
+}
+
+void FunctionGuide::ShowAtStep(engine::Node* parent, int step, bool upgrade, bool heal) {
+    if (currentFunctionGuideIndex != step) return;
+    if ((upgrade && isUpgradeFunction) || (heal && isHealthFunction)) ShowStep(parent, step);
+}
+
 void FunctionGuide::BattleEnded(int level) {
     if (level == 0 && GameApp::up_function == 0) {
         GameApp::up_function = 1;
@@ -130,9 +142,14 @@ void FunctionGuide::setCurrentTouchArea(int step) {
     ApplyRow(false, step);
 }
 
+void FunctionGuide::OnRemoved() {
+    if (s_FunctionGuide == this) s_FunctionGuide = nullptr;
+}
+
 bool FunctionGuide::onTouchBegan(const engine::Touch& touch) {
+    if (m_bGoing) return false;
     if (!AcceptTouch(s_lastTouchMs)) return true;
-    return checkIsTouchCurrentButton(touch);
+    return HandleTouch([&] { return checkIsTouchCurrentButton(touch); });
 }
 
 bool FunctionGuide::checkIsTouchCurrentButton(const engine::Touch& touch) {

@@ -38,6 +38,12 @@ class FunctionGuide : public GuideOverlay {
     /// create() + setCurrentTouchArea(step) + adding it to `parent` at kZOrder. Returns the
     /// overlay (null without a parent).
     static FunctionGuide* ShowStep(engine::Node* parent, int step, int tag = -1);
+    /// A screen opens at guide step `step` (the level map 1, the weapon shop 2): the flags are set
+    /// from the profile and, at that step, one overlay per active guide is added to `parent`.
+    static void ShowOnAppear(engine::Node* parent, int step);
+    /// A guide step shown by a button of the shop: the overlay for `step` when a guide is active
+    /// (`upgrade` / `heal` say which guides the moment belongs to) at that guide step.
+    static void ShowAtStep(engine::Node* parent, int step, bool upgrade, bool heal);
     /// Sets both flags from the profile (a guide at 1 is active).
     static void ReadFlags();
     /// The result screen's hook: the first battle on level index 0 makes the upgrade guide due,
@@ -62,6 +68,9 @@ class FunctionGuide : public GuideOverlay {
 
     /// Both guides for the dump: the profile values, the flags, the step and the live overlay.
     static nlohmann::json StateToJson();
+
+  protected:
+    void OnRemoved() override;
 
   private:
     bool ApplyRow(bool upgrade, int step);

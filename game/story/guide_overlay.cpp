@@ -167,6 +167,15 @@ void GuideOverlay::RemoveOverlay() {
     m_pClip = nullptr;
     m_pMask = nullptr;
     m_bHasHole = false;
+    OnRemoved();
+    if (m_bInTouch) {
+        m_bGoing = true;
+        setTag(-1);
+        setVisible(false);
+        scheduleOnce(
+            "leave", [this](float) { removeFromParent(true); }, 0);
+        return;
+    }
     removeFromParent(true);
 }
 

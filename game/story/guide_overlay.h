@@ -72,8 +72,21 @@ class GuideOverlay : public engine::Layer {
     void SetPointerScale(float scale);
     void ShowDragHint(bool on);
     void RemoveDragHint();
-    /// Removes the overlay's children and the overlay from its parent (with clean-up).
+    /// Removes the overlay's children and the overlay from its parent (with clean-up). Inside the
+    /// overlay's own touch handler the overlay empties and lets go of its tag at once but leaves
+    /// its parent in the next frame: a touch it swallows while going stays swallowed.
     void RemoveOverlay();
+    /// The kind's hook when the overlay goes (it forgets the live overlay).
+    virtual void OnRemoved() {}
+    /// Runs a touch decision with the removal rule above; a going overlay passes every touch.
+    template <class F>
+    bool HandleTouch(F&& decide) {
+        if (m_bGoing) return false;
+        m_bInTouch = true;
+        const bool swallow = decide();
+        m_bInTouch = false;
+        return swallow;
+    }
     /// The debounce: false (swallow) when the last accepted touch began kDebounceMs or less ago;
     /// else remembers now in `last` and returns true.
     static bool AcceptTouch(int64_t& last);
@@ -91,6 +104,8 @@ class GuideOverlay : public engine::Layer {
     float m_fDx = 0, m_fDy = 0;
     int m_iPeriod = kPointerPeriod, m_iCountdown = kPointerPeriod;
     bool m_bRemoveOnEnter = false;  ///< the set-up found nothing to show: leave at once
+    bool m_bInTouch = false;        ///< the overlay's touch handler runs
+    bool m_bGoing = false;          ///< removed from inside its touch handler; leaves next frame
 
   private:
     void Step();

@@ -1,6 +1,8 @@
 #include "game/story/new_player.h"
 
 #include "engine/app/dump_sections.h"
+#include "engine/core/director.h"
+#include "engine/core/scene.h"
 #include "engine/nodes/sprite.h"
 #include "engine/nodes/text_label.h"
 #include "game/app/game_app.h"
@@ -154,6 +156,19 @@ NewPlayer* NewPlayer::ShowStep(engine::Node* parent, int step, int tag) {
     return overlay.get();
 }
 
+NewPlayer* NewPlayer::ShowWhileTutorial(engine::Node* parent, int step, int tag) {
+    return isNewPlayer ? ShowStep(parent, step, tag) : nullptr;
+}
+
+NewPlayer* NewPlayer::ShowAtStep(engine::Node* parent, int step, int tag) {
+    return isNewPlayer && currentNewPlayerIndex == step ? ShowStep(parent, step, tag) : nullptr;
+}
+
+engine::Node* NewPlayer::MenuParent(engine::Node* screen) {
+    if (screen && screen->isVisible() && screen->isRunning()) return screen;
+    return engine::director().runningScene();
+}
+
 void NewPlayer::onEnter() {
     GuideOverlay::onEnter();
     // An overlay whose set-up found the tutorial over (or a step past its end) leaves at once.
@@ -228,6 +243,16 @@ void NewPlayer::ShowNote(int step) {
     addTalkNode(step);
 }
 
+NewPlayer* NewPlayer::ShowNoteOn(engine::Node* parent) {
+    if (!parent) return nullptr;
+    const int step = currentNewPlayerIndex;
+    engine::RefPtr<NewPlayer> note = create();
+    currentNewPlayerIndex = step;
+    note->ShowNote(step);
+    parent->addChild(note, kZOrder, -1);
+    return note.get();
+}
+
 void NewPlayer::removeTalkNode() {
     if (!m_pTalk) return;
     m_pTalk->removeFromParent(true);
@@ -244,9 +269,14 @@ void NewPlayer::Remove() {
     RemoveOverlay();
 }
 
+void NewPlayer::OnRemoved() {
+    if (s_newPlayer == this) s_newPlayer = nullptr;
+}
+
 bool NewPlayer::onTouchBegan(const engine::Touch& touch) {
+    if (m_bGoing) return false;
     if (!AcceptTouch(s_lastTouchMs)) return true;
-    return checkIsTouchCurrentButton(touch);
+    return HandleTouch([&] { return checkIsTouchCurrentButton(touch); });
 }
 
 bool NewPlayer::checkIsTouchCurrentButton(const engine::Touch& touch) {

@@ -47,6 +47,13 @@ class NewPlayer : public GuideOverlay {
     /// create() + setCurrentTouchArea(step) + adding it to `parent` at kZOrder with `tag`
     /// (-1: none). Returns the overlay (null without a parent).
     static NewPlayer* ShowStep(engine::Node* parent, int step, int tag = -1);
+    /// ShowStep while the tutorial runs (isNewPlayer); null otherwise.
+    static NewPlayer* ShowWhileTutorial(engine::Node* parent, int step, int tag = -1);
+    /// ShowStep while the tutorial runs and its current step is `step`; null otherwise.
+    static NewPlayer* ShowAtStep(engine::Node* parent, int step, int tag = -1);
+    /// Where a menu screen's overlay goes: the screen while it shows, else the running scene
+    /// (a screen that hides itself must not hide the overlay that still takes the touches).
+    static engine::Node* MenuParent(engine::Node* screen);
     /// Back to the process-start values (tests and a fresh start).
     static void ResetStatics();
 
@@ -62,6 +69,9 @@ class NewPlayer : public GuideOverlay {
     /// Shows only the text of `step`: no hole, no pointer, no glow, nothing saved (the special
     /// weapon's note at step 8).
     void ShowNote(int step);
+    /// A new overlay with only the text of the current step, added to `parent`; the current step
+    /// stays what it is (the step reached by touches is not lost to the saved one).
+    static NewPlayer* ShowNoteOn(engine::Node* parent);
     /// Removes the text box, if any.
     void removeTalkNode();
     bool HasTalk() const { return m_pTalk != nullptr; }
@@ -80,6 +90,9 @@ class NewPlayer : public GuideOverlay {
     /// The tutorial for the dump: isNewPlayer, the saved and current step, and the live overlay
     /// (its step, hole rectangle, pointer, text) or null.
     static nlohmann::json StateToJson();
+
+  protected:
+    void OnRemoved() override;
 
   private:
     /// The step's hole-less text overlays dismissed by any touch.

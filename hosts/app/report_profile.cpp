@@ -12,12 +12,16 @@
 #include "game/data/profile_recovery.h"
 #include "game/menus/shop_rules.h"
 #include "hosts/headless/asset_paths.h"
+#include "hosts/headless/options.h"
 
 namespace hosts {
 namespace {
 
 // Supplies kept in stock before a battle, and clips kept for each gun in a slot.
-constexpr int kHealBoxes = 2, kGrenades = 1, kClips = 10;
+constexpr int kAlwaysHealBoxes = 2, kHealBoxes = 3, kGrenades = 2, kNohurts = 1, kAlwaysClips = 3,
+              kClips = 10;
+// The goods' item ids.
+constexpr uint32_t kHealBoxId = 1010, kGrenadeId = 1009, kNohurtId = 1011;
 // The tutorial step of a player past the whole tutorial.
 constexpr int kTutorialDone = 38;
 
@@ -25,8 +29,6 @@ constexpr int kTutorialDone = 38;
 
 std::string PrepareReportProfile(const std::string& profileDir, int level, int difficulty,
                                  const std::vector<std::pair<int, int>>& won) {
-    (void)level;
-    (void)difficulty;
     static bool configured = false;
     if (!configured) {
         installSearchPaths({});
@@ -46,10 +48,13 @@ std::string PrepareReportProfile(const std::string& profileDir, int level, int d
         GameApp::SaveGuide();
     }
 
-    // 1. What the level map shows after each win: the guns that level unlocks.
+    // 1. What the level map shows after each win: the guns that level unlocks. A player at this
+    //    battle has won every normal level before it (the level map opens them one by one), if
+    //    not on the report's one try then on a later one.
+    (void)won;
     bool unlocked = false;
-    for (const auto& [l, d] : won) {
-        if (d != 0) continue;
+    const int reached = difficulty >= 1 ? kLastLevel + 1 : level;
+    for (int l = 0; l < reached; ++l) {
         std::string list = ccbGameoverBtnMenu::UnlockList(l);
         for (size_t at = 0; at < list.size();) {
             const size_t bar = list.find('|', at);
@@ -77,14 +82,14 @@ std::string PrepareReportProfile(const std::string& profileDir, int level, int d
         if (weapons::IsGun(w) && GameApp::s_WeaponOwn[w] == 1 && (hand < 0 || power(w) > power(hand)))
             hand = w;
 
-    // 3. The strongest unlocked gun for gold that beats the one at hand: bought when there is gold
-    //    for it and a few clips; otherwise the gold is saved for it.
+    // 3. The next unlocked gun for gold that beats the one at hand (the cheapest of them): the gold
+    //    is saved for it. The strongest of them the gold pays for now is bought.
     int wanted = -1;
     for (int w = 0; w < shop::kWeapons; ++w) {
         if (!weapons::IsGun(w) || GameApp::s_WeaponClock[w] != 1 || GameApp::s_WeaponOwn[w] == 1) continue;
         const ShopItems item = record(w);
         if (item.priceKind != 1 || (hand >= 0 && power(w) <= power(hand))) continue;
-        if (wanted < 0 || power(w) > power(wanted)) wanted = w;
+        if (wanted < 0 || item.price < record(wanted).price) wanted = w;
     }
     // The one to buy now: the strongest of those it can pay for.
     int best = -1;
@@ -92,7 +97,7 @@ std::string PrepareReportProfile(const std::string& profileDir, int level, int d
         if (!weapons::IsGun(w) || GameApp::s_WeaponClock[w] != 1 || GameApp::s_WeaponOwn[w] == 1) continue;
         const ShopItems item = record(w);
         if (item.priceKind != 1 || (hand >= 0 && power(w) <= power(hand))) continue;
-        if (static_cast<int64_t>(item.price) + 2 * item.bulletprice > GameApp::s_Money) continue;
+        if (static_cast<int64_t>(item.price) > GameApp::s_Money) continue;
         if (best < 0 || power(w) > power(best)) best = w;
     }
     if (best >= 0 && shop::BuyById(shop::GetItemId(best), 1) == shop::kDone) {
@@ -114,27 +119,36 @@ std::string PrepareReportProfile(const std::string& profileDir, int level, int d
     // Leaving the shop puts an equipped gun in the hand: a level's lent gun otherwise stays in the
     // profile's guns in use after the battle, with no rounds left.
     shop::LeaveShop();
-    // 5. Clips for the guns in the slots (the pistol's are free), a heal box and a grenade; what
-    //    is left goes to upgrades of the gun at hand unless it is saved for a better gun.
-    int clips = 0;
+    // 5. Two heal boxes always; clips for the guns in the slots (the pistol's are free): three
+    //    always, up to ten from the gold not saved for a better gun, which also pays for a third
+    //    heal box, two grenades and an invincibility; what is left goes to upgrades of the gun at hand.
+    const int64_t keep = wanted >= 0 ? record(wanted).price : 0;
+    int heals = 0, grenades = 0, clips = 0;
+    // Goods come from the weapon shop (60, 40 and 100 gold), not the level map's supply rows (200).
+    auto buy = [](int id) { return shop::BuyById(id, 1) == shop::kDone; };
+    auto spareFor = [&](int id) {
+        return GameApp::s_Money - static_cast<int64_t>(configs.FindItems(id).price) >= keep;
+    };
+    while (GameApp::s_Healbox < kAlwaysHealBoxes && buy(kHealBoxId)) ++heals;
     for (int slot = 1; slot < 6; ++slot) {
         const int w = GameApp::s_WeaponEquip[slot];
         if (w < 2 || !weapons::IsGun(w)) continue;
         const int64_t price = record(w).bulletprice;
-        while (GameApp::s_BulletNum[w] < GameApp::ClipNum[w] * kClips &&
-               shop::BuyClip(shop::GetItemId(w)) == shop::kDone)
-            clips += price > 0;
+        for (int want : {kAlwaysClips, kClips})
+            while (GameApp::s_BulletNum[w] < GameApp::ClipNum[w] * want &&
+                   (want == kAlwaysClips || GameApp::s_Money - price >= keep) &&
+                   shop::BuyClip(shop::GetItemId(w)) == shop::kDone)
+                clips += price > 0;
     }
+
+    int nohurts = 0;
+    while (GameApp::s_Healbox < kHealBoxes && spareFor(kHealBoxId) && buy(kHealBoxId)) ++heals;
+    while (GameApp::s_GrenadeNum < kGrenades && spareFor(kGrenadeId) && buy(kGrenadeId)) ++grenades;
+    while (GameApp::s_Nohurt < kNohurts && spareFor(kNohurtId) && buy(kNohurtId)) ++nohurts;
     if (clips) note(std::to_string(clips) + " clips");
-    // One heal box always; more, and a grenade, only from gold not saved for a better gun.
-    const int64_t keep = wanted >= 0 ? record(wanted).price : 0;
-    int heals = 0, grenades = 0;
-    auto spare = [&](int row) { return GameApp::s_Money - shop::SellPrice[row] >= keep; };
-    while (GameApp::s_Healbox < 1 && shop::BuySupply(1) == shop::kDone) ++heals;
-    while (GameApp::s_Healbox < kHealBoxes && spare(1) && shop::BuySupply(1) == shop::kDone) ++heals;
-    while (GameApp::s_GrenadeNum < kGrenades && spare(0) && shop::BuySupply(0) == shop::kDone) ++grenades;
     if (heals) note(std::to_string(heals) + " heal boxes");
     if (grenades) note(std::to_string(grenades) + " grenades");
+    if (nohurts) note(std::to_string(nohurts) + " invincibility");
     int ups = 0;
     while (hand >= 0 && GameApp::s_WeaponLevel[hand] < shop::kMaxLevel &&
            GameApp::s_Money - shop::UpgradeCost(record(hand), GameApp::s_WeaponLevel[hand]) >= keep &&

@@ -53,11 +53,17 @@ constexpr float kItemRange = 320, kItemHeight = 60;
 // The starting pistol; the gun display that opens the switch panel, and the panel's button for
 // the one other gun (the panel is 125 wide, centred, its buttons 6 over its bottom at 90).
 constexpr int kStartingGun = 3;
+// Closer than this a monster is past the muzzle; the hero steps back this long, at most this often.
+constexpr float kPointBlank = 45;
+constexpr int kRetreatFrames = 16, kRetreatGap = 45;
 constexpr float kShootRange = 600;
-constexpr engine::Vec2 kGunDisplay{400, 32}, kSwitchButton{387, 115};
+constexpr engine::Vec2 kGunDisplay{400, 32};
+// Where the refill offer (out of rounds) is confirmed and closed.
+constexpr engine::Vec2 kRefillOk{400, 195}, kRefillClose{618, 290};
+constexpr int kRefillGap = 40;
 constexpr int kSwitchSlide = 18;
 // In an escort mission the hero keeps this close to the companion.
-constexpr float kEscortLead = 220;
+constexpr float kEscortLead = 150;
 
 float Num(const nlohmann::json& j, const char* key, float fallback = 0) {
     auto it = j.find(key);
@@ -88,6 +94,46 @@ bool OfferTap(const nlohmann::json& offers, engine::Vec2& at) {
     if (gift == offers.end() || !gift->is_object() || Text(*gift, "panel").empty()) return false;
     if (Text(*gift, "panel") == "newcomer") return point(*gift, "getButton");
     return point(*gift, "tryButton") || point(*gift, "closeButton");
+}
+
+// The guns in the slots, as the battle shows them.
+struct Guns {
+    int handClip = 0, handRounds = 0;
+    bool handEmpty = false;  ///< a gun that uses rounds, with none in the clip or the bag
+    int spare = -1;          ///< index among the switch candidates of one with rounds (-1 none)
+    int candidates = 0;      ///< guns the switch panel offers (every slotted gun but the one in hand)
+};
+
+bool IsGunWeapon(int w) {
+    return w >= 3 && w != 6 && w != 13 && w != 14 && w != 15 && w < 22;
+}
+
+Guns GunsOf(const nlohmann::json& battle) {
+    Guns g;
+    const int hand = static_cast<int>(Num(battle, "m_iGunWeapon", kStartingGun));
+    auto slots = battle.find("slots");
+    if (slots == battle.end() || !slots->is_array()) return g;
+    for (size_t i = 1; i < slots->size(); ++i) {
+        const nlohmann::json& sl = (*slots)[i];
+        const int w = static_cast<int>(Num(sl, "weapon"));
+        if (!IsGunWeapon(w)) continue;
+        const int clip = static_cast<int>(Num(sl, "clip")), rounds = static_cast<int>(Num(sl, "rounds"));
+        if (w == hand) {
+            g.handClip = clip, g.handRounds = rounds;
+            g.handEmpty = w != kStartingGun && clip <= 0 && rounds <= 0;
+            continue;
+        }
+        if (g.spare < 0 && (w == kStartingGun || rounds > 0 || clip > 0)) g.spare = g.candidates;
+        ++g.candidates;
+    }
+    return g;
+}
+
+// The switch panel's button of candidate `index` of `count` (the panel is centred, 105 a gun and
+// 20 wide, its buttons 100 apart from 50 in, 6 over its bottom at 90).
+engine::Vec2 SwitchButton(int index, int count) {
+    const float width = 105.f * static_cast<float>(count) + 20;
+    return {400 - width / 2 + 50 + 100.f * static_cast<float>(index), 115};
 }
 
 }  // namespace
@@ -281,14 +327,23 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     const bool started = Flag(battle, "m_bStarted") || type == 1 || type == 3;
     if (switchAt_ >= 0) {
         // The switch panel slides up (a fifth of a second) and waits for its button.
-        if (frame - switchAt_ == kSwitchSlide) in.tap = kSwitchButton;
+        if (frame - switchAt_ == kSwitchSlide) in.tap = switchButton_;
         if (frame - switchAt_ >= kSwitchSlide + 30) switchAt_ = -1;
         if (frame - switchAt_ <= kSwitchSlide) return in;
     }
     if (started && Flag(battle, "m_bPaused") && !Flag(battle, "m_bBattleEnded") && !Flag(hud, "pauseMenu")) {
         // Paused without the pause menu: a story dialogue over the battle. Tap through its lines,
-        // as a reader would, with the controls let go.
+        // as a reader would, with the controls let go. With the gun in hand out of rounds it is
+        // the refill offer: take it (for medals), and close it when it stays up (too few medals).
         for (ControlKey k : {ControlKey::Left, ControlKey::Right, ControlKey::Fire}) Hold(in, k, false);
+        if (GunsOf(battle).handEmpty) {
+            if (frame - refillAt_ >= kRefillGap) {
+                in.tap = refillTried_ ? kRefillClose : kRefillOk;
+                refillTried_ = !refillTried_;
+                refillAt_ = frame;
+            }
+            return in;
+        }
         if (frame - storyTapAt_ >= kStoryTapGap) {
             storyTapAt_ = frame;
             in.tap = kStoryTap;
@@ -349,24 +404,17 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     } else {
         Hold(in, ControlKey::Fire, true);
     }
-    // A bought gun about to run dry: back to the pistol in the other slot (the gun display opens
-    // the switch panel, its button picks the gun), before the refill offer stops the battle.
-    if (gun != kStartingGun && switchAt_ < 0) {
-        int clip = 0, rounds = 0;
-        bool pistol = false;
-        auto slots = battle.find("slots");
-        if (slots != battle.end() && slots->is_array())
-            for (const nlohmann::json& sl : *slots) {
-                const int w = static_cast<int>(Num(sl, "weapon"));
-                if (w == gun)
-                    clip = static_cast<int>(Num(sl, "clip")), rounds = static_cast<int>(Num(sl, "rounds"));
-                if (w == kStartingGun) pistol = true;
-            }
-        if (pistol && rounds <= 0 && clip <= 2) {
-            switchAt_ = frame;
-            Hold(in, ControlKey::Fire, false);
-            in.tap = kGunDisplay;
-        }
+    // A gun about to run dry: over to another gun in the slots that has rounds (the gun display
+    // opens the switch panel, one button a gun), before the refill offer stops the battle; with
+    // none left the trigger is let go.
+    const Guns guns = GunsOf(battle);
+    if (guns.handEmpty && guns.spare < 0) Hold(in, ControlKey::Fire, false);
+    if (gun != kStartingGun && switchAt_ < 0 && guns.handRounds <= 0 && guns.handClip <= 2 &&
+        guns.spare >= 0) {
+        switchAt_ = frame;
+        switchButton_ = SwitchButton(guns.spare, guns.candidates);
+        Hold(in, ControlKey::Fire, false);
+        in.tap = kGunDisplay;
     }
 
     if (crowd >= kCrowdSize && Num(battle, "m_iGrenades") > 0 && !inAir)
@@ -393,11 +441,27 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
                 std::fabs(dx) < std::fabs(item))
                 item = dx;
         }
-    // Escort: the companion is not left behind.
+    // Escort: the companion is not left behind; the hero goes back to it and guards it, so the
+    // monsters that come for it are in sight.
     bool waitForEscort = false;
     auto escort = battle.find("escort");
-    if (escort != battle.end() && escort->is_object() && Num(*escort, "hp") > 0)
-        waitForEscort = x - Num(*escort, "x") > kEscortLead;
+    // The monster nearest the companion is the one to shoot first, whichever side it is on.
+    int threatSide = 0;  // 1 ahead, -1 behind, 0 none
+    if (escort != battle.end() && escort->is_object() && Num(*escort, "hp") > 0) {
+        const float ex = Num(*escort, "x");
+        waitForEscort = x - ex > kEscortLead;
+        float nearest = 1e9f;
+        if (monsters != battle.end() && monsters->is_array())
+            for (const nlohmann::json& m : *monsters) {
+                if (Flag(m, "dead") || !Flag(m, "active") || Num(m, "hp") <= 0) continue;
+                const float mx = Num(m, "x");
+                if (std::fabs(mx - x) > kSightRange || std::fabs(Num(m, "y") - y) > kLineOfFire) continue;
+                if (std::fabs(mx - ex) < nearest) {
+                    nearest = std::fabs(mx - ex);
+                    threatSide = (mx - x) * facing >= 0 ? 1 : -1;
+                }
+            }
+    }
 
     // Waiting too long for a kill (monsters out of reach, or none left in this section): walk on;
     // in the last section, where there is nowhere further to go, look the other way for a while
@@ -412,7 +476,7 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     const bool pressOn = stalled && (!lastSection || type != 10);
     const bool walkOut =
         Flag(battle, "m_bWalkOut") || Flag(battle, "m_bSwitching") || TutorialWalksOn(battle);
-    const bool fightBehind = !walkOut && !pressOn && behind < ahead;
+    const bool fightBehind = !walkOut && !pressOn && (threatSide != 0 ? threatSide < 0 : behind < ahead);
     const bool fightAhead = !walkOut && !pressOn && ahead < kSightRange;
 
     int walking = 0;  // -1 left, 0 standing, 1 right
@@ -422,7 +486,16 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
         if (direction == 0) Hold(in, ControlKey::Right, false);
         walking = direction;
     };
-    if (fightBehind) {
+    // A monster at point-blank range is inside the muzzle's reach and cannot be shot: step back
+    // from it first, then turn and shoot again.
+    const float closest = std::min(ahead, behind);
+    if (!walkOut && closest < kPointBlank && frame >= retreatUntil_ + kRetreatGap) {
+        retreatUntil_ = frame + kRetreatFrames;
+        retreatDir_ = ahead <= behind ? -static_cast<int>(facing) : static_cast<int>(facing);
+    }
+    if (frame < retreatUntil_ && !walkOut) {
+        walk(retreatDir_);
+    } else if (fightBehind) {
         // Turn round: a short push of the joystick the other way.
         const ControlKey back = facing > 0 ? ControlKey::Left : ControlKey::Right;
         Hold(in, facing > 0 ? ControlKey::Right : ControlKey::Left, false);
@@ -432,7 +505,7 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     } else if (!walkOut && item < 1e8f && std::fabs(item) > 8) {
         walk(item < 0 ? -1 : 1);  // pick it up
     } else if (!walkOut && waitForEscort) {
-        walk(0);
+        walk(-1);
     } else if (searchLeft && !walkOut) {
         walk(-1);
     } else {

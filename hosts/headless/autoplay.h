@@ -75,7 +75,11 @@ class AutoplayBot {
     int healAt_ = -100000, grenadeAt_ = -100000, jumpAt_ = -100000, reviveAt_ = -100000, turnAt_ = -100000;
     int specialAt_ = -100000, skillAt_ = -100000, nohurtAt_ = -100000;
     int secondJumpAt_ = -1;
-    int switchAt_ = -1;  ///< when the gun display was tapped to switch guns (-1: not switching)
+    int retreatUntil_ = -100000, retreatDir_ = 0;  ///< a step back from a monster too close to shoot
+    int switchAt_ = -1;          ///< when the gun display was tapped to switch guns (-1: not switching)
+    engine::Vec2 switchButton_;  ///< the switch panel's button of the gun switched to
+    int refillAt_ = -100000;     ///< the refill offer was last tapped
+    bool refillTried_ = false;   ///< its confirm was tapped (the close comes next)
     int storyTapAt_ = -100000;
     int tutorialTouchAt_ = -100000;  ///< when the bot last touched a tutorial overlay
     int tutorialGrabStep_ = 0;       ///< the joystick step the walk was pressed again for

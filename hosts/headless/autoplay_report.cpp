@@ -173,6 +173,17 @@ int runAutoplayReport(const HostOptions& options, const PrepareProfile& prepare)
         row.level = level;
         row.difficulty = difficulty;
         if (level >= 0 && prepare) row.shopping = prepare(profile.string(), level, difficulty, won);
+        if (!options.profileDir.empty()) {
+            // With --profile, the profile as each battle found it is kept, to play that battle again
+            // (outbreak --headless --autoplay --profile DIR/before/normal-7 --level 7 ...).
+            const std::filesystem::path keep =
+                profile / "before" /
+                (level < 0 ? std::string("tutorial")
+                           : std::string(difficulty ? "hell-" : "normal-") + std::to_string(level));
+            std::filesystem::create_directories(keep, ec);
+            std::filesystem::copy_file(profile / "profile.db", keep / "profile.db",
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+        }
         const std::string line = PlayBattle(self, options, profile.string(), level, difficulty);
         row.summary = ParseAutoplaySummary(line, row.outcome);
         if (!row.summary) code = 1;

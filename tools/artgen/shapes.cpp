@@ -1077,6 +1077,14 @@ void barFrame(Ctx& x) {
           Look{h >= 6, false, h >= 12 ? 2.0f : 1.0f});
 }
 
+/// The front of the big boss bar: a frame with a clear window, so that the back and the fill
+/// (drawn behind it) show through.
+void barWindow(Ctx& x) {
+    barFrame(x);
+    const int rim = std::max(2, int(std::min(x.w, x.h) / 8));
+    x.c.fill(rim, rim, int(x.w) - 2 * rim, int(x.h) - 2 * rim, Colour{0, 0, 0, 0});
+}
+
 void barFill(Ctx& x) {
     const float w = x.w, h = x.h;
     const Colour c = x.tinted
@@ -1474,6 +1482,7 @@ const std::map<std::string, Draw>& shapes() {
         {"panel", panel},
         {"plate", plate},
         {"bar-frame", barFrame},
+        {"bar-window", barWindow},
         {"bar-fill", barFill},
         {"grade", grade},
         {"glyphs", glyphAtlas},
@@ -1547,7 +1556,7 @@ const std::vector<std::pair<const char*, const char*>>& builtInRules() {
         {"Role/vip/*", "monster"},
         {"Monster/xue1*", "bar-frame"},
         {"Monster/xue2*", "bar-fill"},
-        {"Monster/shang*", "bar-frame"},
+        {"Monster/shang*", "bar-window"},
         {"Monster/xia*", "bar-frame"},
         {"Monster/zhong*", "bar-fill"},
         // The comic and the title.

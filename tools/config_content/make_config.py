@@ -133,9 +133,12 @@ LEVEL_NAMES = [
 MISSION = {1: 2, 13: 2, 3: 3, 7: 4, 15: 4, 19: 4, 5: 6, 11: 6, 17: 6, 23: 6, 29: 6, 9: 5, 21: 5, 25: 5, 27: 5}
 KILLS = {0: 30, 2: 35, 6: 35, 4: 40, 8: 40, 10: 40, 12: 40, 14: 55, 16: 65, 18: 50, 20: 50, 22: 50,
          24: 60, 26: 60, 28: 60}
-# Monster health multiplier (tenths), lower bound per level; the upper bound is a fifth more.
-HEALTH = [8, 9, 10, 12, 14, 15, 18, 20, 24, 28, 32, 36, 42, 48, 55, 62, 70, 78, 86, 94, 102, 110, 120,
-          130, 140, 150, 160, 170, 185, 200]
+# Monster health multiplier (tenths), lower bound per level; the upper bound is a fifth more. The
+# curve follows what a player can afford by then (docs/levels.md, the autoplay report): the gold of
+# a level buys clips and a heal box more than new guns, so monsters may not outgrow the guns bought
+# early on; it rises by a tenth a level after the first three.
+HEALTH = [8, 9, 10, 10, 11, 12, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
+          29, 30, 31, 32, 33, 34, 35]
 
 
 def target_text(i):
@@ -168,7 +171,8 @@ def level_rows(hell):
     rows = []
     for i in range(30):
         health = HEALTH[i] * 3 // 2 if hell else HEALTH[i]
-        damage = 8 + (12 * i) // 29
+        # The monsters' blows grow from 0.8 to 1.2 times their catalogue damage over the 30 levels.
+        damage = 8 + (4 * i) // 29
         damage = damage * 3 // 2 if hell else damage
         name = LEVEL_NAMES[i]
         rows.append(dict(id=i, type=MISSION.get(i, 1), number=f"{i // 6 + 1}-{i % 6 + 1}",

@@ -267,6 +267,13 @@ def _furnish(level, sections):
             flats = [f for f in flats if f[1] <= s.width - SCREEN_W - 240]  # not in the boss arena
         for j, f in enumerate(flats[-2:]):
             _hazard(s, hazards[(k + j) % len(hazards)], *f)
+    if TYPES[level] == 3:
+        # The long walk is cut once by a wall that only gun shots (or a grenade) break down.
+        s = sections[0]
+        flats = [f for f in _flats(s) if _free(s, f[0], f[0] + 620) and f[0] > s.width // 3]
+        if flats:
+            x0, x1, top = flats[0]
+            s.obj(10, x0 + 80, top, type=1 + level // 6 % 2)
     need = GOLD_TARGET.get(level, 0)
     gold = sum(BOX_GOLD.get(o.get("item", 0), 0) for s in sections for o in s.objects if o["id"] == 1)
     if gold < need:

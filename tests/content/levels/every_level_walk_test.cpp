@@ -9,8 +9,10 @@
 // The hero is kept alive by KeepTheTestHeroAlive (full health, invulnerable) so that the test goes
 // on meaning "the level can be walked" once monsters and damage fill the battle.
 //
-// No shipped level needs more than this input today; a level whose layout does (a pillar that
-// takes the second jump at a set moment) gets its own input here, next to the reason.
+// No shipped level needs more than this input today, but for one: the distance level's wall,
+// which only gun shots break, is shot down (the fire button held while it stands just ahead). A
+// level whose layout needs more (a pillar that takes the second jump at a set moment) gets its
+// own input here, next to the reason.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -35,6 +37,8 @@ namespace {
 
 const engine::Vec2 kJoystick{90, 80};
 const engine::Vec2 kJumpButton{757, 155};
+const engine::Vec2 kFireButton{740, 55};
+constexpr int kFireFinger = 4;
 constexpr int kJoystickFinger = 9;
 constexpr int kJumpFinger = 2;
 constexpr int kDialogueFinger = 3;
@@ -110,6 +114,15 @@ class Walker {
     }
     /// The input of the coming frame.
     void Act(CGameControler* c) {
+        // A wall that gun shots break stands in the way of the distance level: fire until it falls.
+        const bool shoot = WallAhead(c);
+        if (shoot != firing_) {
+            if (shoot)
+                h_.touchDown(kFireButton, kFireFinger);
+            else
+                h_.touchUp(kFireButton, kFireFinger);
+            firing_ = shoot;
+        }
         if (c->m_fHeroX > best_ + 0.5f) {
             best_ = c->m_fHeroX;
             bestFrame_ = h_.frame();
@@ -134,6 +147,12 @@ class Walker {
             if (o.solid && ahead(o.x, o.y)) return true;
         return false;
     }
+    /// A destructible wall still standing just ahead of the hero.
+    static bool WallAhead(CGameControler* c) {
+        for (const MapObject& o : c->m_pFrontground->GetMapObjects())
+            if (o.id == 10 && o.solid && o.x >= c->m_fHeroX - 1 && o.x - c->m_fHeroX < 120) return true;
+        return false;
+    }
     float Best() const { return best_; }
     int64_t FramesWithoutProgress() const { return h_.frame() - bestFrame_; }
 
@@ -141,6 +160,7 @@ class Walker {
     engine::Harness& h_;
     float best_ = 0;
     int64_t bestFrame_ = 0;
+    bool firing_ = false;
 };
 
 class EveryLevel : public ::testing::TestWithParam<LevelRun> {

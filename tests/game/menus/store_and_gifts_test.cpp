@@ -408,6 +408,19 @@ TEST_F(StoreAndGifts, TheTitleScreenRaisesTheRandomOfferOnlyPastTheTutorial) {
     }
 }
 
+TEST_F(StoreAndGifts, APackWithoutItsStoreRowIsDescribedByItsBonus) {
+    // Two pack rows only, a row of another type between them.
+    const std::string rows =
+        R"(<config><store id="1" type="3" des="first"/><store id="2" type="1" des="other"/>
+        <store id="3" type="3" des="second"/></config>)";
+    ItemsConfigs configs;
+    ASSERT_GT(configs.initFromMemory(ConfigTable::Store, rows.data(), rows.size()), 0);
+    const std::vector<std::string> texts = gifts::PackTexts(configs);
+    EXPECT_EQ(texts, (std::vector<std::string>{"first", "second"}));
+    for (auto [k, shown] : {std::pair{0, "first"}, {1, "second"}, {2, "+2000 gold"}, {6, "+2000 gold"}})
+        EXPECT_EQ(gifts::PackText(texts, k), shown) << "pack " << k;
+}
+
 TEST_F(StoreAndGifts, ClosingTheStoreOverTheShopShowsTheBoughtGun) {
     NewShop* shopLayer = CMainMenu::GetMenuShop();
     ASSERT_NE(shopLayer, nullptr);

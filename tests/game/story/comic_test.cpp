@@ -201,7 +201,7 @@ TEST_F(ComicTest, TheFirstLoginSceneShowsItsLayoutAndLoadsTheTables) {
 }
 
 TEST_F(ComicTest, TheFirstLoadStepWaitsForTheFadeThatBringsTheSceneIn) {
-    GameApp::s_FirstLogin = 30;
+    GameApp::s_FirstLogin = 20;  // on to the main menu (a saved 22..36 would give the shop's medals back)
     h.store().set("b", "55");
     h.run(engine::Scene::create());
     h.step();

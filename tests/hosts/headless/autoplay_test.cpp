@@ -186,14 +186,14 @@ TEST(AutoplayBot, UsesWhatThePlayerHasWhenItHelps) {
              b["m_vItems"] = {{{"kind", 2}, {"x", 250}, {"y", 300}}};
          },
          ControlKey::Left, false},
-        {"the escort companion far behind: wait for it",
+        {"the escort companion far behind: go back to guard it",
          [](nlohmann::json& b) {
              b["escort"] = {{"hp", 100}, {"x", 100}, {"y", 100}};
          },
-         ControlKey::Right, false},
+         ControlKey::Left, true},
         {"the companion close: walk on",
          [](nlohmann::json& b) {
-             b["escort"] = {{"hp", 100}, {"x", 300}, {"y", 100}};
+             b["escort"] = {{"hp", 100}, {"x", 330}, {"y", 100}};
          },
          ControlKey::Right, true},
     };
@@ -454,7 +454,7 @@ TEST_F(AutoplayBattles, TheBotWinsLevel0AndTheWinIsGradedAndPaid) {
     {
         auto store = engine::SqliteKeyValueStore::open((dir / "profile" / "profile.db").string());
         ASSERT_NE(store, nullptr);
-        store->set("f", "37");
+        store->set("f", "38");
         store->flush();
     }
     const Run r = Play("--level 0 --difficulty 0");
