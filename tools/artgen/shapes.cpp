@@ -1116,6 +1116,7 @@ void glyphAtlas(Ctx& x) {
     const Colour c = x.tinted ? x.tint : Colour{255, 236, 150, 255};
     const int cells = int(x.e.glyphs.size()), cell = int(x.w) / std::max(1, cells);
     const int edge = x.h >= 20 ? 2 : 1;
+    if (outlinedCells(x.c, x.pen, x.e.glyphs, cell, int(x.h), int(x.h) + 4, 4, c, kInk, edge)) return;
     for (int i = 0; i < cells; ++i)
         outlinedText(x.c, x.pen, std::string(1, x.e.glyphs[size_t(i)]), i * cell, 0, cell, int(x.h),
                      int(x.h) + 4, 4, c, kInk, edge);
