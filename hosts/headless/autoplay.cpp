@@ -358,10 +358,12 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     // A gun about to run dry: over to another gun in the slots that has rounds (the gun display
     // opens the switch panel, one button a gun), before the refill offer stops the battle; with
     // none left the trigger is let go.
+    // (A gun only counts as running dry once it was seen loaded: its slot reads empty until then.)
     const Guns guns = GunsOf(battle);
+    if (guns.handClip > 2) loadedGun_ = gun;
     if (guns.handEmpty && guns.spare < 0) Hold(in, ControlKey::Fire, false);
-    if (gun != kStartingGun && switchAt_ < 0 && guns.handRounds <= 0 && guns.handClip <= 2 &&
-        guns.spare >= 0) {
+    if (gun != kStartingGun && gun == loadedGun_ && switchAt_ < 0 && guns.handRounds <= 0 &&
+        guns.handClip <= 2 && guns.spare >= 0) {
         switchAt_ = frame;
         switchButton_ = SwitchButton(guns.spare, guns.candidates);
         Hold(in, ControlKey::Fire, false);
