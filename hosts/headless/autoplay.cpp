@@ -323,7 +323,8 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     // The monsters in the line of fire: the nearest on each side, and the crowd in front.
     float ahead = 1e9f, behind = 1e9f;  // distances, in the direction the hero faces and behind him
     int crowd = 0, alive = 0;
-    bool nearAny = false;  // a monster on screen, at any height: worth the rounds
+    bool nearAny = false;   // a monster on screen, at any height: worth the rounds
+    float nearestX = 1e9f;  // where the nearest live monster is, at any height and distance (dx)
     bool boss = false;
     auto monsters = battle.find("m_vMonsters");
     if (monsters != battle.end() && monsters->is_array()) {
@@ -331,6 +332,7 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
             if (Flag(m, "dead") || !Flag(m, "active") || Num(m, "hp") <= 0) continue;
             ++alive;
             if (std::fabs(Num(m, "x") - x) < kShootRange) nearAny = true;
+            if (std::fabs(Num(m, "x") - x) < std::fabs(nearestX)) nearestX = Num(m, "x") - x;
             if (std::fabs(Num(m, "y") - y) > kLineOfFire) continue;
             const float dx = (Num(m, "x") - x) * facing;
             if (dx >= 0 && dx < kSightRange) ahead = std::min(ahead, dx);
@@ -423,9 +425,10 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     const int sinceKill = frame - killFrame_;
     const bool stalled = sinceKill > kStallFrames &&
                          (sinceKill - kStallFrames) % (kStallFrames + kPressOnFrames) < kPressOnFrames;
-    // (Not while monsters are about: they come to the hero. The tutorial brings its own.)
-    const bool searchLeft = stalled && lastSection && alive == 0 && type != 10 &&
-                            ((sinceKill - kStallFrames) / (kStallFrames + kPressOnFrames)) % 2 == 0;
+    // (Towards the nearest monster left alive, where there is one; the tutorial brings its own.)
+    const bool searchLeft =
+        stalled && lastSection && type != 10 &&
+        (alive > 0 ? nearestX < 0 : ((sinceKill - kStallFrames) / (kStallFrames + kPressOnFrames)) % 2 == 0);
     const bool pressOn = stalled && (!lastSection || type != 10);
     const bool walkOut = Flag(battle, "m_bWalkOut") || Flag(battle, "m_bSwitching");
     const bool fightBehind = !walkOut && !pressOn && (threatSide != 0 ? threatSide < 0 : behind < ahead);
