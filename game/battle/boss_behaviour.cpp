@@ -442,7 +442,7 @@ Step LeapingBoss(CGameControler& c, MonsterInfomation& m) {
             if (t == -20) {
                 m.y += 10;
                 budget = 0;
-                m.falling = 0;
+                m.bossTimer7 = 0;  // the pounce's hit mark (the rock-drop flag is the monster pass's)
                 play(2, engine::kLoopForever);
             } else if (t <= -21 && t >= -69) {
                 rise(ground + 600);
@@ -454,9 +454,9 @@ Step LeapingBoss(CGameControler& c, MonsterInfomation& m) {
                     budget = 1;
                     play(3, engine::kLoopFromFile);
                 }
-                if (!m.falling && std::fabs(m.x - c.m_fHeroX) < 100 &&
+                if (m.bossTimer7 == 0 && std::fabs(m.x - c.m_fHeroX) < 100 &&
                     std::fabs(m.y - c.m_fHeroY) < m.height / 2 + 44) {
-                    m.falling = 1;  // once per pounce
+                    m.bossTimer7 = 1;  // once per pounce
                     step = HurtCatalogue(c, m);
                 }
             }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/actions.h"
+#include "engine/nodes/progress_bar.h"
 #include "engine/nodes/sprite.h"
 #include "engine/platform/log.h"
 #include "engine/platform/random.h"
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr int kBossBannerTag = 798;
+constexpr int kBossBarFrameTag = 19;
 constexpr int kBlankObjects = 255;
 constexpr float kBoxFall = 10;
 constexpr float kBoxWidth = 68;
@@ -144,6 +146,7 @@ void CGameControler::BossBox() {
 // Main loop step 7 while the boss box is open: the rain, the countdown, and the end of the battle
 // once the reward layout is done (or, should it never say so, a while after the rain).
 bool CGameControler::BossBoxRun() {
+    BossBarRefresh();
     if (!m_bBossBoxOpen || m_bBattleEnded) return false;
     BossBox();
     --m_iWinFrames;
@@ -212,4 +215,18 @@ void CGameControler::BossPrisonStep() {
 // A boss's death: every monster's bodies and parts leave the hero's monster set before the records go.
 void CGameControler::BossMonstersLeaveSet() {
     for (const auto& m : m_vMonsters) monster_stages::LeaveMonsterSet(*m);
+}
+
+// The big boss bar (its frame on the controller, tag 19, made with the boss) follows what the hits
+// and heals set: one tag lookup a frame.
+void CGameControler::BossBarRefresh() {
+    engine::Node* frame = getChildByTag(kBossBarFrameTag);
+    if (!frame) return;
+    const float percent = static_cast<float>(std::clamp(m_iBossBarPercent, 0, 100));
+    for (const auto& child : frame->children()) {
+        if (auto* bar = dynamic_cast<engine::ProgressBar*>(child.get())) {
+            if (bar->percentage() != percent) bar->setPercentage(percent);
+            return;
+        }
+    }
 }

@@ -535,7 +535,8 @@ int CGameControler::MonsterBeAttack(MonsterInfomation* mp, int damage, int sourc
 
     engine::Armature* body = Raw(m.armature);
     // 8. Not killed.
-    if (m.hp > 0 || !body) {
+    // (A boss without a body still dies: it alone ends the battle. The bosses' hook.)
+    if (m.hp > 0 || (!body && !IsBossKind(m.kind))) {
         const bool bossBar =
             m.kind == 5 || m.kind == 12 || m.kind == 13 || m.kind == 14 || m.kind == 15 || m.kind == 17;
         if (m.flinches && !bossBar) {

@@ -1,5 +1,6 @@
 // The battle controller: creation, loading, start, the main loop, pause, shake and leaving.
 #include "game/battle/game_controler.h"
+#include "game/story/new_player.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,7 +40,10 @@ namespace {
 // The "battle" section of the headless dump: the live controller, or null outside a battle.
 [[maybe_unused]] const bool s_dumpRegistered = engine::registerDumpSection("battle", [] {
     CGameControler* c = CGameControler::GetGameControler();
-    return c ? c->ToJson() : nlohmann::json();
+    if (!c) return nlohmann::json();
+    nlohmann::json j = c->ToJson();
+    j["tutorial"] = NewPlayer::StateToJson();  // tutorial overlays: the step and its hole
+    return j;
 });
 
 // A layout layer of the battle: read from its file with its own loader class (or built in code when
@@ -240,6 +244,7 @@ void CGameControler::GameLoadingSecond() {
     GameApp::AudioPlayBgm(music, true);
 
     // 7. The tutorial's first overlay comes with the tutorial; rain over the first chapter.
+    TutorialLoaded();  // tutorial.cpp
     if (m_iLevel >= 0 && m_iLevel <= 5 && GameApp::levels_state == 0) {
         if (engine::RefPtr<engine::ParticleSystem> rain = engine::ParticleSystem::create("tu4/rain.plist")) {
             rain->setPosition(0, 0);
@@ -410,6 +415,7 @@ void CGameControler::Timer(float) {
     NeedKillShow();
     ScrollCamera();
     SetLocation();
+    TutorialTimer();  // tutorial.cpp: step 3 where the road stops
     // 15. Special-weapon lock, companion, aim, action, death, tint.
     if (clockRuns) {
         if (m_iSpecialLock > 0) --m_iSpecialLock;

@@ -347,6 +347,7 @@ class CGameControler : public engine::Layer {
     void BossPartHit(MonsterInfomation& m, int damage);  ///< kind 8: a hit on its nearest standing part
     nlohmann::json BossSkillsToJson() const;  ///< skill energy, the strike's state, the dials, boss effects
     void BossMonstersLeaveSet();              ///< every monster's bodies leave the hero's monster set
+    void BossBarRefresh();                    ///< the big boss bar shows m_iBossBarPercent
     void BossEffectsClear();                  ///< takes the bosses' beams, laser and prison away
     void BossPrisonStep();  ///< counts the prison of kind 8's beam down and lets the hero go
     // hud.cpp
@@ -433,6 +434,16 @@ class CGameControler : public engine::Layer {
     void StartTalkClosed();
     bool IsTutorialStep(int step) const;  ///< true while the tutorial is at that step
     void CheckGuide();                    ///< the tutorial's check on landing
+    // Tutorial (tutorial.cpp): the step the battle's controls are at, the battle's overlays.
+    bool TutorialRuns() const;          ///< the tutorial battle with the tutorial running
+    bool TutorialUpTo(int step) const;  ///< true while the tutorial is at `step` or before
+    void TutorialLoaded();              ///< the second loading stage: step 1
+    void TutorialTimer();               ///< the main loop: step 3 where the road stops
+    void TutorialFirePressed();         ///< the fire button: step 5
+    void TutorialHealPressed();         ///< the heal button: step 11
+    void TutorialSpecialPressed();      ///< the special weapon at step 8: its note
+    void TutorialGiftStep();            ///< the newcomer gift at step 16: that step over it
+    void TutorialStartTalkClosed();     ///< the start dialogue closed at step 34: that step
     // map_layers.cpp (camera, map switching) and collision.cpp (wall tests)
     /// True when the closed intervals [a, a + la] and [b, b + lb] overlap.
     static bool RectInRect(float a, float la, float b, float lb);
@@ -745,6 +756,15 @@ class CGameControler : public engine::Layer {
     int m_iKeyNumbers[3] = {};                 ///< the three key objects that show (levels above 48)
     engine::Node* m_pKeyTip = nullptr;         ///< the door's "three keys" hint (controller)
     engine::Node* m_pPrisonEffect = nullptr;   ///< the prison particles over the hero (tile map)
+
+    // Tutorial hints on the map (tutorial.cpp).
+    engine::Node* HintParent();
+    bool HasHints();
+    void RemoveHints();
+    void AddHints(engine::Vec2 at, bool arrowOnly = false);
+    void ReplaceHints(engine::Vec2 at);
+    void TutorialOverlay(int step);  ///< overlay `step` on the battle layer, tag 99999
+    void TutorialGunPickup();        ///< the gun picture of section 1 becomes gun 5
 
     // In-battle store and gift offers (game/menus/store_and_gifts_battle.cpp): the offers the battle
     // raises on its gift layer and the single-item price box that follows a declined one.

@@ -491,21 +491,25 @@ void CGameControler::onTouchesBegan(const std::vector<engine::Touch>& touches) {
             }
             m_pMoveKeys[2] = t.id;
             m_bFiring = true;
+            TutorialFirePressed();  // tutorial.cpp
         } else if (Inside(kJumpButton, p)) {
             HeroJump();
         } else if (Inside(kHealButton, p)) {
-            UseHealBox();
+            // The tutorial: the heal box waits for its step; pressing it at step 11 shows that step.
+            if (!TutorialUpTo(10)) UseHealBox();
+            TutorialHealPressed();
         } else if (Inside(kNohurtButton, p)) {
-            UseNohurt();
+            if (!TutorialUpTo(14)) UseNohurt();
         } else if (Inside(kGrenadeButton, p)) {
             if (m_iGrenades < 1 && m_iLevelType != 10)
                 RaiseItemOffer(1);  // none left: the bundle gift (the gift offers)
-            else if (!(m_iLevelType == 10 && GameApp::s_FirstLogin <= 8))
+            else if (!TutorialUpTo(8))
                 ThrowGrenade();
         } else if (Inside(kWeaponDisplay, p)) {
-            if (!(m_iLevelType == 10 && GameApp::s_FirstLogin <= 34)) ShowWeaponSwitch();
+            if (!TutorialUpTo(34)) ShowWeaponSwitch();
         } else if (Inside(kSpecialButton, p)) {
             OnSpecialButton();
+            TutorialSpecialPressed();  // tutorial.cpp
         } else if (Inside(kSkillButton, p)) {
             if (m_iSkillItems < 1 && m_iLevelType != 10)
                 RaiseItemOffer(2);  // none left: the item gift (the gift offers)
@@ -845,8 +849,9 @@ void CGameControler::UseNohurt() {
                                {0, 0}, 1, 10, true, {});
     CreateNoHurtCool();
     int level = std::clamp(GameApp::s_WeaponLevel[22], 0, GameApp::kMaxWeaponLevel);
+    // The end of the invincibility (which also lets the tutorial's skill step follow).
     scheduleOnce(
-        "HealParticleOver", [this](float dt) { HealParticleOver(dt); }, (30.0f * level + 120) / 60);
+        "ChangToHurt", [this](float dt) { ChangToHurt(dt); }, (30.0f * level + 120) / 60);
     removeChildByTag(kRemovedByNohurtTag);
     if (m_pNohurtLabel) m_pNohurtLabel->setText(std::to_string(m_iNohurtItems));
 }

@@ -1,5 +1,6 @@
 // The HUD's layout layers and the controller's HUD stages: labels, targets, limit, combo.
 #include "game/battle/hud.h"
+#include "game/story/new_player.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -123,10 +124,7 @@ void ccbPauseMenu::BackTime(float) {
     if (game->m_pHero) game->m_pHero->ResumeHero();
     game->removeChildByTag(kPauseCoverTag);
     game->ResumeGame();
-    if (game->IsTutorialStep(13)) {
-        GameApp::s_FirstLogin = 14;
-        GameApp::SaveGuide();
-    }
+    if (game->IsTutorialStep(13)) NewPlayer::currentNewPlayerIndex = 14;  // the tutorial goes on
 }
 
 void ccbPauseMenu::OnReturn(engine::Ref*) {

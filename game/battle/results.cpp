@@ -28,6 +28,7 @@
 #include "game/menus/card_flip.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/store_and_gifts.h"
+#include "game/story/function_guide.h"
 #include "game/ui/common.h"
 #include "game/ui/system_message.h"
 
@@ -279,13 +280,10 @@ void ccbGameoverBtnMenu::OnClose(engine::Ref*) {
 namespace {
 // Guides a victory or a defeat in the first levels makes due.
 void UnlockGuides(int level) {
-    if (level == 0 && GameApp::up_function == 0) {
-        GameApp::up_function = 1;
-        GameApp::SaveUpFunction();
-    } else if (level == 1 && GameApp::health_function == 0) {
-        GameApp::health_function = 1;
-        GameApp::SaveHealthFunction();
-    }
+    const int up = GameApp::up_function, health = GameApp::health_function;
+    FunctionGuide::BattleEnded(level);  // also makes the guide active for this run
+    if (GameApp::up_function != up) GameApp::SaveUpFunction();
+    if (GameApp::health_function != health) GameApp::SaveHealthFunction();
 }
 
 // The weapon offer of the result screen, on the battle's gift layer.

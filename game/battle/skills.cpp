@@ -43,7 +43,8 @@ bool CGameControler::StrikeTargetOnScreen(const MonsterInfomation& m) const {
 }
 
 void CGameControler::OnSkillButton() {
-    if (m_iLevelType == 10 && GameApp::s_FirstLogin <= 15) return;
+    // The tutorial unlocks the skill when the invincibility of its step 15 ends.
+    if (TutorialUpTo(15) && !m_bGuideNext) return;
     if (m_iKnockBack > 0 || m_iSkillItems < 1 || m_bStrikeRunning || m_bSkillRequested || m_bBossBoxOpen ||
         m_bSkillIntro)
         return;
@@ -172,6 +173,10 @@ void CGameControler::SkillThunderOver(float) {
         m_pHero->ChangeWeapon(m_iGunWeapon);
     }
     SkillFullCheck();
+    // The tutorial's strike at step 16 is followed by the newcomer gift (tutorial.cpp).
+    if (IsTutorialStep(16))
+        scheduleOnce(
+            "ShowNewGift", [this](float) { ShowNewGift(); }, 0.2f);
 }
 
 // An energy pickup's particle has reached the HUD (its tag is the item kind: 5 gives 10, 10 gives 5).
@@ -246,7 +251,7 @@ float CGameControler::SkillStallTime(int weapon) {
 }
 
 void CGameControler::OnSpecialButton() {
-    if (m_iLevelType == 10 && GameApp::s_FirstLogin <= 7) return;
+    if (TutorialUpTo(7)) return;
     if (!m_bSpecialReady) return;
     const SpecialButton* button = ButtonOf(m_iSpecialWeapon);
     if (!button) {

@@ -126,14 +126,11 @@ nlohmann::json CGameControler::NpcTipToJson() const {
 // The start dialogue has closed (by its last tap or its skip button). The new-player tutorial
 // hooks in here: at its step 34 it shows the overlay of touch area 34 on the battle layer. Until
 // the tutorial overlays exist nothing more happens, and the battle simply goes on.
-void CGameControler::StartTalkClosed() {}
-
-bool CGameControler::IsTutorialStep(int step) const {
-    return m_iLevelType == 10 && GameApp::s_FirstLogin == step;
+void CGameControler::StartTalkClosed() {
+    TutorialStartTalkClosed();  // tutorial.cpp: step 34
 }
 
-// The tutorial's check when the hero lands (comes with the tutorial overlays).
-void CGameControler::CheckGuide() {}
+// IsTutorialStep and CheckGuide: tutorial.cpp.
 
 nlohmann::json CGameControler::PlotToJson() const {
     if (PlotLayer* plot = PlotLayer::Current(); plot && plot->IsOpen()) return plot->StateToJson();

@@ -346,8 +346,15 @@ int ItemsConfigs::initGuide() {
 int ItemsConfigs::initAll() {
     // Language is read when the application starts, the other eleven when the first-login screen
     // is built, in this order.
-    return initLanguage() + initItems() + initPlot() + initLevels() + initHellLevels() + initFlip() +
-           initDayFlip() + initRanking() + initAchieve() + initStore() + initLoading() + initGuide();
+    // One after the other: the operands of a sum may be evaluated in any order.
+    int loaded = 0;
+    for (int (ItemsConfigs::*init)() :
+         {&ItemsConfigs::initLanguage, &ItemsConfigs::initItems, &ItemsConfigs::initPlot,
+          &ItemsConfigs::initLevels, &ItemsConfigs::initHellLevels, &ItemsConfigs::initFlip,
+          &ItemsConfigs::initDayFlip, &ItemsConfigs::initRanking, &ItemsConfigs::initAchieve,
+          &ItemsConfigs::initStore, &ItemsConfigs::initLoading, &ItemsConfigs::initGuide})
+        loaded += (this->*init)();
+    return loaded;
 }
 
 ShopItems ItemsConfigs::FindItems(uint32_t id) const {

@@ -23,6 +23,7 @@
 #include "game/menus/level_select.h"
 #include "game/menus/shop_rules.h"
 #include "game/menus/store_and_gifts.h"
+#include "game/story/new_player.h"
 #include "game/ui/common.h"
 #include "game/ui/system_message.h"
 #include "game/ui/util.h"
@@ -104,16 +105,27 @@ const char* LookName(ActivityLayer::DailyLook look) {
             return "waiting";
     }
 }
+// The store opened from this screen lies over it: presses that reach this screen through the
+// store's empty parts are not meant for it. (Its visibility tells, whoever clears the flag.)
+bool Covered() {
+    const StoreLayer* store = CMainMenu::GetMenuStore();
+    return store && store->isVisible();
+}
 }  // namespace
 
 ActivityLayer::ActivityLayer() {
     setVisible(false);
     m_activity = this;
-    AddSelector("OnBack", [this](engine::Ref* sender) { OnBack(sender); });
-    AddSelector("OnShop", [this](engine::Ref* sender) { OnShop(sender); });
-    AddSelector("ChangeClick", [this](engine::Ref* sender) { ChangeClick(sender); });
-    AddSelector("OnFlip", [this](engine::Ref* sender) { OnFlip(sender); });
-    AddSelector("OnRefresh", [this](engine::Ref* sender) { OnRefresh(sender); });
+    auto unlessCovered = [this](void (ActivityLayer::*handler)(engine::Ref*)) {
+        return [this, handler](engine::Ref* sender) {
+            if (!Covered()) (this->*handler)(sender);
+        };
+    };
+    AddSelector("OnBack", unlessCovered(&ActivityLayer::OnBack));
+    AddSelector("OnShop", unlessCovered(&ActivityLayer::OnShop));
+    AddSelector("ChangeClick", unlessCovered(&ActivityLayer::ChangeClick));
+    AddSelector("OnFlip", unlessCovered(&ActivityLayer::OnFlip));
+    AddSelector("OnRefresh", unlessCovered(&ActivityLayer::OnRefresh));
     // Touches on the screen go no further while it is open (the day sprites are tested here).
     setTouchMode(engine::TouchMode::Targeted);
     setTouchPriority(-1);
@@ -157,6 +169,7 @@ void ActivityLayer::Appear() {
     m_tab = 0;
     SelectTab(2);
     ShowRedTips();
+    NewPlayer::ShowWhileTutorial(this, 19);  // the tutorial's step 19
 }
 
 void ActivityLayer::ChangeClick(engine::Ref* sender) {
@@ -209,7 +222,12 @@ void ActivityLayer::OnBack(engine::Ref*) {
     m_tab = 0;
     m_dailyShown = false;
     setTouchEnabled(false);
-    if (LevelsLayer* levels = CMainMenu::GetMenuMain()) levels->ShowRedTips();
+    if (LevelsLayer* levels = CMainMenu::GetMenuMain()) {
+        levels->setVisible(true);  // the map it covered
+        levels->ShowRedTips();
+    }
+    // The tutorial's step 22, on the level map (this screen is leaving).
+    NewPlayer::ShowWhileTutorial(NewPlayer::MenuParent(CMainMenu::GetMenuMain()), 22);
 }
 
 void ActivityLayer::OnShop(engine::Ref*) {
@@ -223,7 +241,7 @@ void ActivityLayer::OnShop(engine::Ref*) {
 }
 
 bool ActivityLayer::onTouchBegan(const engine::Touch& touch) {
-    if (!isVisible()) return false;
+    if (!isVisible() || Covered()) return false;
     if (m_tab == 3 && !getChildByTag(kOverlayTag)) {
         if (engine::Node* page = Page(kDailyPageTag)) {
             const engine::Vec2 at = page->convertToNodeSpace(touch.location);
@@ -342,7 +360,9 @@ void ActivityLayer::ShowAchieve() {
             MakeImageItem("active/button_lqan2.png", "active/button_lqan2.png", {70, 32});
         claim->setPosition(10 + iconRight + 70, (n - i) * kRowHeight - 27);
         const int claimId = static_cast<int>(id);
-        claim->setHandler([this, claimId](engine::Ref*) { ClaimAchievement(claimId); });
+        claim->setHandler([this, claimId](engine::Ref*) {
+            if (!Covered()) ClaimAchievement(claimId);
+        });
         claims->addChild(claim, 0, claimId);
         ++i;
     }
@@ -465,6 +485,7 @@ void ActivityLayer::ShowDaily() {
     engine::Node* page = Page(kDailyPageTag);
     if (!page) return;
     m_dailyShown = true;
+    NewPlayer::ShowWhileTutorial(this, 20);  // the tutorial's step 20
     page->removeChildByTag(kDailyGlowTag);
     engine::RefPtr<engine::Sprite> glow = common::CreateAnimation("", {0, 0}, {0.5f, 0.5f}, "active/action/",
                                                                   4, {0, 0, 146, 151}, true, false, 0.1f);
@@ -509,7 +530,12 @@ void ActivityLayer::SetDailyLook(int i, DailyLook look, bool claimed) {
 }
 
 void ActivityLayer::ClickDaily(int day) {
-    if (!ClaimDaily(day)) return;  // refused: nothing happens
+    // The tutorial's step 21 follows a granted or a refused day.
+    if (!ClaimDaily(day)) {
+        NewPlayer::ShowWhileTutorial(this, 21);
+        return;  // refused: nothing happens
+    }
+    NewPlayer::ShowWhileTutorial(this, 21);
     GameApp::AudioPlayEffect(kClick);
     SetDailyLook(day, kDailyClosed, true);
     if (engine::Node* page = Page(kDailyPageTag)) page->removeChildByTag(kDailyGlowTag);
@@ -557,8 +583,13 @@ void ActivityLayer::ShowRanking() {
             engine::RefPtr<engine::TextField> field = engine::TextField::create("Your Name", "Thonburi", 16);
             field->setPosition(name ? name->position() : engine::Vec2{501, 23});
             field->setInsertHook([this](const std::string& text) {
-                // The committed text replaces the field's; only an accepted name stays.
-                if (SetPlayerName(text)) m_name = text;
+                // The first text committed after the keyboard opens replaces the field's (a phone
+                // keyboard commits the whole name at once); later ones in the same opening extend
+                // it (a desktop keyboard commits key by key). Only an accepted name stays.
+                const std::string candidate =
+                    m_freshEntry || !m_nameField ? text : m_nameField->string() + text;
+                m_freshEntry = false;
+                if (SetPlayerName(candidate)) m_name = candidate;
                 if (m_nameField) m_nameField->setString(m_name);
                 return true;
             });
@@ -567,7 +598,9 @@ void ActivityLayer::ShowRanking() {
             engine::RefPtr<engine::ImageItem> open =
                 MakeImageItem("active/ranking/img_phmc4.png", "active/ranking/img_phmc4.png", {120, 36});
             open->setPosition(501, 23);
-            open->setHandler([this](engine::Ref* sender) { InputName(sender); });
+            open->setHandler([this](engine::Ref* sender) {
+                if (!Covered()) InputName(sender);
+            });
             engine::RefPtr<engine::Menu> menu = engine::Menu::create({open});
             menu->setPosition(0, 0);
             row->addChild(menu, 4, kNameButtonTag);
@@ -578,7 +611,9 @@ void ActivityLayer::ShowRanking() {
 }
 
 void ActivityLayer::InputName(engine::Ref*) {
-    if (m_nameField) m_nameField->attachWithKeyboard();
+    if (!m_nameField) return;
+    m_freshEntry = true;
+    m_nameField->attachWithKeyboard();
 }
 
 // --- lucky wheel -----------------------------------------------------------------------------------

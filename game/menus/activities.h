@@ -190,6 +190,7 @@ class ActivityLayer : public MenuLayoutLayer {
     std::vector<Ranking> m_ranking;
     engine::TextField* m_nameField = nullptr;  // a child of the player's row
     std::string m_name;
+    bool m_freshEntry = false;  // no text committed since the keyboard opened
     DailyLook m_rows[7] = {kDailyClosed, kDailyClosed, kDailyClosed, kDailyClosed,
                            kDailyClosed, kDailyClosed, kDailyClosed};
 };

@@ -1,5 +1,7 @@
 #include "game/menus/level_select.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,6 +27,8 @@
 #include "game/menus/shop_rules.h"
 #include "game/menus/store_and_gifts.h"
 #include "game/menus/weapon_shop.h"
+#include "game/story/function_guide.h"
+#include "game/story/new_player.h"
 #include "game/ui/common.h"
 #include "game/ui/system_message.h"
 #include "game/ui/util.h"
@@ -169,6 +173,7 @@ LevelsLayer::~LevelsLayer() {
 void LevelsLayer::onLayoutLoaded() {
     initMap();
     scheduleUpdate([this](float dt) { Step(dt); });
+    GameApp::AudioPlayBgm("MS/Music/mainmenu/LevelChose.mp3", true);
     for (auto [tag, z] : {std::pair{kHintTag, 1}, {0, 2}, {1, 3}, {3, 0}, {5, 10}, {9, 3}, {6, 3}})
         if (engine::Node* n = getChildByTag(tag)) reorderChild(n, z);
     ShowRedTips();
@@ -330,6 +335,7 @@ void LevelsLayer::ClickLevels(engine::Ref* sender) {
     if (!IsOpen(level)) return;
     inlevelstip = true;
     FillPanel(level);
+    NewPlayer::ShowWhileTutorial(this, 32);  // the tutorial's step 32 on the level's panel
 }
 
 void LevelsLayer::FillPanel(int level) {
@@ -474,7 +480,7 @@ void LevelsLayer::ShowRedTips() {
     const bool daily = time.empty() || today - util::DayOrdinal(time) == 1;
     const std::string flip = GameApp::LoadDayFlip();
     const bool freeFlip = flip.empty() || today > util::DayOrdinal(flip);
-    // Any complete and unclaimed achievement lights the dot, not only the last complete one.
+    // --- activity screen hook: every complete achievement counts (main menu and activities owner) ---
     const bool achieve = AchieveAdd::HasUnclaimed();
     if (engine::Node* dot = getChildByTag(kAchieveDotTag)) dot->setVisible(achieve);
     if (engine::Node* dot = getChildByTag(kActivityDotTag)) dot->setVisible(achieve || daily || freeFlip);
@@ -485,6 +491,7 @@ void LevelsLayer::Appear() {
     shop::ClampProfile();
     RunTimeline("ShowTimeline");
     initMap();
+    NewPlayer::ShowAtStep(this, 18);  // the tutorial's step 18
     // The random gift offer, one time in two once the tutorial and both feature guides are done.
     if (!gifts::TutorialRuns() && GameApp::up_function == 2 && GameApp::health_function == 2 &&
         engine::randomInt() % 2 == 1)
@@ -503,6 +510,7 @@ void LevelsLayer::Appear() {
         }
         NextUnlock();
     }
+    FunctionGuide::ShowOnAppear(this, 1);  // a feature guide that is due: its step 1
     ShowLevelState(GameApp::levels_state);
 }
 
@@ -547,11 +555,15 @@ void LevelsLayer::ShowUnclock(int w) {
         info->setDimensions({240, 40});
     }
     if (auto* price = Label(dialog, 9)) {
+        // Texts 1028 / 1029 are printf formats from a data file: used as one only when they hold
+        // exactly one integer conversion, otherwise the text is followed by the price.
         const std::string format = LanguageText(item.priceKind == 2 ? 1029 : 1028);
-        char text[256];
-        std::snprintf(text, sizeof text, "%s %u", format.c_str(), item.price);
+        const int amount = static_cast<int>(std::min<uint32_t>(item.price, INT_MAX));
+        std::string text = engine::animation::formatNumbered(format, amount);
+        if (text.empty()) text = format + " " + std::to_string(amount);
         price->setText(item.priceKind == 1 || item.priceKind == 2 ? text : "");
     }
+    if (auto* name = Label(dialog, kUnlockNameLabelTag)) name->setText(item.name);
     // Beside the title: the skill's icon, or the weapon's damage in digits that grow in.
     engine::Node* title = dialog->getChildByTag(3);
     const float titleX = title ? title->positionX() : 0, titleY = title ? title->positionY() : 0;
@@ -674,6 +686,8 @@ void LevelsLayer::OpenActivity(int tab) {
     if (!activity || !activity->parent()) return;
     isactivity = true;
     activity->parent()->reorderChild(activity, 5);
+    // The screen covers the map; hidden, the map's buttons cannot take touches meant for it.
+    setVisible(false);
     activity->Appear();
     if (tab > 0) activity->SelectTab(tab);
 }

@@ -25,6 +25,8 @@ class LevelsLayer : public MenuLayoutLayer {
     static constexpr int kGiftMenuTag = 500;
     static constexpr int kPanelTag = 4;
     static constexpr int kUnlockTag = 8;
+    /// The weapon's name over the unlock dialog's name image (2).
+    static constexpr int kUnlockNameLabelTag = 12;
     static constexpr int kActivityDotTag = 5;
     static constexpr int kAchieveDotTag = 9;
     static constexpr int kHintTag = 1000;

@@ -1,4 +1,5 @@
 #include "game/menus/main_menu.h"
+#include "game/story/new_player.h"
 
 #include <nlohmann/json.hpp>
 
@@ -162,6 +163,8 @@ void ccbLoginMenu::Enter() {
     RunTimeline("Default Timeline");
     // The random gift offer of a player past the tutorial (the gift offers).
     if (GameApp::s_FirstLogin == 38 && m_pNodeGift) m_pNodeGift->ShowGift();
+    // The tutorial's step 17 (a player past the tutorial: the overlay only ends it for this run).
+    NewPlayer::ShowWhileTutorial(this, 17);
     if (!TutorialRuns())
         OnDaily(nullptr);
     else

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/app/dump_sections.h"
 #include "engine/core/actions.h"
 #include "engine/nodes/atlas_label.h"
 #include "engine/nodes/menu.h"
@@ -76,6 +77,15 @@ void Thaw(CGameControler* c) {
     if (c && !c->m_bBattleEnded) c->ResumeGame();
 }
 
+// The "offers" section of the headless dump: what the newest store and gift layer show (in a
+// battle the battle's, between battles the menu scene's), so that scripts can answer them.
+[[maybe_unused]] const bool s_offersDumpRegistered = engine::registerDumpSection("offers", [] {
+    nlohmann::json out = nlohmann::json::object();
+    out["store"] = StoreLayer::m_storelayer ? StoreLayer::m_storelayer->Describe() : nlohmann::json(nullptr);
+    out["gift"] = GiftLayer::m_giftlayer ? GiftLayer::m_giftlayer->Describe() : nlohmann::json(nullptr);
+    return out;
+});
+
 // The weapon shop, when it is the screen that is open.
 NewShop* OpenShop() {
     return LevelsLayer::innewshop ? NewShop::m_newshop : nullptr;
@@ -133,10 +143,19 @@ bool ReadPackButton(const std::string& value, int& k, int& weaponId, int& bonus)
 }
 
 std::vector<std::string> PackTexts() {
+    return PackTexts(*ItemsConfigs::GetInstance());
+}
+
+std::vector<std::string> PackTexts(const ItemsConfigs& configs) {
     std::vector<std::string> out;
-    for (const auto& [id, row] : ItemsConfigs::GetInstance()->StoreTable())
+    for (const auto& [id, row] : configs.StoreTable())
         if (row.type == 3) out.push_back(row.des);
     return out;
+}
+
+std::string PackText(const std::vector<std::string>& texts, int k) {
+    if (k >= 0 && k < static_cast<int>(texts.size())) return texts[static_cast<size_t>(k)];
+    return "+" + std::to_string(PackAt(k).bonus) + " gold";
 }
 
 bool TutorialRuns() {
@@ -161,15 +180,6 @@ int LentGun(int level) {
 }
 
 }  // namespace gifts
-
-namespace {
-// The pack text of k, or a plain line when store.xml has fewer pack rows.
-std::string PackText(const std::vector<std::string>& texts, int k) {
-    if (k >= 0 && k < static_cast<int>(texts.size())) return texts[static_cast<size_t>(k)];
-    const gifts::Pack p = gifts::PackAt(k);
-    return "+" + std::to_string(p.bonus) + " gold";
-}
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // StoreLayer
@@ -285,7 +295,7 @@ void StoreLayer::ShowGift() {
     }
     if (bonusLabel) bonusLabel->setText(bonus);
     if (auto* text = dynamic_cast<engine::TextLabel*>(page->getChildByTag(kPackTextTag)))
-        text->setText(PackText(m_vTexts, k));
+        text->setText(gifts::PackText(m_vTexts, k));
     if (engine::MenuItem* buy = ItemOf(page->getChildByTag(kPackMenuTag), 1))
         buy->setUserObject(engine::makeRef<TextObject>(gifts::PackButtonValue(k)));
 }
@@ -765,7 +775,7 @@ void GiftLayer::UpdateWqGift(int k) {
     if (auto* text = dynamic_cast<engine::TextLabel*>(panel->getChildByTag(2))) {
         text->setPosition(408, 96);
         text->setFontSize(16);
-        text->setText(PackText(m_vTexts, k));
+        text->setText(gifts::PackText(m_vTexts, k));
     }
     if (engine::MenuItem* buy = ItemOf(PanelMenu(kWeaponPanelTag), 1))
         buy->setUserObject(engine::makeRef<TextObject>(gifts::PackButtonValue(k)));

@@ -18,6 +18,7 @@ class TimelinePlayer;
 }  // namespace engine
 
 class CGameControler;
+class ItemsConfigs;
 
 namespace gifts {
 /// Number of weapon packs.
@@ -39,8 +40,12 @@ int FirstPackNotObtained();
 std::string PackButtonValue(int k);
 /// Reads a pack button value back; false when `value` is not one of a pack 0..6.
 bool ReadPackButton(const std::string& value, int& k, int& weaponId, int& bonus);
-/// The descriptions of the weapon packs: the `des` of the type-3 store rows in ascending id order.
+/// The descriptions of the weapon packs: the `des` of the type-3 store rows in ascending id order
+/// (of the loaded configuration, or of `configs`).
 std::vector<std::string> PackTexts();
+std::vector<std::string> PackTexts(const ItemsConfigs& configs);
+/// The text shown with pack k: its description, or "+<bonus> gold" when store.xml has none for it.
+std::string PackText(const std::vector<std::string>& texts, int k);
 /// True while the new-player tutorial runs (no random offers then).
 bool TutorialRuns();
 /// True when the level map is the screen in front (no activity, shop or level panel over it).

@@ -28,6 +28,7 @@ void CGameControler::ShowWqGift(int mode) {
 }
 
 void CGameControler::ShowNewGift() {
+    TutorialGiftStep();  // tutorial.cpp: step 16 over the gift
     if (m_pGiftLayer) m_pGiftLayer->ShowNewGift(0);
 }
 

@@ -18,6 +18,8 @@
 #include "game/menus/shop_rules.h"
 #include "game/menus/store_and_gifts.h"
 #include "game/story/first_login.h"
+#include "game/story/function_guide.h"
+#include "game/story/new_player.h"
 #include "game/ui/common.h"
 #include "game/ui/system_message.h"
 
@@ -155,6 +157,10 @@ void NewShop::Step() {
             if (auto* item = dynamic_cast<engine::MenuItem*>(row.get()))
                 item->setEnabled(!list->isDragging());
         }
+        // The tutorial: a drag of the skills list shows step 24.
+        if (tab == 1 && list->isDragging() && NewPlayer::isNewPlayer &&
+            NewPlayer::currentNewPlayerIndex == 23)
+            NewPlayer::ShowStep(this, 24, NewPlayer::kShopTag);
     }
 }
 
@@ -218,9 +224,12 @@ void NewShop::Appear() {
     RunTimeline("Default Timeline");
     for (int t : {kGoldLabelTag, kMedalLabelTag})
         if (engine::Node* label = getChildByTag(t)) label->setVisible(true);
-    ShowTab(3);
+    ShowTab(NewPlayer::isNewPlayer ? 1 : 3);  // the tutorial opens on the skills
     ShowMoney();
     ShowSlots();
+    // Tutorial and feature guides: the tutorial's step 23, a due guide's step 2.
+    NewPlayer::ShowWhileTutorial(this, 23, NewPlayer::kShopTag);
+    FunctionGuide::ShowOnAppear(this, 2);
     // The random gift offer, outside the tutorial and while no feature guide waits (the gift offers).
     auto idle = [](int guide) { return guide == 0 || guide == 2; };
     if (!gifts::TutorialRuns() && idle(GameApp::up_function) && idle(GameApp::health_function))
@@ -245,6 +254,9 @@ void NewShop::ShowTab(int tab) {
 
 void NewShop::ChangeClick(engine::Ref* sender) {
     ShowTab(SenderTag(sender));
+    // Tutorial step 25, a feature guide's step 3.
+    NewPlayer::ShowWhileTutorial(this, 25, NewPlayer::kShopTag);
+    FunctionGuide::ShowAtStep(this, 3, true, true);
     // The item gift offer, unless the heal-box guide runs (the gift offers).
     if (m_tab == 4 && GameApp::health_function != 1)
         if (GiftLayer* gifts = CMainMenu::GetMenuGift()) gifts->ShowDjGift(0);
@@ -255,6 +267,7 @@ void NewShop::ItemClick(engine::Ref* sender) {
     const int id = TextObject::IntOf(sender);
     if (shop::GetUseId(id) < 0) return;
     ShowItemInfo(id);
+    FunctionGuide::ShowAtStep(this, 4, false, true);  // the heal-box guide's step 4
 }
 
 void NewShop::MarkRows() {
@@ -310,6 +323,8 @@ void NewShop::ShowItemInfo(int id) {
             const bool centred = id == 1002 || id == 1005;
             how->setPosition(centred ? engine::Vec2{240, 145} : engine::Vec2{154, 144});
             how->setColor(centred ? engine::Color3B{255, 255, 255} : engine::Color3B{235, 46, 113});
+            for (int decoration : {1, 3})
+                if (engine::Node* d = lock->getChildByTag(decoration)) d->setVisible(!centred);
         }
         if (auto* price = Label(lock, 5)) price->setText(std::to_string(item.price));
         if (auto* medals = Label(lock, 7)) medals->setText(std::to_string(item.openforzs));
@@ -463,6 +478,7 @@ void NewShop::OnBuyClip(engine::Ref*) {
     ShowItemInfo(m_selected);
     if (engine::Node* info = Panel(kInfoPanelTag)) Pulse(info->getChildByTag(4), 1.2f);
     ShowMoney();
+    NewPlayer::ShowWhileTutorial(this, 30, NewPlayer::kShopTag);  // the tutorial's step 30
 }
 
 void NewShop::Unload(engine::Ref*) {
@@ -479,6 +495,7 @@ void NewShop::Unload(engine::Ref*) {
         case shop::EquipMove::Equipped:
             if (engine::Node* picture = getChildByTag(kSlotPictureTag + slot))
                 Pulse(picture, picture->scale() * 1.2f, picture->scale());
+            NewPlayer::ShowWhileTutorial(this, 29, NewPlayer::kShopTag);  // the tutorial's step 29
             break;
         default:
             break;
@@ -538,6 +555,7 @@ void NewShop::ShowBags(engine::Ref* sender) {
         box->SetOkCallBack(this, &NewShop::OpenWeapon);
         SetMenuPriorities(box.get(), kBoxPriority);  // above the shop's own buttons
         addChild(box, 200, kBoxTag);
+        NewPlayer::ShowWhileTutorial(this, 27, NewPlayer::kShopTag);  // the tutorial's step 27
     }
 }
 
@@ -549,6 +567,7 @@ void NewShop::OpenWeapon(engine::Ref*) {
     if (result != shop::kDone) return Report(result);
     ShowSlots();
     ShowMoney();
+    NewPlayer::ShowWhileTutorial(this, 28, NewPlayer::kShopTag);  // the tutorial's step 28
 }
 
 void NewShop::Upgrade(engine::Ref*) {
@@ -592,6 +611,9 @@ void NewShop::OpenUpgrade() {
         icon->setImage(CurrencyIcon(static_cast<int>(item.Cointype)));
     if (auto* icon = dynamic_cast<engine::Sprite*>(panel->getChildByTag(4)))
         icon->setImage(CurrencyIcon(static_cast<int>(item.fullcoinKind)));
+    // The feature guides' last steps: the upgrade guide's 4, the heal-box guide's 5.
+    FunctionGuide::ShowAtStep(this, 4, true, false);
+    FunctionGuide::ShowAtStep(this, 5, false, true);
 }
 
 NewShop::UpgradeFigures NewShop::UpgradeFiguresOf(int index) {
@@ -683,7 +705,10 @@ void NewShop::GetItem(int id) {
     engine::RefPtr<engine::ImageItem> close =
         MakeImageItem("shop/img_hdwq.png", "shop/img_hdwq.png", {800, 480});
     close->setPosition(400, 240);
-    close->setHandler([this](engine::Ref*) { removeChildByTag(kOverlayTag); });
+    close->setHandler([this](engine::Ref*) {
+        removeChildByTag(kOverlayTag);
+        NewPlayer::ShowWhileTutorial(this, 26, NewPlayer::kShopTag);  // the tutorial's step 26
+    });
     engine::RefPtr<engine::Menu> menu = engine::Menu::create();
     menu->setPosition(0, 0);
     menu->setTouchPriority(-200);
@@ -718,6 +743,8 @@ void NewShop::OnClick(engine::Ref* sender) {
         if (engine::Node* label = getChildByTag(t)) label->setVisible(false);
     shop::LeaveShop();
     if (!RunTimeline("exitTimeline")) setVisible(false);
+    // The tutorial goes on at step 31 on the level map (the shop is leaving).
+    NewPlayer::ShowAtStep(NewPlayer::MenuParent(CMainMenu::GetMenuMain()), 31);
     scheduleOnce(
         "return", [this](float) { ReturnCallBack(); }, 1.0f);
 }

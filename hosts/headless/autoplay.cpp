@@ -31,6 +31,10 @@ constexpr int kDialogueTapGap = 4;
 constexpr int kRefireFrames = 30;
 // Frames without a kill before the bot stops waiting for monsters and walks on, and for how long.
 constexpr int kStallFrames = 420, kPressOnFrames = 300;
+// Frames between two touches the bot gives a tutorial overlay: more than its 200 ms debounce.
+constexpr int kTutorialTouchGap = 15;
+// Where a tutorial step without a highlighted control is tapped away.
+constexpr engine::Vec2 kTutorialAnywhere{400, 240};
 // Frames a short press (a grenade, a heal, a jump, a turn) is held.
 constexpr int kShortPress = 3;
 // Frames between two taps on the victory's card flip.
@@ -146,6 +150,50 @@ void AutoplayBot::Press(BotInput& in, int frame, ControlKey key, int& lastAt, in
     lastAt = frame;
     Hold(in, key, true);
     releases_.emplace_back(frame + kShortPress, key);
+}
+
+// The tutorial keeps its last monster alive until its skill steps (14 and 15): the player walks on
+// past it to where those steps show.
+bool AutoplayBot::TutorialWalksOn(const nlohmann::json& battle) {
+    auto tutorial = battle.find("tutorial");
+    if (tutorial == battle.end() || !tutorial->is_object() || !Flag(*tutorial, "isNewPlayer")) return false;
+    const int step = static_cast<int>(Num(*tutorial, "currentNewPlayerIndex"));
+    return Num(battle, "m_iLevelType") == 10 && (step == 14 || step == 15);
+}
+
+bool AutoplayBot::TutorialOverlay(int frame, const nlohmann::json& battle, BotInput& in) {
+    auto tutorial = battle.find("tutorial");
+    if (tutorial == battle.end() || !tutorial->is_object()) return false;
+    auto overlay = tutorial->find("overlay");
+    if (overlay == tutorial->end() || !overlay->is_object()) return false;
+    const int step = static_cast<int>(Num(*tutorial, "currentNewPlayerIndex"));
+    const bool gapOver = frame - tutorialTouchAt_ >= kTutorialTouchGap;
+    if (step == 2 || step == 3) {
+        // The joystick is the hole: a fresh press of the walk reaches it through the overlay.
+        for (size_t i = 0; i < 10; ++i)
+            if (static_cast<ControlKey>(i) != ControlKey::Right) Hold(in, static_cast<ControlKey>(i), false);
+        if (gapOver && tutorialGrabStep_ != step) {
+            Hold(in, ControlKey::Right, false);
+            Hold(in, ControlKey::Right, true);
+            tutorialGrabStep_ = step;
+            tutorialTouchAt_ = frame;
+        }
+        return true;
+    }
+    tutorialGrabStep_ = 0;
+    // Any other step: let go of everything and tap the highlighted control (anywhere when the
+    // step has none).
+    for (size_t i = 0; i < 10; ++i) Hold(in, static_cast<ControlKey>(i), false);
+    releases_.clear();
+    if (!gapOver) return true;
+    tutorialTouchAt_ = frame;
+    const nlohmann::json& hole = (*overlay)["hole"];
+    if (hole.is_object())
+        in.tap =
+            engine::Vec2{Num(hole, "x") + Num(hole, "width") / 2, Num(hole, "y") + Num(hole, "height") / 2};
+    else
+        in.tap = kTutorialAnywhere;
+    return true;
 }
 
 void AutoplayBot::NoteEnd(int frame, const nlohmann::json& battle, bool won) {
@@ -303,6 +351,7 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
         return in;
     }
     if (!started || Flag(battle, "m_bPaused") || Flag(battle, "m_bBattleEnded")) return in;
+    if (TutorialOverlay(frame, battle, in)) return in;
 
     const float x = Num(battle, "m_fHeroX"), y = Num(battle, "m_fHeroY");
     const float facing = Num(battle, "m_fFacing", 1) < 0 ? -1.0f : 1.0f;
@@ -430,7 +479,8 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
         stalled && lastSection && type != 10 &&
         (alive > 0 ? nearestX < 0 : ((sinceKill - kStallFrames) / (kStallFrames + kPressOnFrames)) % 2 == 0);
     const bool pressOn = stalled && (!lastSection || type != 10);
-    const bool walkOut = Flag(battle, "m_bWalkOut") || Flag(battle, "m_bSwitching");
+    const bool walkOut =
+        Flag(battle, "m_bWalkOut") || Flag(battle, "m_bSwitching") || TutorialWalksOn(battle);
     const bool fightBehind = !walkOut && !pressOn && (threatSide != 0 ? threatSide < 0 : behind < ahead);
     const bool fightAhead = !walkOut && !pressOn && ahead < kSightRange;
 

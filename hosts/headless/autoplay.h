@@ -6,7 +6,8 @@
 // its own, so a run with the same seed and start time is played the same way every time.
 //
 // What it does, in order of urgency: taps through the victory's card flip, taps the revive
-// offer, takes a heal box when low, throws a grenade into a crowd in front, turns to the nearest
+// offer, taps the tutorial's highlighted control while a tutorial overlay is up (from the
+// dump's hole), takes a heal box when low, throws a grenade into a crowd in front, turns to the nearest
 // monster behind, stops to shoot the ones in front, otherwise walks on to the right (through the
 // section walk-outs), jumping onto steps it walks into and double-jumping over gaps it starts to
 // fall into. The trigger is held all battle.
@@ -59,6 +60,9 @@ class AutoplayBot {
     void Hold(BotInput& in, ControlKey key, bool down);
     void Press(BotInput& in, int frame, ControlKey key, int& lastAt, int gap);
     void NoteEnd(int frame, const nlohmann::json& battle, bool won);
+    /// A tutorial overlay is up: taps its highlighted control (true: nothing else this frame).
+    bool TutorialOverlay(int frame, const nlohmann::json& battle, BotInput& in);
+    static bool TutorialWalksOn(const nlohmann::json& battle);
     /// The victory's card flip (the dump's "cardFlip"): a card, then the button to the result.
     void TapCardFlip(BotInput& in, int frame, const nlohmann::json& flip);
 
@@ -78,7 +82,9 @@ class AutoplayBot {
     int refillAt_ = -100000;     ///< the refill offer was last tapped
     bool refillTried_ = false;   ///< its confirm was tapped (the close comes next)
     int storyTapAt_ = -100000;
-    int fireSince_ = 0;  ///< since when the trigger is held without a shot
+    int tutorialTouchAt_ = -100000;  ///< when the bot last touched a tutorial overlay
+    int tutorialGrabStep_ = 0;       ///< the joystick step the walk was pressed again for
+    int fireSince_ = 0;              ///< since when the trigger is held without a shot
     int revives_ = 0;
     int64_t dialogueTapAt_ = -1000;  ///< when a story dialogue was last tapped
     int64_t offerTapAt_ = -1000;     ///< when an open gift offer or price box was last tapped

@@ -200,13 +200,27 @@ def movements_with_body(moves):
     return out
 
 
+# The bosses are drawn larger than their collision box (1.5 to 2.5 times the hero's 110 points),
+# standing on the same feet: armature -> the body picture's width and height.
+BOSS_LOOK = {
+    "jsboss1dz": (170, 180),       # the charging brute
+    "jsboss2_shenti": (220, 130),  # the siege boss's base; its three parts stand on it
+    "jsboss3": (130, 210),         # the leaping boss
+    "jsboss4": (200, 200),         # the gunner
+    "jsboss5": (420, 240),         # the fortress
+    "jsboss6": (130, 220),         # the final boss (and its ghosts)
+}
+
+
 def simple_armature(name, sheet, w, h, moves):
-    """An armature of one body bone showing '<name>_body.png', drawn over the collision box."""
+    """An armature of one body bone showing '<name>_body.png', drawn over the collision box (the box
+    is the armature's size; a boss's picture is larger, by BOSS_LOOK, on the same feet)."""
+    lw, lh = BOSS_LOOK.get(name, (w, h))
     return {
         "name": name,
         "size": [w, h],
         "anchor": [0.5, 0.0],
-        "bones": [{"name": "body", "x": 0, "y": h / 2, "displays": [frame(sheet, name + "_body.png", w, h)]}],
+        "bones": [{"name": "body", "x": 0, "y": lh / 2, "displays": [frame(sheet, name + "_body.png", lw, lh)]}],
         "movements": movements_with_body(moves),
     }
 

@@ -764,6 +764,120 @@ void keyShape(Ctx& x) {
           kGold);
 }
 
+// Spikes: a row of steel points on a dark base, so the hero sees at once what not to walk into.
+void spikes(Ctx& x) {
+    const float w = x.w, h = x.h;
+    const Colour steel = x.tinted ? x.tint : Colour{176, 182, 196, 255};
+    paint(x.c, roundBox(w / 2, h - h * 0.14f - 2, w / 2 - 2, h * 0.14f, 2), Colour{70, 58, 54, 255});
+    const int n = std::max(3, int(w / 20));
+    const float step = (w - 4) / float(n);
+    for (int i = 0; i < n; ++i) {
+        const float l = 2 + step * float(i);
+        paint(x.c,
+              polygon({{l + 1, h - h * 0.26f}, {l + step / 2, h * 0.12f}, {l + step - 1, h - h * 0.26f}}),
+              steel);
+    }
+}
+
+// The sinking trap: a toothed iron jaw over a patch of mire.
+void trap(Ctx& x) {
+    const float w = x.w, h = x.h;
+    paint(x.c, ellipse(w / 2, h * 0.72f, w / 2 - 3, h * 0.24f), Colour{74, 60, 40, 255});
+    std::vector<P> jaw = {{w * 0.1f, h * 0.62f}};
+    for (int i = 0; i <= 6; ++i)
+        jaw.push_back({w * (0.12f + 0.76f * float(i) / 6), h * (i % 2 ? 0.36f : 0.18f)});
+    jaw.push_back({w * 0.9f, h * 0.62f});
+    paint(x.c, polygon(jaw), Colour{120, 120, 130, 255});
+    paint(x.c, circle(w / 2, h * 0.62f, std::min(w, h) * 0.12f), Colour{84, 84, 92, 255});
+}
+
+// A barricade: planks nailed across two posts.
+void barricade(Ctx& x) {
+    const float w = x.w, h = x.h;
+    paint(x.c, roundBox(w * 0.18f, h / 2, w * 0.07f, h / 2 - 2, 2), darker(kWood, 0.2f));
+    paint(x.c, roundBox(w * 0.82f, h / 2, w * 0.07f, h / 2 - 2, 2), darker(kWood, 0.2f));
+    for (int i = 0; i < 3; ++i) {
+        const float y = h * (0.22f + 0.28f * float(i));
+        const float tilt = (i % 2 ? -1.0f : 1.0f) * h * 0.06f;
+        paint(x.c, capsule({w * 0.06f, y - tilt}, {w * 0.94f, y + tilt}, h * 0.07f), kWood);
+        flat(x.c, circle(w * 0.18f, y - tilt * 0.7f, 2), kSteel);
+        flat(x.c, circle(w * 0.82f, y + tilt * 0.7f, 2), kSteel);
+    }
+}
+
+// A wall that can be shot down: bricks with a crack running through them.
+void crackedWall(Ctx& x) {
+    wall(x);
+    const float w = x.w, h = x.h;
+    std::vector<P> crack;
+    float xx = w * 0.55f;
+    for (float y = h * 0.08f; y < h * 0.92f; y += h * 0.12f) {
+        crack.push_back({xx, y});
+        xx += x.dice.range(-w * 0.12f, w * 0.12f);
+    }
+    for (size_t i = 1; i < crack.size(); ++i) flat(x.c, capsule(crack[i - 1], crack[i], 2.2f), kInk);
+}
+
+// An area gate: a steel frame and its bars (the bars alone for the moving part).
+void gate(Ctx& x) {
+    const float w = x.w, h = x.h;
+    const Colour steel{84, 96, 118, 255};
+    const bool barsOnly = h < w * 1.5f;
+    if (!barsOnly) {
+        paint(x.c, roundBox(w / 2, h / 2, w / 2 - 2, h / 2 - 2, 4), Colour{0, 0, 0, 0}, Look{true, false, 3});
+        paint(x.c, roundBox(w / 2, 10, w / 2 - 2, 8, 3), steel);
+        paint(x.c, roundBox(w / 2, h - 10, w / 2 - 2, 8, 3), steel);
+    }
+    for (float xx = 14; xx < w - 8; xx += 26)
+        paint(x.c, roundBox(xx, h / 2, 4, h / 2 - (barsOnly ? 4 : 18), 2), Colour{200, 60, 50, 255});
+}
+
+// The hidden collectible: a gold star on a dark disc.
+void relic(Ctx& x) {
+    const float w = x.w, h = x.h, r = std::min(w, h) / 2 - 3;
+    paint(x.c, circle(w / 2, h / 2, r), Colour{60, 40, 90, 255});
+    std::vector<P> star;
+    for (int i = 0; i < 10; ++i) {
+        const float a = -kPi / 2 + float(i) * kPi / 5;
+        const float rr = i % 2 ? r * 0.36f : r * 0.82f;
+        star.push_back({w / 2 + rr * std::cos(a), h / 2 + rr * std::sin(a)});
+    }
+    paint(x.c, polygon(star), kGold);
+}
+
+// An oil can: a red barrel with a flame mark; its burning frames glow at the top.
+void barrel(Ctx& x) {
+    const float w = x.w, h = x.h;
+    const Colour red{196, 52, 40, 255};
+    paint(x.c, roundBox(w / 2, h / 2, w / 2 - 3, h / 2 - 3, 5), red);
+    for (float y : {h * 0.3f, h * 0.7f}) x.c.fill(4, int(y), int(w) - 8, 3, darker(red, 0.35f));
+    paint(x.c, polygon({{w / 2, h * 0.38f}, {w * 0.64f, h * 0.58f}, {w * 0.36f, h * 0.58f}}), kGold);
+    if (frameNumber(x.key) == 2)
+        flat(x.c, ellipse(w / 2, h * 0.1f, w * 0.4f, h * 0.12f), Colour{255, 190, 60, 220});
+}
+
+// Acid: a green drop, its splash and the stain it leaves.
+void acid(Ctx& x) {
+    const float w = x.w, h = x.h;
+    const Colour green{120, 220, 60, 235};
+    const std::string b = baseName(x.key);
+    if (b == "di") {
+        flat(x.c, ellipse(w / 2, h / 2, w / 2 - 1, h / 2 - 1), withAlpha(darker(green, 0.3f), 200));
+    } else if (!b.empty() && b[0] == 'b') {  // the splash
+        for (int i = 0; i < 6; ++i)
+            flat(x.c,
+                 circle(x.dice.range(w * 0.15f, w * 0.85f), x.dice.range(h * 0.3f, h * 0.9f),
+                        std::min(w, h) * x.dice.range(0.06f, 0.14f)),
+                 green);
+    } else {
+        const float r = std::min(w * 0.32f, h * 0.28f);
+        paint(x.c,
+              unite({circle(w / 2, h * 0.66f, r),
+                     polygon({{w / 2, h * 0.1f}, {w / 2 + r, h * 0.62f}, {w / 2 - r, h * 0.62f}})}),
+              green);
+    }
+}
+
 // --- the interface ---------------------------------------------------------------------------------
 
 /// The white glyph of an action, drawn in a box of side `s` centred on (cx, cy).
@@ -963,6 +1077,14 @@ void barFrame(Ctx& x) {
           Look{h >= 6, false, h >= 12 ? 2.0f : 1.0f});
 }
 
+/// The front of the big boss bar: a frame with a clear window, so that the back and the fill
+/// (drawn behind it) show through.
+void barWindow(Ctx& x) {
+    barFrame(x);
+    const int rim = std::max(2, int(std::min(x.w, x.h) / 8));
+    x.c.fill(rim, rim, int(x.w) - 2 * rim, int(x.h) - 2 * rim, Colour{0, 0, 0, 0});
+}
+
 void barFill(Ctx& x) {
     const float w = x.w, h = x.h;
     const Colour c = x.tinted
@@ -1020,6 +1142,39 @@ void item(Ctx& x) {
     const std::string b = baseName(x.key);
     const int n = frameNumber(x.key);
     const float cx = w / 2, cy = h / 2;
+    if (contains(x.key, "item/0/")) {  // skill energy: a glowing orb
+        flat(x.c, circle(cx, cy, r), Colour{120, 220, 255, 90});
+        paint(x.c, circle(cx, cy, r * (0.45f + 0.05f * float(n % 4))), Colour{150, 235, 255, 255});
+        glyph(x.c, "skill", cx, cy, r * 0.6f);
+        return;
+    }
+    if (x.key.rfind("item/item", 0) == 0) {  // the drops of a broken box, by their picture number
+        if (n >= 3 && n <= 5) {              // gold: one coin, two, a heap
+            for (int i = 0; i < n - 2; ++i) {
+                const float ox = cx + (float(i) - float(n - 3) / 2) * r * 0.5f,
+                            oy = cy + float(i % 2) * r * 0.2f;
+                paint(x.c, circle(ox, oy, r * 0.62f), kGold);
+                flat(x.c, roundBox(ox, oy, r * 0.1f, r * 0.3f, 1), lighter(kGold, 0.4f));
+            }
+        } else if (n == 7) {  // a grenade
+            paint(x.c, circle(cx, cy + r * 0.15f, r * 0.75f), Colour{80, 100, 60, 255});
+            paint(x.c, roundBox(cx, cy - r * 0.65f, r * 0.3f, r * 0.2f, 1), kSteel);
+        } else if (n == 8 || n == 9) {  // health: a heart, bigger for more
+            const float k = n == 8 ? 0.7f : 0.95f;
+            paint(x.c,
+                  unite({circle(cx - r * 0.35f * k, cy - r * 0.2f * k, r * 0.42f * k),
+                         circle(cx + r * 0.35f * k, cy - r * 0.2f * k, r * 0.42f * k),
+                         polygon({{cx - r * 0.75f * k, cy - r * 0.05f * k},
+                                  {cx + r * 0.75f * k, cy - r * 0.05f * k},
+                                  {cx, cy + r * 0.8f * k}})}),
+                  Colour{226, 50, 60, 255});
+        } else {  // the heal box
+            paint(x.c, roundBox(cx, cy, r * 0.9f, r * 0.75f, 4), kWhite);
+            flat(x.c, roundBox(cx, cy, r * 0.16f, r * 0.5f, 1), Colour{220, 40, 40, 255});
+            flat(x.c, roundBox(cx, cy, r * 0.5f, r * 0.16f, 1), Colour{220, 40, 40, 255});
+        }
+        return;
+    }
     if (contains(b, "zs") || contains(x.key, "itemicon/img_zs")) {  // a gem
         paint(
             x.c,
@@ -1311,11 +1466,20 @@ const std::map<std::string, Draw>& shapes() {
         {"wall", wall},
         {"door", door},
         {"key", keyShape},
+        {"spikes", spikes},
+        {"trap", trap},
+        {"barricade", barricade},
+        {"cracked-wall", crackedWall},
+        {"gate", gate},
+        {"relic", relic},
+        {"barrel", barrel},
+        {"acid", acid},
         {"button-round", roundButton},
         {"button", rectButton},
         {"panel", panel},
         {"plate", plate},
         {"bar-frame", barFrame},
+        {"bar-window", barWindow},
         {"bar-fill", barFill},
         {"grade", grade},
         {"glyphs", glyphAtlas},
@@ -1389,7 +1553,7 @@ const std::vector<std::pair<const char*, const char*>>& builtInRules() {
         {"Role/vip/*", "monster"},
         {"Monster/xue1*", "bar-frame"},
         {"Monster/xue2*", "bar-fill"},
-        {"Monster/shang*", "bar-frame"},
+        {"Monster/shang*", "bar-window"},
         {"Monster/xia*", "bar-frame"},
         {"Monster/zhong*", "bar-fill"},
         // The comic and the title.
@@ -1414,15 +1578,17 @@ const std::vector<std::pair<const char*, const char*>>& builtInRules() {
         {"Tile/key.png", "key"},
         {"Tile/keytip*", "plate"},
         {"Tile/men*", "door"},
-        {"Tile/a[1-4].png", "platform"},
+        {"Tile/a4.png", "spikes"},
+        {"Tile/b4.png", "spikes"},
+        {"Tile/c1.png", "trap"},
+        {"Tile/a[1-3].png", "platform"},
         {"Tile/a8.png", "platform"},
-        {"Tile/c[1-4].png", "platform"},
-        {"Tile/b4.png", "platform"},
+        {"Tile/c[2-4].png", "platform"},
         {"Tile/b[1-2].png", "wall"},
-        {"Tile/a[5-7].png", "wall"},
-        {"Tile/b7.png", "wall"},
-        {"Tile/z[0-9]*", "wall"},
-        {"Tile/xun*", "crate"},
+        {"Tile/a[5-6].png", "barricade"},
+        {"Tile/[ab]7.png", "cracked-wall"},
+        {"Tile/z[0-9]*", "gate"},
+        {"Tile/xun*", "relic"},
         {"Tile/tishi/*", "arrow-go"},
         {"tu4/img_go*", "arrow-go"},
         {"tu4/img_exit*", "arrow-go"},
@@ -1455,7 +1621,9 @@ const std::vector<std::pair<const char*, const char*>>& builtInRules() {
         {"Animation/gethealbox/*", "heal"},
         {"Animation/nohurt/*", "shield"},
         {"Animation/JumpOver/*", "dust"},
-        {"Animation/drops/*", "blood"},
+        {"Animation/drops/*", "acid"},
+        {"Animation/oilcan/you*", "barrel"},
+        {"Animation/oilcan/*", "explosion"},
         {"Animation/rock/*", "rock"},
         {"Animation/beHandi/rock*", "rock"},
         {"Animation/FireDead/*", "ash"},

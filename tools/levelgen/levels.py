@@ -216,7 +216,7 @@ GOLD_TARGET = {1: 40, 7: 1, 9: 1, 13: 50, 15: 1, 19: 1, 21: 1, 25: 50, 27: 1}
 BOX_GOLD = {3: 20, 4: 80, 5: 150}
 # The scene objects each chapter's sections show, one a section in turn: rainy dusk, ruined town,
 # industrial, desert, night.
-CHAPTER_HAZARDS = [["drip", "oilcans"], ["crumbling", "plant"], ["oilcans", "vent"], ["plant", "oilcans"],
+CHAPTER_HAZARDS = [["drip", "oilcans"], ["crumbling", "plant"], ["oilcans", "vent"], ["plant", "trap"],
                    ["drip", "vent"]]
 
 
@@ -228,6 +228,8 @@ def _flats(s):
             continue
         if any(sx < x + w and sx + sw > x for (sx, _, sw, _, _) in s.slopes):
             continue  # a slope starts on it
+        if any(bx < x + w and bx + bw > x and by > 0 for (bx, by, bw, _, _) in s.rects):
+            continue  # a ledge over it: a trap or a falling ledge there could shut the way
         flats.append((x, x + w, h))
     return flats
 
@@ -265,6 +267,13 @@ def _furnish(level, sections):
             flats = [f for f in flats if f[1] <= s.width - SCREEN_W - 240]  # not in the boss arena
         for j, f in enumerate(flats[-2:]):
             _hazard(s, hazards[(k + j) % len(hazards)], *f)
+    if TYPES[level] == 3:
+        # The long walk is cut once by a wall that only gun shots (or a grenade) break down.
+        s = sections[0]
+        flats = [f for f in _flats(s) if _free(s, f[0], f[0] + 620) and f[0] > s.width // 3]
+        if flats:
+            x0, x1, top = flats[0]
+            s.obj(10, x0 + 80, top, type=1 + level // 6 % 2)
     need = GOLD_TARGET.get(level, 0)
     gold = sum(BOX_GOLD.get(o.get("item", 0), 0) for s in sections for o in s.objects if o["id"] == 1)
     if gold < need:

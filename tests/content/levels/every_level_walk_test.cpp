@@ -9,8 +9,10 @@
 // The hero is kept alive by KeepTheTestHeroAlive (full health, invulnerable) so that the test goes
 // on meaning "the level can be walked" once monsters and damage fill the battle.
 //
-// No shipped level needs more than this input today; a level whose layout does (a pillar that
-// takes the second jump at a set moment) gets its own input here, next to the reason.
+// No shipped level needs more than this input today, but for one: the distance level's wall,
+// which only gun shots break, is shot down (the fire button held while it stands just ahead). A
+// level whose layout needs more (a pillar that takes the second jump at a set moment) gets its
+// own input here, next to the reason.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -28,15 +30,20 @@
 #include "game/battle/game_controler.h"
 #include "game/battle/map_layers.h"
 #include "game/menus/store_and_gifts.h"
+#include "game/story/new_player.h"
 #include "game/story/plot_layer.h"
 
 namespace {
 
 const engine::Vec2 kJoystick{90, 80};
 const engine::Vec2 kJumpButton{757, 155};
+const engine::Vec2 kFireButton{740, 55};
+constexpr int kFireFinger = 4;
 constexpr int kJoystickFinger = 9;
 constexpr int kJumpFinger = 2;
 constexpr int kDialogueFinger = 3;
+// Frames between two touches on a tutorial overlay: more than its 200 ms debounce.
+constexpr int kOverlayTouchGap = 15;
 // Frames the hero may spend without getting further right before the section counts as failed.
 constexpr int kStuckFrames = 900;
 // Consecutive frames with his body in a wall that count as staying there (a landing may sink the
@@ -107,6 +114,15 @@ class Walker {
     }
     /// The input of the coming frame.
     void Act(CGameControler* c) {
+        // A wall that gun shots break stands in the way of the distance level: fire until it falls.
+        const bool shoot = WallAhead(c);
+        if (shoot != firing_) {
+            if (shoot)
+                h_.touchDown(kFireButton, kFireFinger);
+            else
+                h_.touchUp(kFireButton, kFireFinger);
+            firing_ = shoot;
+        }
         if (c->m_fHeroX > best_ + 0.5f) {
             best_ = c->m_fHeroX;
             bestFrame_ = h_.frame();
@@ -131,6 +147,12 @@ class Walker {
             if (o.solid && ahead(o.x, o.y)) return true;
         return false;
     }
+    /// A destructible wall still standing just ahead of the hero.
+    static bool WallAhead(CGameControler* c) {
+        for (const MapObject& o : c->m_pFrontground->GetMapObjects())
+            if (o.id == 10 && o.solid && o.x >= c->m_fHeroX - 1 && o.x - c->m_fHeroX < 120) return true;
+        return false;
+    }
     float Best() const { return best_; }
     int64_t FramesWithoutProgress() const { return h_.frame() - bestFrame_; }
 
@@ -138,6 +160,7 @@ class Walker {
     engine::Harness& h_;
     float best_ = 0;
     int64_t bestFrame_ = 0;
+    bool firing_ = false;
 };
 
 class EveryLevel : public ::testing::TestWithParam<LevelRun> {
@@ -146,6 +169,7 @@ class EveryLevel : public ::testing::TestWithParam<LevelRun> {
         engine::files().setSearchPaths(
             {std::string(OUTBREAK_SOURCE_DIR) + "/assets", OUTBREAK_GENERATED_ASSETS});
         GameApp::ResetProfile();
+        NewPlayer::ResetStatics();
         GameApp::levels_state = GetParam().hell ? 1 : 0;
     }
     ~EveryLevel() override { GameApp::levels_state = 0; }
@@ -171,6 +195,8 @@ TEST_P(EveryLevel, WalkingRightAndJumpingReachesTheEnd) {
     bool exitArrowSeen = false;
     bool startDialogueSeen = false;
     bool inDialogue = false;
+    bool inOverlay = false;
+    int64_t overlayTouchFrame = -1000;
     Walker walker(h);
     walker.Hold();
     for (int section = 0; section < c->m_iSections; ++section) {
@@ -210,6 +236,32 @@ TEST_P(EveryLevel, WalkingRightAndJumpingReachesTheEnd) {
             }
             if (inDialogue) {
                 inDialogue = false;
+                walker.Rehold();
+            }
+            // A tutorial overlay lets only its highlighted control through: it is tapped (anywhere
+            // for a step without one; the stick taken again for the stick's own steps) a little
+            // slower than the overlay's debounce, and the stick taken again once the overlay goes.
+            if (NewPlayer* overlay = NewPlayer::s_newPlayer; overlay && overlay->isRunning()) {
+                inOverlay = true;
+                if (h.frame() - overlayTouchFrame >= kOverlayTouchGap) {
+                    overlayTouchFrame = h.frame();
+                    const int step = NewPlayer::currentNewPlayerIndex;
+                    if (step == 2 || step == 3) {
+                        walker.Rehold();
+                    } else {
+                        const engine::Rect hole = overlay->HoleRect();
+                        h.tap(overlay->HasHole() ? engine::Vec2{hole.midX(), hole.midY()}
+                                                 : engine::Vec2{400, 240},
+                              kDialogueFinger);
+                    }
+                }
+                KeepTheTestHeroAlive(c);
+                h.step();
+                walker.NewSection(c->m_fHeroX);
+                continue;
+            }
+            if (inOverlay) {
+                inOverlay = false;
                 walker.Rehold();
             }
             KeepTheTestHeroAlive(c);
@@ -253,6 +305,9 @@ TEST_P(EveryLevel, WalkingRightAndJumpingReachesTheEnd) {
         EXPECT_GE(walker.Best(), c->m_iMapWidth * 800.0f - 100) << "the time-limit map was walked too";
     EXPECT_EQ(exitArrowSeen, hasExitArrow) << "the exit arrow near the end";
     EXPECT_EQ(startDialogueSeen, c->IsPlot(run.level, 1)) << "the start dialogue, where the level has one";
+    // The tutorial is walked through its battle steps (the skill step needs a strike, which a walk
+    // never makes).
+    if (run.level < 0) EXPECT_GE(NewPlayer::currentNewPlayerIndex, 15) << "the tutorial's battle steps";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, EveryLevel, ::testing::ValuesIn(AllRuns()), RunName);

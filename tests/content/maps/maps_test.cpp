@@ -358,7 +358,9 @@ TEST(ContentMaps, GoldForTheGoldTargetsAndACollectibleInEveryLevel) {
             }
         }
         const auto target = kGoldTarget.find(level);
-        if (target != kGoldTarget.end()) EXPECT_GE(gold, target->second) << "gold in the boxes";
+        if (target != kGoldTarget.end()) {
+            EXPECT_GE(gold, target->second) << "gold in the boxes";
+        }
         EXPECT_EQ(collectibles, 1);
     }
 }

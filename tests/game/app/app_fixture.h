@@ -14,6 +14,8 @@
 #include "game/app/game_app.h"
 #include "game/app/menu_scene.h"
 #include "game/app/pay_service.h"
+#include "game/story/function_guide.h"
+#include "game/story/new_player.h"
 
 /// Fixture: a Harness, assets/ then the generated art on the search paths, a fresh profile.
 class AppTest : public ::testing::Test {
@@ -22,6 +24,8 @@ class AppTest : public ::testing::Test {
         engine::files().setSearchPaths(
             {std::string(OUTBREAK_SOURCE_DIR) + "/assets", OUTBREAK_GENERATED_ASSETS});
         GameApp::ResetProfile();
+        NewPlayer::ResetStatics();
+        FunctionGuide::ResetStatics();
         GameApp::m_voice = 0.5f;
         PayService::SetServicePhone(std::nullopt);
         CMainMenu::SetStatus(0);

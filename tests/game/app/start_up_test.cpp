@@ -48,7 +48,11 @@ TEST_F(AppTest, FreshInstallCannotSkipTheComicAndEndsInTheTutorialBattle) {
     EXPECT_EQ(h.store().get("name"), "Hero") << "with the default name, though no scene loaded the texts yet";
 
     ASSERT_GT(StepUntil([&] { return InTutorialBattle(h); }), 0);
-    EXPECT_EQ(GameApp::s_FirstLogin, 0);
+    // The tutorial battle shows its first step at once, and saves it.
+    EXPECT_EQ(GameApp::s_FirstLogin, 1);
+    EXPECT_EQ(h.store().get("f"), "1");
+    ASSERT_NE(NewPlayer::s_newPlayer, nullptr);
+    EXPECT_EQ(NewPlayer::s_newPlayer->SetUpStep(), 1);
     EXPECT_EQ(h.store().get("name"), "Hero") << "written again once the configuration is loaded";
     EXPECT_EQ(Commands().back(), "CommandID=300;Level=31,0");
 }
@@ -79,7 +83,8 @@ TEST_F(AppTest, TutorialLeftEarlyRestartsFromItsFirstStep) {
     h.step(7);
     h.tap({400, 240});
     ASSERT_GT(StepUntil([&] { return InTutorialBattle(h); }), 0);
-    EXPECT_EQ(GameApp::s_FirstLogin, 0);
+    EXPECT_EQ(GameApp::s_FirstLogin, 1) << "back at the first step";
+    EXPECT_EQ(NewPlayer::currentNewPlayerIndex, 1);
 }
 
 TEST_F(AppTest, FirstLoadStepRunsOneTenthOfASecondAfterTheFirstLoginSceneStarts) {

@@ -15,6 +15,7 @@
 #include "game/menus/achievements.h"
 #include "game/menus/activities.h"
 #include "game/menus/level_select.h"
+#include "game/menus/store_and_gifts.h"
 #include "game/ui/system_message.h"
 #include "game/ui/util.h"
 #include "tests/game/app/app_fixture.h"
@@ -53,6 +54,7 @@ class ActivityScreenTest : public AppTest {
     ActivityLayer* OpenFromMap(int button) {
         LevelsLayer* levels = CMainMenu::GetMenuMain();
         levels->Appear();
+        h.stepSeconds(0.5f);  // the map has come in
         engine::Node* bar = levels->getChildByTag(LevelsLayer::kTopBarTag);
         auto* item = dynamic_cast<engine::MenuItem*>(engine::Harness::find(bar, {0, button}));
         EXPECT_NE(item, nullptr);
@@ -100,6 +102,7 @@ TEST_F(ActivityScreenTest, TheMapOpensItOnTheWheelAndTheTabsShowOnePageEach) {
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(a->isVisible());
     EXPECT_TRUE(LevelsLayer::isactivity);
+    EXPECT_FALSE(CMainMenu::GetMenuMain()->isVisible()) << "the covered map takes no touches";
     EXPECT_EQ(a->Tab(), 2);
     EXPECT_EQ(a->Wheel().Cells().size(), 12u);
     EXPECT_EQ(WheelPrice(a), LanguageText(1019)) << "the first spin of the day is free";
@@ -110,11 +113,25 @@ TEST_F(ActivityScreenTest, TheMapOpensItOnTheWheelAndTheTabsShowOnePageEach) {
             EXPECT_EQ(a->getChildByTag(2 + page)->isVisible(), page == tab)
                 << "tab " << tab << " page " << page;
     }
+    // The store opens over it; meanwhile presses reaching the screen do nothing.
+    Tap(engine::Harness::find(a, {10, 2}));
+    StoreLayer* store = CMainMenu::GetMenuStore();
+    ASSERT_TRUE(store->isVisible());
+    EXPECT_TRUE(LevelsLayer::isstore);
+    a->resolveSelector("ChangeClick")(TabButton(a, 4));
+    EXPECT_EQ(a->Tab(), 2);
+    store->OnBack(nullptr);
+    h.stepSeconds(0.5f);  // the store has gone
+    ASSERT_FALSE(store->isVisible());
+    Tap(TabButton(a, 4));
+    EXPECT_EQ(a->Tab(), 4) << "the screen works again once the store is closed";
+    Tap(TabButton(a, 2));
     // While the screen is open the map's buttons are ignored; back clears that and hides it.
     Tap(engine::Harness::find(a, {10, 1}));
     h.stepSeconds(0.3f);
     EXPECT_FALSE(a->isVisible());
     EXPECT_FALSE(LevelsLayer::isactivity);
+    EXPECT_TRUE(CMainMenu::GetMenuMain()->isVisible());
     // The achievement button opens the screen on the achievement page.
     a = OpenFromMap(5);
     EXPECT_EQ(a->Tab(), 1);
@@ -301,18 +318,29 @@ TEST_F(ActivityScreenTest, TheRankingPlacesThePlayerAndOnlyAnAcceptedNameIsKept)
     engine::TextField* field = a->NameField();
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->string(), "Ace");
-    a->InputName(nullptr);
-    EXPECT_TRUE(field->isKeyboardOpen());
-    for (const char* bad : {"Sevenly", "A B", ""}) {
+    // A phone keyboard commits the whole name at once: it replaces the old one when accepted.
+    for (const char* bad : {"Sevenly", "A B", "Ace\n"}) {
+        a->InputName(nullptr);
+        EXPECT_TRUE(field->isKeyboardOpen());
         h.text(bad);
         h.step();
         EXPECT_EQ(field->string(), "Ace") << bad;
     }
     EXPECT_EQ(Stored("name"), "Ace");
+    a->InputName(nullptr);
     h.text("Rook");
     h.step();
     EXPECT_EQ(field->string(), "Rook");
     EXPECT_EQ(Stored("name"), "Rook");
+    // A desktop keyboard commits key by key: the keys after the first extend the name, up to the
+    // sixth character.
+    a->InputName(nullptr);
+    for (const char* key : {"Z", "e", "d", " ", "1", "2", "3", "4"}) {
+        h.text(key);
+        h.step();
+    }
+    EXPECT_EQ(field->string(), "Zed123") << "the space and the seventh character are refused";
+    EXPECT_EQ(Stored("name"), "Zed123");
     // The ranking is drawn once per screen: leaving and coming back keeps it.
     const auto before = rows;
     Tap(TabButton(a, 1));

@@ -27,6 +27,7 @@ class MainMenuTest : public AppTest {
         setenv("TZ", "UTC", 1);
         tzset();
         h.clock().setMs(kDec29Noon);
+        GameApp::s_FirstLogin = 38;  // a player past the tutorial, unless a test says otherwise
     }
     ~MainMenuTest() override {
         if (hadTz_)

@@ -3,6 +3,7 @@
 #include <climits>
 #include <string>
 
+#include "engine/layout/timeline_player.h"
 #include "engine/nodes/atlas_label.h"
 #include "engine/nodes/particle_system.h"
 #include "engine/nodes/scroll_view.h"
@@ -90,6 +91,24 @@ class MenusTest : public AppTest {
     NewShop* shopLayer = nullptr;
     int toastsSeen = 0;
 };
+
+TEST_F(MenusTest, BothScreensComeFromTheirLayoutsWithEveryTimelineAndSelectorAnswered) {
+    ASSERT_NE(levels->animationManager(), nullptr) << "levels.ccbi was read";
+    ASSERT_NE(shopLayer->animationManager(), nullptr) << "shop.ccbi was read";
+    for (const char* name : {"Default Timeline", "ShowTimeline", "backTimeline", "LevelsTimeline",
+                             "LevelsBackTimeline", "unlockTimeline", "unlockcloseTimeline"})
+        EXPECT_TRUE(levels->animationManager()->hasTimeline(name)) << name;
+    for (const char* name : {"Default Timeline", "skillTimeline", "shougunTimeline", "jigunTimeline",
+                             "itemTimeline", "upgradeTimeline", "exitTimeline"})
+        EXPECT_TRUE(shopLayer->animationManager()->hasTimeline(name)) << name;
+    for (const std::string& line : h.logLines()) {
+        const bool ours =
+            line.find("levels.ccbi") != std::string::npos || line.find("shop.ccbi") != std::string::npos;
+        EXPECT_FALSE(ours) << line;  // no unknown selector, missing image or unread file
+    }
+    EXPECT_EQ(levels->Strip()->container()->getChildByTag(LevelsLayer::kLevelMenuTag)->childCount(),
+              static_cast<size_t>(LevelsLayer::kLevels));
+}
 
 TEST_F(MenusTest, TheStripFitsTheOpenLevelsAndScrollsToTheNewestFromFour) {
     struct Case {
@@ -216,6 +235,12 @@ TEST_F(MenusTest, TheUnlockDialogSkipsOwnedWeaponsUnlocksOnCloseAndNeverPaysTwic
     EXPECT_EQ(damage->text(), std::to_string(GameApp::WeaponDamage(8)));
     EXPECT_TRUE(damage->isVisible());
     const ShopItems item = ItemsConfigs::GetInstance()->FindItems(shop::GetItemId(8));
+    const std::string price = dynamic_cast<engine::TextLabel*>(dialog->getChildByTag(9))->text();
+    EXPECT_EQ(price.find('%'), std::string::npos) << price;  // the price is put into the text
+    EXPECT_NE(price.find(std::to_string(item.price)), std::string::npos) << price;
+    EXPECT_EQ(
+        dynamic_cast<engine::TextLabel*>(dialog->getChildByTag(LevelsLayer::kUnlockNameLabelTag))->text(),
+        item.name);
     int* balance = shop::Balance(static_cast<int>(item.priceKind));
     ASSERT_NE(balance, nullptr);
     *balance = static_cast<int>(item.price) - 1;

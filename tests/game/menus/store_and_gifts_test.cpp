@@ -11,9 +11,11 @@
 #include "engine/nodes/atlas_label.h"
 #include "engine/nodes/menu.h"
 #include "engine/nodes/scroll_view.h"
+#include "engine/nodes/text_label.h"
 #include "engine/store/key_value_store.h"
 #include "game/data/items_configs.h"
 #include "game/menus/level_select.h"
+#include "game/menus/main_menu.h"
 #include "game/menus/store_and_gifts.h"
 #include "game/menus/weapon_shop.h"
 #include "game/ui/system_message.h"
@@ -149,6 +151,13 @@ TEST_F(StoreAndGifts, TheWeaponGiftOfTheSamePackGivesFiveClips) {
     gift->ShowWqGiftById(18, 0);
     ASSERT_EQ(gift->OpenPanel(), "weapon");
     EXPECT_EQ(gift->ShownPack(), 2);
+    engine::Node* panel = gift->getChildByTag(3);
+    auto* bonus = dynamic_cast<engine::TextLabel*>(panel->getChildByTag(3));
+    auto* text = dynamic_cast<engine::TextLabel*>(panel->getChildByTag(2));
+    ASSERT_TRUE(bonus && text);
+    EXPECT_EQ(bonus->text(), "+2000");
+    EXPECT_EQ(text->text(), ItemsConfigs::GetInstance()->FindStore(3)->des) << "the third pack row";
+    EXPECT_EQ(TextObject::Of(GiftButton(3, 1)), "2|1017|2000");
     Tap(GiftButton(3, 1));
     EXPECT_EQ(GameApp::s_BulletNum[18], 5 * GameApp::ClipNum[18]);
     EXPECT_EQ(GameApp::s_Getgift[2], 1);
@@ -331,6 +340,85 @@ TEST_F(StoreAndGifts, TheNewcomerGiftOfTheLevelMapHasACloseButtonAndMarksTheGift
     h.step(30);
     gift->ShowNewGift(0);
     EXPECT_FALSE(GiftButton(6, 2)->isVisible()) << "the tutorial's has none";
+}
+
+TEST_F(StoreAndGifts, TheWeaponShopRaisesTheRandomOfferAndItsConsumablesTabTheItemGift) {
+    NewShop* shopLayer = CMainMenu::GetMenuShop();
+    struct Case {
+        int firstLogin, upFunction, healthFunction;
+        const char* panel;
+    };
+    for (const Case& c : {Case{38, 0, 0, "weapon"}, Case{38, 2, 2, "weapon"}, Case{38, 1, 0, ""},
+                          Case{38, 0, 1, ""}, Case{37, 0, 0, ""}}) {
+        GameApp::s_FirstLogin = c.firstLogin;
+        GameApp::up_function = c.upFunction;
+        GameApp::health_function = c.healthFunction;
+        shopLayer->Appear();
+        EXPECT_EQ(gift->OpenPanel(), c.panel)
+            << c.firstLogin << " " << c.upFunction << " " << c.healthFunction;
+        if (*c.panel) Tap(GiftButton(3, 3));
+        h.step(30);
+    }
+    for (auto [healthFunction, panel] : {std::pair{0, "item"}, {1, ""}}) {
+        GameApp::health_function = healthFunction;
+        engine::RefPtr<engine::Node> tab = engine::makeRef<engine::Node>();
+        tab->setTag(4);
+        shopLayer->ChangeClick(tab.get());
+        EXPECT_EQ(gift->OpenPanel(), panel) << "heal-box guide " << healthFunction;
+        if (*panel) Tap(GiftButton(4, 2));
+        h.step(30);
+    }
+}
+
+TEST_F(StoreAndGifts, TheLevelMapRaisesTheRandomOfferOneTimeInTwoOnceTheGuidesAreDone) {
+    LevelsLayer* levels = CMainMenu::GetMenuMain();
+    int offers = 0;
+    for (int round = 0; round < 12; ++round) {
+        levels->Appear();
+        if (!gift->OpenPanel().empty()) {
+            ++offers;
+            Tap(GiftButton(3, 3));
+        }
+        h.step(30);
+    }
+    EXPECT_EQ(offers, 0) << "the feature guides are still to come";
+    GameApp::up_function = GameApp::health_function = 2;
+    for (int round = 0; round < 24; ++round) {
+        levels->Appear();
+        if (!gift->OpenPanel().empty()) {
+            ++offers;
+            EXPECT_EQ(gift->OpenPanel(), "weapon");
+            Tap(GiftButton(3, 3));
+        }
+        h.step(30);
+    }
+    EXPECT_GT(offers, 0);
+    EXPECT_LT(offers, 24);
+}
+
+TEST_F(StoreAndGifts, TheTitleScreenRaisesTheRandomOfferOnlyPastTheTutorial) {
+    for (auto [firstLogin, panel] : {std::pair{38, "weapon"}, {20, ""}}) {
+        GameApp::s_FirstLogin = firstLogin;
+        engine::RefPtr<engine::Scene> title = engine::Scene::create();
+        h.run(title);
+        ccbLoginMenu::LoginScene(title.get(), 0);
+        GiftLayer* offers = ccbLoginMenu::GetMenuGift();
+        ASSERT_NE(offers, nullptr);
+        EXPECT_EQ(offers->OpenPanel(), panel) << "tutorial step " << firstLogin;
+    }
+}
+
+TEST_F(StoreAndGifts, APackWithoutItsStoreRowIsDescribedByItsBonus) {
+    // Two pack rows only, a row of another type between them.
+    const std::string rows =
+        R"(<config><store id="1" type="3" des="first"/><store id="2" type="1" des="other"/>
+        <store id="3" type="3" des="second"/></config>)";
+    ItemsConfigs configs;
+    ASSERT_GT(configs.initFromMemory(ConfigTable::Store, rows.data(), rows.size()), 0);
+    const std::vector<std::string> texts = gifts::PackTexts(configs);
+    EXPECT_EQ(texts, (std::vector<std::string>{"first", "second"}));
+    for (auto [k, shown] : {std::pair{0, "first"}, {1, "second"}, {2, "+2000 gold"}, {6, "+2000 gold"}})
+        EXPECT_EQ(gifts::PackText(texts, k), shown) << "pack " << k;
 }
 
 TEST_F(StoreAndGifts, ClosingTheStoreOverTheShopShowsTheBoughtGun) {

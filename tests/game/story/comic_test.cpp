@@ -91,7 +91,7 @@ TEST_F(ComicTest, AFreshInstallPlaysTheFivePartsInOrderAtNinetyPercentAndCannotS
     const int toBattle = StepUntil([&] { return InTutorialBattle(); });
     ASSERT_GT(toBattle, 0);
     EXPECT_GE(toBattle, 60) << "the fade plays out before the first-login scene moves on";
-    EXPECT_EQ(GameApp::s_FirstLogin, 0);
+    EXPECT_EQ(GameApp::s_FirstLogin, 1) << "the tutorial battle shows (and saves) its first step";
     EXPECT_EQ(ComicLayer::Current(), nullptr);
 }
 
@@ -108,6 +108,7 @@ TEST_F(ComicTest, AReturningPlayerMaySkipAnyPartAndTheTimeScaleComesBack) {
         engine::files().setSearchPaths(
             {std::string(OUTBREAK_SOURCE_DIR) + "/assets", OUTBREAK_GENERATED_ASSETS});
         GameApp::ResetProfile();
+        NewPlayer::ResetStatics();
         session.store().set("f", c.step);
         session.store().set("a", "1234");
         GameApp again;
@@ -146,7 +147,7 @@ TEST_F(ComicTest, AReturningPlayerMaySkipAnyPartAndTheTimeScaleComesBack) {
             EXPECT_EQ(GameApp::s_Money, 1234) << "the profile was read";
             EXPECT_EQ(CGameControler::GetGameControler(), nullptr);
         } else {
-            EXPECT_EQ(GameApp::s_FirstLogin, 0) << "the tutorial starts again from its first step";
+            EXPECT_EQ(GameApp::s_FirstLogin, 1) << "the tutorial starts again from its first step";
             EXPECT_EQ(CGameControler::GetGameControler()->m_iLevel, -2);
         }
         EXPECT_EQ(ComicFilesHeld(), 0);
@@ -200,7 +201,7 @@ TEST_F(ComicTest, TheFirstLoginSceneShowsItsLayoutAndLoadsTheTables) {
 }
 
 TEST_F(ComicTest, TheFirstLoadStepWaitsForTheFadeThatBringsTheSceneIn) {
-    GameApp::s_FirstLogin = 30;
+    GameApp::s_FirstLogin = 20;  // on to the main menu (a saved 22..36 would give the shop's medals back)
     h.store().set("b", "55");
     h.run(engine::Scene::create());
     h.step();

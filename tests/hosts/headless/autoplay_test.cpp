@@ -503,7 +503,7 @@ TEST_F(AutoplayBattles, TheBotWinsLevel0AndTheWinIsGradedAndPaid) {
     {
         auto store = engine::SqliteKeyValueStore::open((dir / "profile" / "profile.db").string());
         ASSERT_NE(store, nullptr);
-        store->set("f", "37");
+        store->set("f", "38");
         store->flush();
     }
     const Run r = Play("--level 0 --difficulty 0");

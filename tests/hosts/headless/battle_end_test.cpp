@@ -57,7 +57,7 @@ class BattleEndScenario : public ::testing::Test {
         Run(0, 2, "", "fresh");
         auto store = engine::SqliteKeyValueStore::open((dir / "profile" / "profile.db").string());
         ASSERT_NE(store, nullptr);
-        store->set("f", "37");
+        store->set("f", "38");
         store->flush();
     }
 

@@ -87,7 +87,7 @@ TEST_F(FirstRun, AFreshInstallGoesFromTheComicThroughTheFirstLoginIntoTheTutoria
     EXPECT_TRUE(Kinds(comic).count("ComicLayer"));
     EXPECT_TRUE(Kinds(login).count("ccbFirstLogin"));
     EXPECT_EQ(battle["battle"]["m_iLevel"], -2) << "the tutorial battle";
-    EXPECT_EQ(battle["profile"]["s_FirstLogin"], 0);
+    EXPECT_EQ(battle["profile"]["s_FirstLogin"], 1) << "the tutorial's first step is shown";
     EXPECT_NE(battle["host"].dump().find("CommandID=300;Level=31,0"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir / "profile" / "profile.db")) << "the initial profile was written";
     for (int frame : {120, 600, 1015, 1190}) ExpectPicture(frame);

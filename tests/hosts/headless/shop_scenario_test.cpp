@@ -52,7 +52,7 @@ TEST_F(ShopScenario, AGunBoughtUpgradedAndEquippedInTheShopGoesIntoLevel1AndSurv
         auto store = engine::SqliteKeyValueStore::open((dir / "profile" / "profile.db").string());
         ASSERT_NE(store, nullptr);
         for (auto [key, value] :
-             {std::pair{"f", "37"}, {"a", "5000"}, {"b", "50"}, {"clock4", "1"}, {"g1", "1"}})
+             {std::pair{"f", "38"}, {"a", "5000"}, {"b", "50"}, {"clock4", "1"}, {"g1", "1"}})
             store->set(key, value);
         store->flush();
     }

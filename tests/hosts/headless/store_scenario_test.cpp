@@ -74,7 +74,9 @@ TEST_F(StoreScenario, APackBoughtInTheBattlesStoreIsKeptAndTheBattleGoesOn) {
     EXPECT_EQ(battle["m_bPaused"], false);
     EXPECT_GT(battle["m_fHeroX"].get<float>(), 300.0f) << "the hero walked on after the store closed";
 
-    const nlohmann::json again = Run("", 300, "", "restart");  // the profile is read after the comic
+    // The profile is read after the comic, which a returning player taps away.
+    const nlohmann::json again =
+        Run("", 300, std::string(OUTBREAK_SOURCE_DIR) + "/tests/hosts/scripts/skip_comic.txt", "restart");
     for (const char* field :
          {"s_Money", "s_Medal", "s_Getgift", "s_WeaponOwn", "s_WeaponClock", "s_BulletNum"})
         EXPECT_EQ(again["profile"][field], profile[field]) << field;

@@ -70,6 +70,16 @@ TEST(ArtShapes, NamesPickWhatTheImageShows) {
         {"Animation/grenade/0.png", "", "grenade"},
         {"Animation/somethingnew/1.png", "", "burst"},
         {"bullet/9/3.png", "", "bullet"},
+        {"Tile/a4.png", "", "spikes"},  // the scene objects, each its own look
+        {"Tile/a3.png", "", "platform"},
+        {"Tile/c1.png", "", "trap"},
+        {"Tile/a5.png", "", "barricade"},
+        {"Tile/b7.png", "", "cracked-wall"},
+        {"Tile/z1.png", "", "gate"},
+        {"Tile/xun.png", "", "relic"},
+        {"Animation/oilcan/you2.png", "", "barrel"},
+        {"Animation/oilcan/3.png", "", "explosion"},
+        {"Animation/drops/tou1.png", "", "acid"},
         {"never/heard/of.png", "", "plate"},
     };
     for (const auto& c : cases) {

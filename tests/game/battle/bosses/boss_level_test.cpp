@@ -1,7 +1,9 @@
-// A shipped boss level won for real: a player with a strong gun and heal boxes walks the level
-// firing, fights the boss in its arena until it dies by his shots, and the box rain and the
-// victory follow. The input is a player's: the joystick, the jump, the fire button held, a heal
-// box when low; nothing is changed inside the battle.
+// The shipped boss levels won for real (the brute, the siege boss, the gunner, the fortress): a
+// player with a strong gun and heal boxes walks the level firing, fights the boss in its arena
+// until it dies by his shots, and the box rain and the victory follow. The leaping boss of level 17
+// is not in the list: this simple player, who only stands and shoots, loses to its pounces. The input is a
+// player's: the joystick, the jump, the fire button held, a heal box when low; nothing is changed inside the
+// battle.
 #include <cmath>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "game/battle/game_controler.h"
 #include "game/battle/map_layers.h"
 #include "game/battle/monsters.h"
+#include "game/menus/store_and_gifts.h"
 #include "game/story/plot_layer.h"
 
 namespace {
@@ -26,14 +29,19 @@ const engine::Vec2 kHeal{550, 35};
 constexpr int kJoystickFinger = 9, kJumpFinger = 2, kFireFinger = 1, kTapFinger = 3;
 constexpr int kGun = 12;
 
-class BossLevel : public ::testing::Test {
+class BossLevel : public ::testing::TestWithParam<int> {
   protected:
     BossLevel() {
         engine::files().setSearchPaths(
             {std::string(OUTBREAK_SOURCE_DIR) + "/assets", OUTBREAK_GENERATED_ASSETS});
         GameApp::ResetProfile();
         GameApp::levels_state = 0;
-        // A player past the tutorial with his best gun fully upgraded and a bag of heal boxes.
+        StrongPlayer();
+    }
+    ~BossLevel() override { GameApp::levels_state = 0; }
+
+    /// A player past the tutorial with his best gun fully upgraded and a bag of heal boxes.
+    static void StrongPlayer() {
         GameApp::s_FirstLogin = 37;
         GameApp::s_WeaponOwn[kGun] = 1;
         GameApp::s_WeaponLevel[kGun] = GameApp::kMaxWeaponLevel;
@@ -43,7 +51,9 @@ class BossLevel : public ::testing::Test {
         GameApp::use_weaponindex = kGun;
         GameApp::s_Healbox = 99;
     }
-    ~BossLevel() override { GameApp::levels_state = 0; }
+
+    /// Plays boss level `level` from its start to its result screen.
+    void WinBossLevel(int level);
 
     /// The joystick pushed -1 left, 0 let go, 1 right.
     void Push(int way) {
@@ -59,10 +69,13 @@ class BossLevel : public ::testing::Test {
     int joystick_ = 0;
 };
 
-TEST_F(BossLevel, TheBruteOfLevel5IsShotDeadAndTheBoxRainEndsInVictory) {
+void BossLevel::WinBossLevel(int level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    StrongPlayer();
+    joystick_ = 0;
     engine::RefPtr<engine::Scene> scene = engine::Scene::create();
     h.run(scene);
-    CGameControler* c = CGameControler::NewGameControler(scene.get(), 5, 0);
+    CGameControler* c = CGameControler::NewGameControler(scene.get(), level, 0);
     ASSERT_NE(c, nullptr);
     c->GameLoadingSecond();
     c->GameStart();
@@ -78,6 +91,19 @@ TEST_F(BossLevel, TheBruteOfLevel5IsShotDeadAndTheBoxRainEndsInVictory) {
             if (fireHeld) h.touchUp(kFire, kFireFinger);
             fireHeld = false;
             h.tap({400, 300}, kTapFinger);
+            h.step();
+            continue;
+        }
+        // A gift offer freezes the battle (a picked-up gun, the lent gun running dry): it is
+        // answered as a player would, with the trial where there is one, else the close button.
+        if (GiftLayer* gift = c->m_pGiftLayer; gift && !gift->OpenPanel().empty()) {
+            const nlohmann::json offer = gift->Describe();
+            const nlohmann::json& button =
+                offer["tryButton"].is_array() ? offer["tryButton"] : offer["closeButton"];
+            ASSERT_TRUE(button.is_array()) << "an offer without a way out: " << offer.dump();
+            if (fireHeld) h.touchUp(kFire, kFireFinger);
+            fireHeld = false;
+            h.tap({button[0].get<float>(), button[1].get<float>()}, kTapFinger);
             h.step();
             continue;
         }
@@ -128,8 +154,37 @@ TEST_F(BossLevel, TheBruteOfLevel5IsShotDeadAndTheBoxRainEndsInVictory) {
     EXPECT_EQ(c->m_iBoxesLanded, 16);
     ASSERT_EQ(c->m_iWinCalls, 1) << "hp " << c->m_iHp << ", boss box " << c->m_bBossBoxOpen;
     EXPECT_EQ(c->m_iLoseCalls, 0);
-    h.step(120);
+    // The victory's card flip: a card is taken, then the button that goes on to the result.
+    auto centre = [](const nlohmann::json& rect) {
+        return engine::Vec2{rect[0].get<float>() + rect[2].get<float>() / 2,
+                            rect[1].get<float>() + rect[3].get<float>() / 2};
+    };
+    bool cardTaken = false;
+    for (int frame = 0; frame < 1200 && c->HudToJson().at("resultLayer") != "win"; ++frame) {
+        const nlohmann::json hud = c->HudToJson();
+        if (frame % 10 == 0 && hud.contains("cardFlip") && hud["cardFlip"].is_object()) {
+            const nlohmann::json& flip = hud["cardFlip"];
+            if (flip.value("touchAllowed", false)) {
+                h.tap(centre(flip["cards"][0]["rect"]), kTapFinger);
+                cardTaken = true;
+            } else if (flip.value("buttonsEnabled", false)) {
+                h.tap(centre(flip["buttons"][flip["buttons"].size() - 1]["rect"]), kTapFinger);
+            }
+        }
+        h.step();
+    }
+    EXPECT_TRUE(cardTaken);
     EXPECT_EQ(c->HudToJson().at("resultLayer"), "win");
 }
+
+// The brute (5), the siege boss (11), the gunner (23) and the fortress (29, won through the
+// mini-boss it calls in, or itself).
+TEST_P(BossLevel, TheBossIsShotDeadAndTheBoxRainEndsInVictory) {
+    WinBossLevel(GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(Shipped, BossLevel, ::testing::Values(5, 11, 23, 29),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Level" + std::to_string(info.param);
+                         });
 
 }  // namespace

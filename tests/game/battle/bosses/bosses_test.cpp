@@ -9,6 +9,7 @@
 
 #include "engine/core/actions.h"
 #include "engine/core/node.h"
+#include "engine/nodes/progress_bar.h"
 #include "engine/nodes/sprite.h"
 #include "engine/testing/harness.h"
 #include "game/app/game_app.h"
@@ -97,6 +98,18 @@ TEST_F(BossTest, TheSiegeBossIsHurtPartByPartAndDiesWithItsLast) {
     EXPECT_LT(boss->partHp1, full);
     EXPECT_EQ(boss->partHp2, full);
     EXPECT_EQ(boss->hp, 1);
+    h.step();
+    {
+        // The big bar on the screen shows the part's health.
+        engine::Node* frame = c->getChildByTag(19);
+        ASSERT_NE(frame, nullptr);
+        const engine::ProgressBar* fill = nullptr;
+        for (const auto& child : frame->children())
+            if (!fill) fill = dynamic_cast<const engine::ProgressBar*>(child.get());
+        ASSERT_NE(fill, nullptr);
+        EXPECT_LT(c->m_iBossBarPercent, 100);
+        EXPECT_EQ(fill->percentage(), static_cast<float>(c->m_iBossBarPercent));
+    }
     boss->partHp1 = 1;
     c->MonsterBeAttack(boss, 100, 1);
     EXPECT_FALSE(boss->partAlive3);
@@ -213,6 +226,22 @@ TEST_F(BossTest, TheLeapingBossIsHurtOnlyWhileItAttacksAndLeapsAfterItsBudget) {
     EXPECT_GE(highest, ground + 480) << "up out of the screen";
     EXPECT_EQ(boss->y, ground) << "and down again";
     EXPECT_EQ(c->MonstersToJson().at(0).at("boss").at("stance"), "air");
+    // Its pounce comes down on the hero: one hit, and it stands there afterwards.
+    c->m_bNohurt = false;
+    const int hp = c->m_iHp;
+    bool landed = false;
+    for (int frame = 0; frame < 400 && !landed; ++frame) {
+        const int t = boss->bossTimer2;
+        h.step();
+        landed = t < -70 && boss->bossTimer2 > 0;
+    }
+    ASSERT_TRUE(landed);
+    EXPECT_EQ(hp - c->m_iHp, c->HeroDamage(*boss)) << "hit once";
+    ASSERT_EQ(c->m_vMonsters.size(), 1u);
+    EXPECT_EQ(c->m_vMonsters[0].get(), boss);
+    EXPECT_TRUE(boss->alive);
+    EXPECT_EQ(boss->y, ground);
+    EXPECT_EQ(boss->x, c->m_fHeroX) << "right on him";
 }
 
 // The fortress boss: once its budget is spent it calls 8 walkers, the mini-boss and 5 planes,
@@ -523,6 +552,14 @@ TEST_F(BossTest, BossesInTheWrongPlaceOrWithoutPartsStillEndTheBattle) {
     EXPECT_EQ(c->m_fRightLimit, 0) << "the siege boss's limit went with it";
     h.step(bosses::kBoxRainFirst - bosses::kBoxRainLast + 200);
     EXPECT_EQ(c->m_iWinCalls, 1);
+
+    // A boss whose own body is missing from its armature file can still be killed.
+    CGameControler* again = Start(6);
+    MonsterInfomation* bodiless = Put(again, 13, 600);
+    bodiless->armature->removeFromParent(true);
+    bodiless->armature.reset();
+    Kill(again, bodiless);
+    EXPECT_TRUE(again->m_bBossBoxOpen);
 }
 
 }  // namespace

@@ -218,6 +218,22 @@ TEST_F(OffersTest, AnOfferWhoseBattleIsGoneFreezesNoOtherBattle) {
     EXPECT_FALSE(second->m_bPaused);
 }
 
+TEST_F(OffersTest, TheDefeatOffersTheLentGunOverTheResultAndLeavesTheEndedBattleAlone) {
+    GameApp::s_BulletNum[11] = 40;
+    CGameControler* c = Start(5);
+    c->Lose(0);
+    ASSERT_TRUE(c->m_bBattleEnded);
+    h.step(90);  // the defeat's offer comes 1.1 s after the result
+    ASSERT_EQ(c->m_pGiftLayer->OpenPanel(), "weapon");
+    EXPECT_EQ(c->m_pGiftLayer->ShownPack(), 0);
+    EXPECT_EQ(GameApp::s_BulletNum[11], 0) << "the lent gun's rounds are taken back";
+    const int gun = c->m_iGunWeapon;
+    GiftButton(c, 3, 3)->activate();  // close
+    EXPECT_TRUE(c->m_bPaused) << "the ended battle is not started again";
+    EXPECT_EQ(c->m_iGunWeapon, gun) << "nor given another gun";
+    EXPECT_EQ(c->HudToJson().at("resultLayer"), "lose");
+}
+
 TEST_F(OffersTest, TheStoreInBattleSellsThePackAndTheGoodsAndResumes) {
     GameApp::s_Medal = 300;
     CGameControler* c = Start(2);
