@@ -1192,7 +1192,8 @@ void item(Ctx& x) {
         for (int i = -1; i <= 1; ++i)
             paint(x.c, capsule({cx + i * r * 0.45f, cy - r * 0.7f}, {cx + i * r * 0.45f, cy}, r * 0.16f),
                   kGold);
-    } else if ((contains(b, "qb") || n == 3 || n == 0) && !goods) {  // gold
+    } else if ((contains(b, "qb") || contains(x.key, "shop/item_zb") || n == 3 || n == 0) &&
+               !goods) {  // gold
         paint(x.c, circle(cx, cy, r * 0.9f), kGold);
         flat(x.c, circle(cx, cy, r * 0.6f), darker(kGold, 0.12f));
         flat(x.c, roundBox(cx, cy, r * 0.12f, r * 0.4f, 1), lighter(kGold, 0.4f));
