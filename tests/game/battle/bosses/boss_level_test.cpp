@@ -1,7 +1,9 @@
-// A shipped boss level won for real: a player with a strong gun and heal boxes walks the level
-// firing, fights the boss in its arena until it dies by his shots, and the box rain and the
-// victory follow. The input is a player's: the joystick, the jump, the fire button held, a heal
-// box when low; nothing is changed inside the battle.
+// The shipped boss levels won for real (the brute, the siege boss, the gunner, the fortress): a
+// player with a strong gun and heal boxes walks the level firing, fights the boss in its arena
+// until it dies by his shots, and the box rain and the victory follow. The leaping boss of level 17
+// is not in the list: this simple player, who only stands and shoots, loses to its pounces. The input is a
+// player's: the joystick, the jump, the fire button held, a heal box when low; nothing is changed inside the
+// battle.
 #include <cmath>
 #include <string>
 
@@ -27,14 +29,19 @@ const engine::Vec2 kHeal{550, 35};
 constexpr int kJoystickFinger = 9, kJumpFinger = 2, kFireFinger = 1, kTapFinger = 3;
 constexpr int kGun = 12;
 
-class BossLevel : public ::testing::Test {
+class BossLevel : public ::testing::TestWithParam<int> {
   protected:
     BossLevel() {
         engine::files().setSearchPaths(
             {std::string(OUTBREAK_SOURCE_DIR) + "/assets", OUTBREAK_GENERATED_ASSETS});
         GameApp::ResetProfile();
         GameApp::levels_state = 0;
-        // A player past the tutorial with his best gun fully upgraded and a bag of heal boxes.
+        StrongPlayer();
+    }
+    ~BossLevel() override { GameApp::levels_state = 0; }
+
+    /// A player past the tutorial with his best gun fully upgraded and a bag of heal boxes.
+    static void StrongPlayer() {
         GameApp::s_FirstLogin = 37;
         GameApp::s_WeaponOwn[kGun] = 1;
         GameApp::s_WeaponLevel[kGun] = GameApp::kMaxWeaponLevel;
@@ -44,7 +51,9 @@ class BossLevel : public ::testing::Test {
         GameApp::use_weaponindex = kGun;
         GameApp::s_Healbox = 99;
     }
-    ~BossLevel() override { GameApp::levels_state = 0; }
+
+    /// Plays boss level `level` from its start to its result screen.
+    void WinBossLevel(int level);
 
     /// The joystick pushed -1 left, 0 let go, 1 right.
     void Push(int way) {
@@ -60,10 +69,13 @@ class BossLevel : public ::testing::Test {
     int joystick_ = 0;
 };
 
-TEST_F(BossLevel, TheBruteOfLevel5IsShotDeadAndTheBoxRainEndsInVictory) {
+void BossLevel::WinBossLevel(int level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    StrongPlayer();
+    joystick_ = 0;
     engine::RefPtr<engine::Scene> scene = engine::Scene::create();
     h.run(scene);
-    CGameControler* c = CGameControler::NewGameControler(scene.get(), 5, 0);
+    CGameControler* c = CGameControler::NewGameControler(scene.get(), level, 0);
     ASSERT_NE(c, nullptr);
     c->GameLoadingSecond();
     c->GameStart();
@@ -164,5 +176,15 @@ TEST_F(BossLevel, TheBruteOfLevel5IsShotDeadAndTheBoxRainEndsInVictory) {
     EXPECT_TRUE(cardTaken);
     EXPECT_EQ(c->HudToJson().at("resultLayer"), "win");
 }
+
+// The brute (5), the siege boss (11), the gunner (23) and the fortress (29, won through the
+// mini-boss it calls in, or itself).
+TEST_P(BossLevel, TheBossIsShotDeadAndTheBoxRainEndsInVictory) {
+    WinBossLevel(GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(Shipped, BossLevel, ::testing::Values(5, 11, 23, 29),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Level" + std::to_string(info.param);
+                         });
 
 }  // namespace
