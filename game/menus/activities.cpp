@@ -358,7 +358,7 @@ void ActivityLayer::ShowAchieve() {
 
         engine::RefPtr<engine::ImageItem> claim =
             MakeImageItem("active/button_lqan2.png", "active/button_lqan2.png", {70, 32});
-        claim->setPosition(10 + iconRight + 70, (n - i) * kRowHeight - 27);
+        claim->setPosition(10 + iconRight + 85, (n - i) * kRowHeight - 27);  // clear of a 3-digit reward
         const int claimId = static_cast<int>(id);
         claim->setHandler([this, claimId](engine::Ref*) {
             if (!Covered()) ClaimAchievement(claimId);

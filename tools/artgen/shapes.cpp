@@ -120,7 +120,7 @@ void heroHead(Ctx& x) {
                    {cx + r * 0.7f, cy - r * 0.35f},
                    {cx - r * 0.4f, cy - r * 0.4f}}),
           kHair);
-    flat(x.c, roundBox(cx, cy - r * 0.38f, r * 0.95f, r * 0.12f, 1), kJacket);
+    flat(x.c, roundBox(cx, cy - r * 0.38f, r * 0.95f, r * 0.12f, 1), x.tinted ? x.tint : kJacket);
     flat(x.c, circle(cx + r * 0.45f, cy + r * 0.05f, std::max(1.5f, r * 0.13f)), kInk);
     flat(x.c, capsule({cx + r * 0.2f, cy + r * 0.5f}, {cx + r * 0.6f, cy + r * 0.45f}, 0.8f),
          darker(kSkin, 0.4f));
@@ -147,15 +147,17 @@ void heroLeg(Ctx& x) {
     paint(x.c, roundBox(w * 0.6f, h - r - 1, w * 0.42f, r * 0.95f, 2), kBoots);
 }
 
-/// The whole hero in one picture (the old single-bone body and icons).
+/// The whole hero in one picture (the old single-bone body and icons); with a colour, another
+/// character (the dialogue portraits) in a jacket of that colour.
 void heroFigure(Ctx& x) {
     const float w = x.w, h = x.h, s = h / 110;
+    const Colour jacket = x.tinted ? x.tint : kJacket;
     const float hip = h * 0.52f;
     paint(x.c, capsule({w * 0.45f, hip}, {w * 0.38f, h - 8 * s}, 6 * s), darker(kTrousers, 0.25f));
     paint(x.c, capsule({w * 0.55f, hip}, {w * 0.62f, h - 8 * s}, 6 * s), kTrousers);
-    paint(x.c, roundBox(w * 0.5f, h * 0.38f, 13 * s, 20 * s, 8 * s), kJacket);
+    paint(x.c, roundBox(w * 0.5f, h * 0.38f, 13 * s, 20 * s, 8 * s), jacket);
     paint(x.c, circle(w * 0.52f, h * 0.14f, 11 * s), kSkin);
-    flat(x.c, roundBox(w * 0.52f, h * 0.09f, 11 * s, 3 * s, 1), kJacket);
+    flat(x.c, roundBox(w * 0.52f, h * 0.09f, 11 * s, 3 * s, 1), jacket);
 }
 
 // --- guns ------------------------------------------------------------------------------------------
@@ -1190,7 +1192,8 @@ void item(Ctx& x) {
         for (int i = -1; i <= 1; ++i)
             paint(x.c, capsule({cx + i * r * 0.45f, cy - r * 0.7f}, {cx + i * r * 0.45f, cy}, r * 0.16f),
                   kGold);
-    } else if ((contains(b, "qb") || n == 3 || n == 0) && !goods) {  // gold
+    } else if ((contains(b, "qb") || contains(x.key, "shop/item_zb") || n == 3 || n == 0) &&
+               !goods) {  // gold
         paint(x.c, circle(cx, cy, r * 0.9f), kGold);
         flat(x.c, circle(cx, cy, r * 0.6f), darker(kGold, 0.12f));
         flat(x.c, roundBox(cx, cy, r * 0.12f, r * 0.4f, 1), lighter(kGold, 0.4f));
