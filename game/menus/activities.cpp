@@ -465,7 +465,8 @@ std::string ActivityLayer::DailyRewardIcon(int day, float& scale) {
     if (id == -1) return "itemicon/img_qb1.png";
     if (id == -2) return "itemicon/img_zs1.png";
     if (id == 13) {
-        scale = 1.0f;
+        // The skill's square picture keeps the coins' scale: any larger and it covers the day's caption.
+        scale = 0.7f;
         return "tu3/qiang/img_skill_13.png";
     }
     scale = 0.5f;

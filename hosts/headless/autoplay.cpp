@@ -167,6 +167,12 @@ bool AutoplayBot::TutorialOverlay(int frame, const nlohmann::json& battle, BotIn
     auto overlay = tutorial->find("overlay");
     if (overlay == tutorial->end() || !overlay->is_object()) return false;
     const int step = static_cast<int>(Num(*tutorial, "currentNewPlayerIndex"));
+    // A step that has just shown is read first, as a person would.
+    const int shown = static_cast<int>(Num(*overlay, "step"));
+    if (shown != tutorialShownStep_) {
+        tutorialShownStep_ = shown;
+        tutorialTouchAt_ = frame;
+    }
     const bool gapOver = frame - tutorialTouchAt_ >= kTutorialTouchGap;
     if (step == 2 || step == 3) {
         // The joystick is the hole: a fresh press of the walk reaches it through the overlay.

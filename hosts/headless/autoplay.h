@@ -84,6 +84,7 @@ class AutoplayBot {
     int storyTapAt_ = -100000;
     int tutorialTouchAt_ = -100000;  ///< when the bot last touched a tutorial overlay
     int tutorialGrabStep_ = 0;       ///< the joystick step the walk was pressed again for
+    int tutorialShownStep_ = 0;      ///< the step of the overlay last seen
     int fireSince_ = 0;              ///< since when the trigger is held without a shot
     int revives_ = 0;
     int64_t dialogueTapAt_ = -1000;  ///< when a story dialogue was last tapped

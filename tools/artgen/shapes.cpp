@@ -1116,6 +1116,7 @@ void glyphAtlas(Ctx& x) {
     const Colour c = x.tinted ? x.tint : Colour{255, 236, 150, 255};
     const int cells = int(x.e.glyphs.size()), cell = int(x.w) / std::max(1, cells);
     const int edge = x.h >= 20 ? 2 : 1;
+    if (outlinedCells(x.c, x.pen, x.e.glyphs, cell, int(x.h), int(x.h) + 4, 4, c, kInk, edge)) return;
     for (int i = 0; i < cells; ++i)
         outlinedText(x.c, x.pen, std::string(1, x.e.glyphs[size_t(i)]), i * cell, 0, cell, int(x.h),
                      int(x.h) + 4, 4, c, kInk, edge);
@@ -1175,6 +1176,9 @@ void item(Ctx& x) {
         }
         return;
     }
+    // Weapon index 0 is the heal box of the goods lists (shop, level panel, wheel): its picture
+    // lives with the guns' but shows the box.
+    const bool goods = x.key == "tu3/qiang/0.png";
     if (contains(b, "zs") || contains(x.key, "itemicon/img_zs")) {  // a gem
         paint(
             x.c,
@@ -1186,11 +1190,11 @@ void item(Ctx& x) {
         for (int i = -1; i <= 1; ++i)
             paint(x.c, capsule({cx + i * r * 0.45f, cy - r * 0.7f}, {cx + i * r * 0.45f, cy}, r * 0.16f),
                   kGold);
-    } else if (contains(b, "qb") || n == 3 || n == 0) {  // gold
+    } else if ((contains(b, "qb") || n == 3 || n == 0) && !goods) {  // gold
         paint(x.c, circle(cx, cy, r * 0.9f), kGold);
         flat(x.c, circle(cx, cy, r * 0.6f), darker(kGold, 0.12f));
         flat(x.c, roundBox(cx, cy, r * 0.12f, r * 0.4f, 1), lighter(kGold, 0.4f));
-    } else if (n == 4 || n == 9) {  // a heal box
+    } else if (n == 4 || n == 9 || goods) {  // a heal box
         paint(x.c, roundBox(cx, cy, r * 0.9f, r * 0.75f, 4), kWhite);
         flat(x.c, roundBox(cx, cy, r * 0.16f, r * 0.5f, 1), Colour{220, 40, 40, 255});
         flat(x.c, roundBox(cx, cy, r * 0.5f, r * 0.16f, 1), Colour{220, 40, 40, 255});
