@@ -56,7 +56,7 @@ constexpr int kStartingGun = 3;
 // Closer than this a monster is past the muzzle; the hero steps back this long, at most this often.
 constexpr float kPointBlank = 45;
 constexpr int kRetreatFrames = 16, kRetreatGap = 45;
-constexpr float kShootRange = 600;
+constexpr float kShootRange = 600, kBreakRange = 300;
 constexpr engine::Vec2 kGunDisplay{400, 32};
 // Where the refill offer (out of rounds) is confirmed and closed.
 constexpr engine::Vec2 kRefillOk{400, 195}, kRefillClose{618, 290};
@@ -401,7 +401,17 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     // fire button missed (it was not up yet, or another control took the touch) is let go and
     // pressed again, as a thumb would.
     const int gun = static_cast<int>(Num(battle, "m_iGunWeapon", kStartingGun));
-    const bool target = nearAny || boss;
+    // (Also at something in the way that shots break: a wall or a crate with health left.)
+    bool breakable = false;
+    auto objects = battle.find("mapObjects");
+    if (objects != battle.end() && objects->is_array())
+        for (const nlohmann::json& o : *objects) {
+            const float dx = (Num(o, "x") - x) * facing;
+            if (Num(o, "hp") > 0 && Text(o, "state") != "gone" && dx > -20 && dx < kBreakRange &&
+                std::fabs(Num(o, "y") - y) < kLineOfFire)
+                breakable = true;
+        }
+    const bool target = nearAny || boss || breakable;
     const bool firing = Flag(battle, "m_bFiring") || Flag(battle, "m_bReloading");
     if (firing || !held_[static_cast<size_t>(ControlKey::Fire)]) fireSince_ = frame;
     if (gun != kStartingGun && !target) {

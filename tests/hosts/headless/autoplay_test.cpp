@@ -206,6 +206,35 @@ TEST(AutoplayBot, UsesWhatThePlayerHasWhenItHelps) {
     }
 }
 
+TEST(AutoplayBot, ABoughtGunFiresOnlyAtSomethingToHit) {
+    struct Case {
+        const char* what;
+        nlohmann::json monsters, objects;
+        bool fires;
+    };
+    const nlohmann::json none = nlohmann::json::array();
+    const Case cases[] = {
+        {"nothing about: rounds are kept", none, none, false},
+        {"a monster on screen, even on another floor", {Monster(700, 350)}, none, true},
+        {"a wall ahead that shots break",
+         none,
+         {{{"kind", 10}, {"hp", 249}, {"state", "awake"}, {"x", 480}, {"y", 100}}},
+         true},
+        {"a broken one is left",
+         none,
+         {{{"kind", 10}, {"hp", 0}, {"state", "gone"}, {"x", 480}, {"y", 100}}},
+         false},
+    };
+    for (const Case& c : cases) {
+        AutoplayBot bot;
+        nlohmann::json b = Battle();
+        b["m_iGunWeapon"] = 17;
+        b["m_vMonsters"] = c.monsters;
+        b["mapObjects"] = c.objects;
+        EXPECT_EQ(KeyOf(bot.Think(10, b), ControlKey::Fire) == std::optional<bool>(true), c.fires) << c.what;
+    }
+}
+
 TEST(AutoplayBot, StepsBackFromAMonsterTooCloseToShoot) {
     AutoplayBot bot;
     nlohmann::json b = Battle();
