@@ -68,6 +68,20 @@ bool CGameControler::CheckInWall(float x, float y, float halfWidth, float height
     return false;
 }
 
+bool CGameControler::MonsterWalksIntoWall(float fromX, float toX, float y, float halfWidth,
+                                          float height) const {
+    if (!m_pFrontground) return false;
+    for (const MapObject& o : m_pFrontground->GetMapObjects()) {
+        // The full-height walls that shut the way. The hero's shots stop in them, so a monster
+        // inside one could not be hit while it hits him.
+        if (!o.solid || (o.id != 0 && o.id != 10 && o.id != 16)) continue;
+        if (!RectInRect(y, height, o.y, o.height)) continue;
+        auto inside = [&](float x) { return x + halfWidth > o.x && x - halfWidth < o.x + o.width; };
+        if (inside(toX) && !inside(fromX)) return true;
+    }
+    return false;
+}
+
 bool CGameControler::CheckCrash(float x, float& y, float halfWidth, float height, float lift,
                                 bool stopAtWall) {
     if (!m_pFrontground) return false;

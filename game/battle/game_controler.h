@@ -255,6 +255,9 @@ class CGameControler : public engine::Layer {
     /// The ground under a monster at x near y: true and y snapped onto it (steps up to 25), false
     /// for a wall or no ground.
     bool MonsterMoveCheck1(float x, float& y);
+    /// Would a monster's body stepping from fromX to toX walk into a shut area gate, a standing
+    /// destructible wall or a locked door? A body already inside one may walk out of it.
+    bool MonsterWalksIntoWall(float fromX, float toX, float y, float halfWidth, float height) const;
     /// One horizontal step in the monster's direction with the ground check; true if it moved.
     bool MonsterMoveCommon(MonsterInfomation& m, bool patrol, float speed);
     /// One walking step with the patrol rules and the walk movement.

@@ -210,6 +210,7 @@ bool CGameControler::MonsterMoveCommon(MonsterInfomation& m, bool patrol, float 
         nx = m_fHeroX;
     float ny = m.y;
     if (!MonsterMoveCheck1(nx, ny)) return false;
+    if (MonsterWalksIntoWall(m.x, nx, ny, m.halfWidth, m.height)) return false;
     m.x = nx;
     m.y = ny;
     if (m.armature) m.armature->setPosition(m.x, m.y);

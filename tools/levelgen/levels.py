@@ -255,6 +255,45 @@ def _hazard(s, what, x0, x1, top):
         s.obj(4, mid - 100, top + 120)
 
 
+# Areas: (level, section) -> x of the trigger that shuts the way ahead until the area's monsters
+# are dead. The gate behind closes when the trigger fires; the monsters come between the two.
+AREAS = {(3, 0): 4400}
+AREA_DEPTH = 900      # from the gate's left edge to the trigger
+AREA_MONSTERS = 5
+
+
+def _area(s, level, xt, index=0):
+    """Area `index` + 1 of a section: a trigger at xt (fires once the hero is within 300 of it), a
+    gate AREA_DEPTH behind it and spawn records with "z" = index + 1 on the ground between them,
+    as many monsters as the trigger asks for."""
+    xg = xt - AREA_DEPTH
+    walkers = WALKERS[level // 6]
+    # The monsters stand well inside: 150 right of the gate's box, 200 left of the trigger, where
+    # the camera shows them once the trigger fires.
+    spots = [x for x in range(xg + 320, xt - 200, 40) if s.top_at(x) is not None]
+    _check_area(s, spots, xg, xt)
+    left = AREA_MONSTERS
+    k = 0
+    while left > 0:
+        x = spots[(k * 7) % len(spots)]
+        n = min(left, 2)
+        mid = walkers[k % len(walkers)]
+        if n == 1:
+            s.spawn(mid, x, s.top_at(x), z=index + 1)
+        else:
+            s.spawn(mid, x, s.top_at(x), z=index + 1, num=n - 1, range=80)
+        left -= n
+        k += 1
+    s.obj(0, xt, s.top_at(xt), type=0, index=index, add=1, num=AREA_MONSTERS)
+    s.obj(0, xg, s.top_at(xg), type=0, index=index + 1, add=0)
+
+
+def _check_area(s, spots, xg, xt):
+    assert spots, (s.name, xg, xt)
+    for o in s.objects:
+        assert not (xg - 120 < o["x"] < xt + 290) or o["id"] == 1, (s.name, "object in the area", o)
+
+
 def _furnish(level, sections):
     """What a level's maps show besides the ground and the monsters: the chapter's scene objects,
     gold enough for a gold target, the hidden collectible."""
@@ -371,6 +410,9 @@ def generic_level(level):
             assert top > CLIMB_EXIT[level], level
             _place(s, rnd, level, flats, 20, boxes=3, spikes=1 if spikes_allowed(level) else 0)
             sections.append(s)
+    for (lv, part), xt in AREAS.items():
+        if lv == level:
+            _area(sections[part], level, xt)
     _furnish(level, sections)
     if level in LENT_GUN:
         s0 = sections[0]

@@ -9,11 +9,14 @@
 // The hero is kept alive by KeepTheTestHeroAlive (full health, invulnerable) so that the test goes
 // on meaning "the level can be walked" once monsters and damage fill the battle.
 //
-// No shipped level needs more than this input today, but for one: the distance level's wall,
-// which only gun shots break, is shot down (the fire button held while it stands just ahead). A
+// No shipped level needs more than this input today, but for two things: the distance level's
+// wall, which only gun shots break, is shot down (the fire button held while it stands just
+// ahead), and an area shut by its gates is fought out (fire held, the joystick turned to the
+// nearest monster, until the area's count of monsters to kill is down to 0). A
 // level whose layout needs more (a pillar that takes the second jump at a set moment) gets its
 // own input here, next to the reason.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -49,6 +52,9 @@ constexpr int kStuckFrames = 900;
 // Consecutive frames with his body in a wall that count as staying there (a landing may sink the
 // feet for one frame, never the body).
 constexpr int kInsideFrames = 3;
+// Closer than this a monster is past the muzzle; fighting, the hero steps back this long.
+constexpr float kPointBlank = 80;
+constexpr int kRetreatFrames = 20;
 
 struct LevelRun {
     int level;  // -2 the tutorial, 0..29
@@ -105,8 +111,35 @@ class Walker {
     }
     /// Takes the joystick again (a pause lets go of it).
     void Rehold() {
-        h_.touchUp({kJoystick.x + 60, kJoystick.y + 1}, kJoystickFinger);
+        if (side_ != 0)
+            h_.touchUp({kJoystick.x + 60.0f * static_cast<float>(side_), kJoystick.y + 1}, kJoystickFinger);
+        side_ = 1;
         Hold();
+    }
+    /// The joystick pushed right (1), left (-1) or let go (0).
+    void Face(int side) {
+        if (side == side_) return;
+        if (side == 0) {
+            h_.touchUp({kJoystick.x + 60.0f * static_cast<float>(side_), kJoystick.y + 1}, kJoystickFinger);
+        } else {
+            if (side_ == 0) h_.touchDown(kJoystick, kJoystickFinger);
+            h_.touchMove({kJoystick.x + 60.0f * static_cast<float>(side), kJoystick.y + 1}, kJoystickFinger);
+        }
+        side_ = side;
+    }
+    /// The side (-1 left, 1 right) of the nearest living monster and its distance; 0 for none.
+    static int NearestMonster(CGameControler* c, float& distance) {
+        int side = 0;
+        distance = 1e9f;
+        for (const auto& m : c->m_vMonsters) {
+            if (!m->alive) continue;
+            const float d = std::fabs(m->x - c->m_fHeroX);
+            if (d < distance) {
+                distance = d;
+                side = m->x < c->m_fHeroX ? -1 : 1;
+            }
+        }
+        return side;
     }
     void NewSection(float x) {
         best_ = x;
@@ -115,7 +148,34 @@ class Walker {
     /// The input of the coming frame.
     void Act(CGameControler* c) {
         // A wall that gun shots break stands in the way of the distance level: fire until it falls.
-        const bool shoot = WallAhead(c);
+        // An area shut by its gates is fought out: fire, turned to the nearest monster.
+        float nearest = 0;
+        const int side = c->m_iNeedKill > 0 ? NearestMonster(c, nearest) : 0;
+        const bool shoot = WallAhead(c) || side != 0;
+        if (side != 0) {
+            // Closer than the muzzle a monster cannot be shot: step away from it, then stand
+            // turned to it and fire.
+            bestFrame_ = h_.frame();  // the fight is the way on; the section's budget still bounds it
+            if (retreat_ > 0) {
+                --retreat_;
+                // Backed against a wall (the area's gate or trigger): out through the crowd instead.
+                if (std::fabs(c->m_fHeroX - lastX_) < 0.5f && retreat_ < kRetreatFrames - 2) {
+                    retreatSide_ = -retreatSide_;
+                    retreat_ = 2 * kRetreatFrames;
+                }
+            } else if (nearest < kPointBlank) {
+                retreat_ = kRetreatFrames;
+                retreatSide_ = -side;
+            }
+            lastX_ = c->m_fHeroX;
+            if (retreat_ > 0)
+                Face(retreatSide_);
+            else
+                Face(c->m_fFacing * static_cast<float>(side) > 0 ? 0 : side);
+        } else {
+            retreat_ = 0;
+            Face(1);
+        }
         if (shoot != firing_) {
             if (shoot)
                 h_.touchDown(kFireButton, kFireFinger);
@@ -161,6 +221,10 @@ class Walker {
     float best_ = 0;
     int64_t bestFrame_ = 0;
     bool firing_ = false;
+    int side_ = 1;
+    int retreat_ = 0;
+    int retreatSide_ = 0;
+    float lastX_ = 0;
 };
 
 class EveryLevel : public ::testing::TestWithParam<LevelRun> {
@@ -206,8 +270,11 @@ TEST_P(EveryLevel, WalkingRightAndJumpingReachesTheEnd) {
                                   ", section " + std::to_string(section);
         walker.NewSection(c->m_fHeroX);
         // Walking the section twice over, the time limit's seconds and the start's intro.
+        int areas = 0;
+        for (const MapObject& o : c->m_pFrontground->GetMapObjects())
+            if (o.id == 0 && o.amount == 1) ++areas;
         const int budget = static_cast<int>(right / c->m_fWalkSpeed) * 2 + 600 + (type == 1 ? 60 * 60 : 0) +
-                           (section == 0 ? 600 : 0);
+                           (section == 0 ? 600 : 0) + areas * 60 * 180;
         int inside = 0;
         bool done = false;
         for (int frame = 0; frame < budget && !done; ++frame) {

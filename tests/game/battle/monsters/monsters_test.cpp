@@ -529,3 +529,41 @@ TEST_F(MonsterTest, TheHeroTakesNoHurtWhileInvulnerableAndTheTutorialRefillsHim)
 }
 
 }  // namespace
+
+// A walker chasing the hero stops at the face of a shut area gate, a standing destructible wall
+// or a locked door: inside one the hero's shots (which end in walls) could not reach it while it
+// hit him. Once the way opens it walks on to him; lower solid objects (a sinking trap) it crosses.
+TEST_F(MonsterTest, AWalkerStopsAtAShutGateOrWallAndWalksOnOnceItOpens) {
+    struct Case {
+        int kind;
+        float width, height;
+        bool stops;
+    };
+    for (const Case& k : {Case{0, 170, 800, true}, Case{10, 500, 800, true}, Case{16, 100, 200, true},
+                          Case{13, 117, 63, false}}) {
+        CGameControler* c = StartOnFloor();
+        c->m_fHeroX = 150;
+        MapObject wall;
+        wall.id = k.kind;
+        wall.x = 300;
+        wall.y = 40;
+        wall.width = k.width;
+        wall.height = k.height;
+        wall.solid = true;
+        wall.flag1 = true;  // awake, with no picture: the object step leaves it alone
+        c->m_pFrontground->GetMapObjects().push_back(wall);
+        c->m_bAllAggro = true;  // it chases the hero from wherever it is
+        MonsterInfomation* m = Put(c, 0, 300 + k.width + 150);
+        bool entered = false;
+        for (int i = 0; i < 600; ++i) {
+            c->MonsterRun();
+            if (m->x - m->halfWidth < 300 + k.width && m->x + m->halfWidth > 300) entered = true;
+        }
+        EXPECT_EQ(entered, !k.stops) << "kind " << k.kind;
+        if (!k.stops) continue;
+        EXPECT_GT(m->x - m->halfWidth, 300 + k.width - 3) << "kind " << k.kind << ": waits at the face";
+        c->m_pFrontground->GetMapObjects().back().solid = false;  // the gate opens, the wall breaks
+        for (int i = 0; i < 2000 && std::fabs(m->x - c->m_fHeroX) > 40; ++i) c->MonsterRun();
+        EXPECT_LE(std::fabs(m->x - c->m_fHeroX), 40.0f) << "kind " << k.kind << ": on to the hero";
+    }
+}
