@@ -4,7 +4,7 @@
 # tutorial battle), the menu a returning player sees, the opening dialogue of level 0, the level
 # map and the weapon shop, a level-0
 # battle with the hero walking and shooting, and the result screen of level 3 (a distance level,
-# won by walking to its exit).
+# won by the autoplay bot).
 # Usage: scripts/screenshots.sh [OUT_DIR]   (default: docs/screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,18 +23,18 @@ mkdir -p "$work/fresh"
 "$bin" "${common[@]}" --profile "$work/fresh" --frames 1200 --screenshot "300:$out/comic.png" \
   --screenshot "1025:$out/first_login.png" --screenshot "1190:$out/tutorial.png" >/dev/null 2>&1
 
-# The menu: a profile whose tutorial is done (step "f" past the tutorial) opens the main menu; such
-# a player taps the comic away.
+# The menu: a profile whose tutorial is done (step "f" 38) opens the main menu; such a player taps
+# the comic away, then closes the gift offer and the sign-in panel the title shows on entry.
 mkdir -p "$work/menu"
 "$bin" "${common[@]}" --profile "$work/menu" --frames 2 >/dev/null 2>&1
 python3 - "$work/menu/profile.db" <<'PY'
 import sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
-db.execute("INSERT INTO kv(key, value) VALUES(CAST('f' AS BLOB), CAST('37' AS BLOB)) "
+db.execute("INSERT INTO kv(key, value) VALUES(CAST('f' AS BLOB), CAST('38' AS BLOB)) "
            "ON CONFLICT(key) DO UPDATE SET value = excluded.value")
 db.commit()
 PY
-echo "10 tap 400 240" >"$work/skip.txt"
+printf '10 tap 400 240\n100 tap 690 410\n150 tap 760 380\n' >"$work/skip.txt"
 "$bin" "${common[@]}" --profile "$work/menu" --frames 420 --input "$work/skip.txt" \
   --screenshot "400:$out/menu.png" >/dev/null 2>&1
 
@@ -43,7 +43,7 @@ echo "10 tap 400 240" >"$work/skip.txt"
   --screenshot "430:$out/dialogue.png" >/dev/null 2>&1
 
 # The level map and the weapon shop: the same player a few levels on, with gold and medals to
-# spend; the start button leads to the map, its armory button into the shop.
+# spend; the start button leads to the map, its armory button into the shop, whose offer is closed.
 cp -r "$work/menu" "$work/shop"
 python3 - "$work/shop/profile.db" <<'PY'
 import sqlite3, sys
@@ -56,21 +56,18 @@ for key, value in values.items():
                "ON CONFLICT(key) DO UPDATE SET value = excluded.value", (key, value))
 db.commit()
 PY
-printf '10 tap 400 240\n320 tap 408 95\n720 tap 723 36\n' >"$work/shop.txt"
-"$bin" "${common[@]}" --profile "$work/shop" --frames 820 --input "$work/shop.txt" \
-  --screenshot "700:$out/levels.png" --screenshot "810:$out/shop.png" >/dev/null 2>&1
+printf '10 tap 400 240\n100 tap 690 410\n150 tap 760 380\n420 tap 408 95\n800 tap 723 36\n870 tap 690 410\n' >"$work/shop.txt"
+"$bin" "${common[@]}" --profile "$work/shop" --frames 960 --input "$work/shop.txt" \
+  --screenshot "780:$out/levels.png" --screenshot "950:$out/shop.png" >/dev/null 2>&1
 
 # A battle: level 0, a little after its start, the hero walking and firing at the first monsters.
 # The autoplay bot plays it: it taps the opening story dialogue away as a player would.
 "$bin" "${common[@]}" --profile "$work/battle" --level 0 --difficulty 0 --autoplay --frames 1000 \
   --screenshot "990:$out/battle.png" >/dev/null 2>&1 || true
 
-# The result screen: level 3 walked and jumped through to its exit.
-{
-  echo "400 key right down"
-  for f in $(seq 450 45 9000); do echo "$f key k down"; echo "$((f + 3)) key k up"; done
-} >"$work/result.txt"
-"$bin" "${common[@]}" --profile "$work/result" --level 3 --difficulty 0 --frames 9600 \
-  --input "$work/result.txt" --screenshot "9590:$out/result.png" >/dev/null 2>&1
+# The result screen: level 3 (a distance level) played to its exit by the autoplay bot, which
+# breaks the wall on the way and taps through the victory's card flip.
+"$bin" "${common[@]}" --profile "$work/result" --level 3 --difficulty 0 --autoplay --frames 20000 \
+  --screenshot "19990:$out/result.png" >/dev/null 2>&1 || true
 
 echo "screenshots written to $out: comic.png first_login.png tutorial.png menu.png dialogue.png levels.png shop.png battle.png result.png"

@@ -478,6 +478,16 @@ void ccbGameoverBtnMenu::SaveData() {
     const int gun = game->m_iGunWeapon;
     if (gun >= 0 && gun < GameApp::kWeaponCount)
         GameApp::s_BulletNum[gun] = std::max(0, GameApp::s_BulletNum[gun] - game->m_iShotCount);
+    // A gun picked up in the battle and not bought stays behind: the next battle starts with the
+    // player's own gun in hand, not an empty borrowed one.
+    const int inHand = GameApp::s_WeaponUse[1];
+    if (inHand >= 0 && inHand < GameApp::kWeaponCount && !GameApp::s_WeaponOwn[inHand]) {
+        int own = GameApp::use_weaponindex;
+        if (own < 0 || own >= GameApp::kWeaponCount || !GameApp::s_WeaponOwn[own])
+            own = GameApp::s_WeaponEquip[1];
+        if (own >= 0 && own < GameApp::kWeaponCount && GameApp::s_WeaponOwn[own])
+            GameApp::s_WeaponUse[1] = own;
+    }
     GameApp::s_KillMonster = static_cast<int>(std::min<int64_t>(
         INT32_MAX, static_cast<int64_t>(GameApp::s_KillMonster) + std::max(0, game->m_iKills)));
     const int level = game->m_iLevel;

@@ -138,6 +138,30 @@ TEST_F(ResultsTest, APerfectFirstClearIsGradedSPaysOpensAndSaves) {
     EXPECT_EQ(dynamic_cast<engine::Sprite*>(result->getChildByTag(2))->imageName(), "tu5/img_pfs.png");
 }
 
+TEST_F(ResultsTest, AGunPickedUpAndNotBoughtIsNotInHandNextBattle) {
+    // Level 5's lent gun 11 was picked up and fired; the player owns gun 3 (his gun in use).
+    // Winning or losing, the saved gun in hand is his own again; a bought gun stays in hand.
+    for (bool win : {true, false}) {
+        for (bool bought : {false, true}) {
+            GameApp::ResetProfile();
+            GameApp::use_weaponindex = 3;
+            GameApp::s_WeaponOwn[11] = bought ? 1 : 0;
+            CGameControler* c = Played(5, 60);
+            GameApp::s_WeaponUse[1] = 11;
+            c->m_iGunWeapon = 11;
+            if (win)
+                WinPastTheFlip(c);
+            else
+                c->Lose(0);
+            h.step();
+            const int expected = bought ? 11 : 3;
+            EXPECT_EQ(GameApp::s_WeaponUse[1], expected) << "win " << win << ", bought " << bought;
+            EXPECT_EQ(h.storeContents()["l1"], std::to_string(expected))
+                << "win " << win << ", bought " << bought;
+        }
+    }
+}
+
 TEST_F(ResultsTest, ALaterClearNeverLowersTheStarsAndPaysNoMedals) {
     struct Case {
         int storedBefore;
