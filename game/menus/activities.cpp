@@ -358,7 +358,7 @@ void ActivityLayer::ShowAchieve() {
 
         engine::RefPtr<engine::ImageItem> claim =
             MakeImageItem("active/button_lqan2.png", "active/button_lqan2.png", {70, 32});
-        claim->setPosition(10 + iconRight + 70, (n - i) * kRowHeight - 27);
+        claim->setPosition(10 + iconRight + 85, (n - i) * kRowHeight - 27);  // clear of a 3-digit reward
         const int claimId = static_cast<int>(id);
         claim->setHandler([this, claimId](engine::Ref*) {
             if (!Covered()) ClaimAchievement(claimId);
@@ -465,7 +465,8 @@ std::string ActivityLayer::DailyRewardIcon(int day, float& scale) {
     if (id == -1) return "itemicon/img_qb1.png";
     if (id == -2) return "itemicon/img_zs1.png";
     if (id == 13) {
-        scale = 1.0f;
+        // The skill's square picture keeps the coins' scale: any larger and it covers the day's caption.
+        scale = 0.7f;
         return "tu3/qiang/img_skill_13.png";
     }
     scale = 0.5f;

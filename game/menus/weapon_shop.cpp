@@ -245,7 +245,8 @@ void NewShop::ShowTab(int tab) {
     for (int t = 1; t <= 4; ++t)
         if (auto* list = dynamic_cast<engine::ScrollView*>(getChildByTag(kListTag + t))) {
             list->setVisible(t == tab);
-            list->setTouchEnabled(t == tab);
+            // While the heal-box guide runs, the consumables list stays where the guide points.
+            list->setTouchEnabled(t == tab && !(t == 4 && FunctionGuide::isHealthFunction));
             if (t == tab) list->setContentOffset(list->minContainerOffset());
         }
     const std::vector<int>& ids = m_ids[tab - 1];

@@ -230,7 +230,7 @@ void NewPlayer::addTalkNode(int step) {
     engine::RefPtr<engine::TextLabel> label =
         engine::TextLabel::create(guide ? guide->des : std::string(), "Arial", 16, {250, 100},
                                   engine::TextAlignH::Left, engine::TextAlignV::Top);
-    label->setAnchorPoint({0.5f, 0});
+    label->setAnchorPoint({0.4f, 0});  // the text inside the box, its left edge clear of the frame
     label->setPosition(-30, -65);
     talk->addChild(label, 5, kTalkLabelTag);
     addChild(talk, kTalkZ, -1);

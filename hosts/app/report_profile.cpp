@@ -82,16 +82,8 @@ std::string PrepareReportProfile(const std::string& profileDir, int level, int d
         if (weapons::IsGun(w) && GameApp::s_WeaponOwn[w] == 1 && (hand < 0 || power(w) > power(hand)))
             hand = w;
 
-    // 3. The next unlocked gun for gold that beats the one at hand (the cheapest of them): the gold
-    //    is saved for it. The strongest of them the gold pays for now is bought.
-    int wanted = -1;
-    for (int w = 0; w < shop::kWeapons; ++w) {
-        if (!weapons::IsGun(w) || GameApp::s_WeaponClock[w] != 1 || GameApp::s_WeaponOwn[w] == 1) continue;
-        const ShopItems item = record(w);
-        if (item.priceKind != 1 || (hand >= 0 && power(w) <= power(hand))) continue;
-        if (wanted < 0 || item.price < record(wanted).price) wanted = w;
-    }
-    // The one to buy now: the strongest of those it can pay for.
+    // 3. Of the unlocked guns for gold that beat the one at hand, the strongest the gold pays for
+    //    is bought; then the gold is saved for the cheapest of those still stronger.
     int best = -1;
     for (int w = 0; w < shop::kWeapons; ++w) {
         if (!weapons::IsGun(w) || GameApp::s_WeaponClock[w] != 1 || GameApp::s_WeaponOwn[w] == 1) continue;
@@ -103,7 +95,13 @@ std::string PrepareReportProfile(const std::string& profileDir, int level, int d
     if (best >= 0 && shop::BuyById(shop::GetItemId(best), 1) == shop::kDone) {
         note("gun " + std::to_string(best));
         hand = best;
-        if (best == wanted) wanted = -1;
+    }
+    int wanted = -1;
+    for (int w = 0; w < shop::kWeapons; ++w) {
+        if (!weapons::IsGun(w) || GameApp::s_WeaponClock[w] != 1 || GameApp::s_WeaponOwn[w] == 1) continue;
+        const ShopItems item = record(w);
+        if (item.priceKind != 1 || (hand >= 0 && power(w) <= power(hand))) continue;
+        if (wanted < 0 || item.price < record(wanted).price) wanted = w;
     }
     // 4. The gun at hand goes into the second slot, opened with the medals won so far when they
     //    pay for it (the pistol stays at hand), else into the first; and into the hand.

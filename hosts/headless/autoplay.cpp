@@ -56,7 +56,7 @@ constexpr int kStartingGun = 3;
 // Closer than this a monster is past the muzzle; the hero steps back this long, at most this often.
 constexpr float kPointBlank = 45;
 constexpr int kRetreatFrames = 16, kRetreatGap = 45;
-constexpr float kShootRange = 600;
+constexpr float kShootRange = 600, kBreakRange = 300;
 constexpr engine::Vec2 kGunDisplay{400, 32};
 // Where the refill offer (out of rounds) is confirmed and closed.
 constexpr engine::Vec2 kRefillOk{400, 195}, kRefillClose{618, 290};
@@ -167,6 +167,12 @@ bool AutoplayBot::TutorialOverlay(int frame, const nlohmann::json& battle, BotIn
     auto overlay = tutorial->find("overlay");
     if (overlay == tutorial->end() || !overlay->is_object()) return false;
     const int step = static_cast<int>(Num(*tutorial, "currentNewPlayerIndex"));
+    // A step that has just shown is read first, as a person would.
+    const int shown = static_cast<int>(Num(*overlay, "step"));
+    if (shown != tutorialShownStep_) {
+        tutorialShownStep_ = shown;
+        tutorialTouchAt_ = frame;
+    }
     const bool gapOver = frame - tutorialTouchAt_ >= kTutorialTouchGap;
     if (step == 2 || step == 3) {
         // The joystick is the hole: a fresh press of the walk reaches it through the overlay.
@@ -372,7 +378,8 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     // The monsters in the line of fire: the nearest on each side, and the crowd in front.
     float ahead = 1e9f, behind = 1e9f;  // distances, in the direction the hero faces and behind him
     int crowd = 0, alive = 0;
-    bool nearAny = false;  // a monster on screen, at any height: worth the rounds
+    bool nearAny = false;   // a monster on screen, at any height: worth the rounds
+    float nearestX = 1e9f;  // where the nearest live monster is, at any height and distance (dx)
     bool boss = false;
     auto monsters = battle.find("m_vMonsters");
     if (monsters != battle.end() && monsters->is_array()) {
@@ -380,6 +387,7 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
             if (Flag(m, "dead") || !Flag(m, "active") || Num(m, "hp") <= 0) continue;
             ++alive;
             if (std::fabs(Num(m, "x") - x) < kShootRange) nearAny = true;
+            if (std::fabs(Num(m, "x") - x) < std::fabs(nearestX)) nearestX = Num(m, "x") - x;
             if (std::fabs(Num(m, "y") - y) > kLineOfFire) continue;
             const float dx = (Num(m, "x") - x) * facing;
             if (dx >= 0 && dx < kSightRange) ahead = std::min(ahead, dx);
@@ -393,7 +401,17 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     // fire button missed (it was not up yet, or another control took the touch) is let go and
     // pressed again, as a thumb would.
     const int gun = static_cast<int>(Num(battle, "m_iGunWeapon", kStartingGun));
-    const bool target = nearAny || boss;
+    // (Also at something in the way that shots break: a wall or a crate with health left.)
+    bool breakable = false;
+    auto objects = battle.find("mapObjects");
+    if (objects != battle.end() && objects->is_array())
+        for (const nlohmann::json& o : *objects) {
+            const float dx = (Num(o, "x") - x) * facing;
+            if (Num(o, "hp") > 0 && Text(o, "state") != "gone" && dx > -20 && dx < kBreakRange &&
+                std::fabs(Num(o, "y") - y) < kLineOfFire)
+                breakable = true;
+        }
+    const bool target = nearAny || boss || breakable;
     const bool firing = Flag(battle, "m_bFiring") || Flag(battle, "m_bReloading");
     if (firing || !held_[static_cast<size_t>(ControlKey::Fire)]) fireSince_ = frame;
     if (gun != kStartingGun && !target) {
@@ -407,10 +425,12 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     // A gun about to run dry: over to another gun in the slots that has rounds (the gun display
     // opens the switch panel, one button a gun), before the refill offer stops the battle; with
     // none left the trigger is let go.
+    // (A gun only counts as running dry once it was seen loaded: its slot reads empty until then.)
     const Guns guns = GunsOf(battle);
+    if (guns.handClip > 2) loadedGun_ = gun;
     if (guns.handEmpty && guns.spare < 0) Hold(in, ControlKey::Fire, false);
-    if (gun != kStartingGun && switchAt_ < 0 && guns.handRounds <= 0 && guns.handClip <= 2 &&
-        guns.spare >= 0) {
+    if (gun != kStartingGun && gun == loadedGun_ && switchAt_ < 0 && guns.handRounds <= 0 &&
+        guns.handClip <= 2 && guns.spare >= 0) {
         switchAt_ = frame;
         switchButton_ = SwitchButton(guns.spare, guns.candidates);
         Hold(in, ControlKey::Fire, false);
@@ -470,9 +490,10 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     const int sinceKill = frame - killFrame_;
     const bool stalled = sinceKill > kStallFrames &&
                          (sinceKill - kStallFrames) % (kStallFrames + kPressOnFrames) < kPressOnFrames;
-    // (Not while monsters are about: they come to the hero. The tutorial brings its own.)
-    const bool searchLeft = stalled && lastSection && alive == 0 && type != 10 &&
-                            ((sinceKill - kStallFrames) / (kStallFrames + kPressOnFrames)) % 2 == 0;
+    // (Towards the nearest monster left alive, where there is one; the tutorial brings its own.)
+    const bool searchLeft =
+        stalled && lastSection && type != 10 &&
+        (alive > 0 ? nearestX < 0 : ((sinceKill - kStallFrames) / (kStallFrames + kPressOnFrames)) % 2 == 0);
     const bool pressOn = stalled && (!lastSection || type != 10);
     const bool walkOut =
         Flag(battle, "m_bWalkOut") || Flag(battle, "m_bSwitching") || TutorialWalksOn(battle);

@@ -76,6 +76,7 @@ class AutoplayBot {
     int specialAt_ = -100000, skillAt_ = -100000, nohurtAt_ = -100000;
     int secondJumpAt_ = -1;
     int retreatUntil_ = -100000, retreatDir_ = 0;  ///< a step back from a monster too close to shoot
+    int loadedGun_ = -1;                           ///< the last gun seen with rounds in its clip
     int switchAt_ = -1;          ///< when the gun display was tapped to switch guns (-1: not switching)
     engine::Vec2 switchButton_;  ///< the switch panel's button of the gun switched to
     int refillAt_ = -100000;     ///< the refill offer was last tapped
@@ -83,6 +84,7 @@ class AutoplayBot {
     int storyTapAt_ = -100000;
     int tutorialTouchAt_ = -100000;  ///< when the bot last touched a tutorial overlay
     int tutorialGrabStep_ = 0;       ///< the joystick step the walk was pressed again for
+    int tutorialShownStep_ = 0;      ///< the step of the overlay last seen
     int fireSince_ = 0;              ///< since when the trigger is held without a shot
     int revives_ = 0;
     int64_t dialogueTapAt_ = -1000;  ///< when a story dialogue was last tapped

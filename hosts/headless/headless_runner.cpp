@@ -27,6 +27,7 @@
 #include "hosts/headless/check_assets.h"
 #include "hosts/headless/input_script.h"
 #include "hosts/headless/key_controls.h"
+#include "hosts/headless/tutorial_walk.h"
 #include "hosts/render/software_renderer.h"
 
 namespace hosts {
@@ -166,6 +167,8 @@ int runHeadless(const HostOptions& commandLine) {
     KeyControls keys;
     ScriptCursor cursor(script.events);
     AutoplayBot bot;
+    TutorialWalk walk;  // --tutorial-walk: the overlays outside the bot's battles
+    bool walkDone = false;
     std::optional<engine::Vec2> botTap;  // the bot's finger, lifted the frame after it went down
     int stopAt = options.frames;         // autoplay without --frames: a little after the battle's end
     int code = 0;
@@ -239,7 +242,22 @@ int runHeadless(const HostOptions& commandLine) {
                 botTap = in.tap;
             }
             // The result screen stays up two seconds, for the screenshots that show it.
-            if (!wasFinished && bot.Finished() && !options.framesGiven) stopAt = frame + 120;
+            if (!wasFinished && bot.Finished() && !options.framesGiven && options.tutorialWalk.empty())
+                stopAt = frame + 120;
+        }
+        if (!options.tutorialWalk.empty()) {
+            const nlohmann::json battle = engine::evaluateDumpSection("battle");
+            const nlohmann::json tutorial = engine::evaluateDumpSection("tutorial");
+            if (!battle.is_object() || bot.Finished()) {
+                if (const auto touch = walk.Think(frame, tutorial, battle)) {
+                    const int id = TutorialWalk::kFinger;
+                    if (touch->kind == WalkTouch::Kind::Down)
+                        engine::director().postTouchBegan(id, touch->at);
+                    if (touch->kind == WalkTouch::Kind::Move)
+                        engine::director().postTouchMoved(id, touch->at);
+                    if (touch->kind == WalkTouch::Kind::Up) engine::director().postTouchEnded(id, touch->at);
+                }
+            }
         }
 
         auto range = shots.equal_range(frame);
@@ -254,6 +272,22 @@ int runHeadless(const HostOptions& commandLine) {
                 std::fprintf(stderr, "outbreak: frame %d -> %s\n", frame, file.c_str());
             else
                 code = 1;
+        }
+        if (!options.tutorialWalk.empty()) {
+            // A step that showed in this frame: its picture, as it is on the screen now.
+            const nlohmann::json tutorial = engine::evaluateDumpSection("tutorial");
+            walk.Note(tutorial);
+            if (walk.NewStep() > 0) {
+                char name[32];
+                std::snprintf(name, sizeof name, "/step-%02d.png", walk.NewStep());
+                renderer.drawDirector();
+                if (!renderer.savePng(options.tutorialWalk + name)) code = 1;
+            }
+            // The tutorial finished: a second more, then the run ends.
+            if (!walkDone && tutorial.is_object() && tutorial.value("s_FirstLogin", 0) > 37) {
+                walkDone = true;
+                if (!options.framesGiven) stopAt = frame + 60;
+            }
         }
         for (const auto& file : scriptDumps)
             if (!writeStateDump(file, buildStateDump(frame + 1, services.audio, services.host))) code = 1;

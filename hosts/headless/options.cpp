@@ -94,6 +94,8 @@ std::string usageText() {
            "                         order on one profile that spends its gold before each battle, and\n"
            "                         prints a table (docs/levels.md has the rule); with --seed and\n"
            "                         --start-time (default 1 and 2026-12-23T10:00) for every battle\n"
+           "  --tutorial-walk DIR    with the bot in the battles, follow the tutorial's overlays through\n"
+           "                         the menus to its end, saving DIR/step-NN.png as each step shows\n"
            "  --report-file FILE     also write the table into FILE between its autoplay-report marks\n"
            "  --input FILE           input script (docs/formats/input-script.md)\n"
            "  --screenshot F:FILE    write a PNG after frame F (repeatable)\n"
@@ -183,6 +185,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (!v) return fail("--frames: '" + value + "' is not a number from 0 to 100000000");
             o.frames = static_cast<int>(*v);
             framesGiven = true;
+        } else if (arg == "--tutorial-walk") {
+            if (!takeValue("DIR") || value.empty()) return fail("--tutorial-walk needs a folder");
+            o.tutorialWalk = value;
+            o.autoplay = true;
         } else if (arg == "--autoplay-report") {
             if (!flag(o.autoplayReport)) return fail("--autoplay-report takes no value");
         } else if (arg == "--report-file") {
@@ -233,6 +239,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         }
     }
     o.framesGiven = framesGiven;
+    if (!o.tutorialWalk.empty() && !o.headless) return fail("--tutorial-walk needs --headless");
     if (o.autoplay && o.demo) return fail("--autoplay plays the game, not the --demo");
     if (o.autoplay && !framesGiven) o.frames = kAutoplayFrames;
     if (o.help) {

@@ -35,6 +35,7 @@ struct HostOptions {
     bool autoplayReport = false;    ///< --autoplay-report: the bot plays every battle, a table of how it went
     std::string reportFile;         ///< --report-file FILE: the table also goes into FILE between its marks
     std::string recordFile;         ///< --record FILE: the window writes what the person does as a script
+    std::string tutorialWalk;       ///< --tutorial-walk DIR: the tutorial walked through, a picture a step
 };
 
 /// The levels --level accepts (the battles of the level map, in both difficulties).

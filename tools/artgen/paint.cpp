@@ -177,13 +177,10 @@ void gradient(Canvas& canvas, Colour top, Colour bottom, int y0, int y1) {
         canvas.fill(0, y, canvas.width, 1, mix(top, bottom, float(y - y0) / float(h)));
 }
 
-bool outlinedText(Canvas& canvas, TextPen& pen, const std::string& text, int x, int y, int w, int h,
-                  int maxPx, int minPx, Colour fill, Colour edge, int edgeWidth) {
-    // The fitting size is found on the fill pass; the edge passes use the same box shrunk by the edge.
-    const int e = edgeWidth;
-    Canvas ink(canvas.width, canvas.height);
-    if (!pen.drawCentred(ink, text, x + e, y + e, w - 2 * e, h - 2 * e, maxPx, minPx, fill)) return false;
-    // The outline: the ink's alpha spread by the edge width, painted under the ink.
+namespace {
+
+// Paints the ink onto the canvas inside the box, over its alpha spread by e pixels in the edge colour.
+void inkWithEdge(Canvas& canvas, const Canvas& ink, int x, int y, int w, int h, Colour edge, int e) {
     const int bx0 = std::max(0, x), by0 = std::max(0, y);
     const int bx1 = std::min(canvas.width, x + w), by1 = std::min(canvas.height, y + h);
     for (int yy = by0; yy < by1; ++yy)
@@ -203,6 +200,31 @@ bool outlinedText(Canvas& canvas, TextPen& pen, const std::string& text, int x, 
             const uint8_t* p = &ink.rgba[(size_t(yy) * canvas.width + xx) * 4];
             if (p[3]) canvas.blend(xx, yy, Colour{p[0], p[1], p[2], 255}, p[3]);
         }
+}
+
+}  // namespace
+
+bool outlinedText(Canvas& canvas, TextPen& pen, const std::string& text, int x, int y, int w, int h,
+                  int maxPx, int minPx, Colour fill, Colour edge, int edgeWidth) {
+    // The fitting size is found on the fill pass; the edge passes use the same box shrunk by the edge.
+    const int e = edgeWidth;
+    Canvas ink(canvas.width, canvas.height);
+    if (!pen.drawCentred(ink, text, x + e, y + e, w - 2 * e, h - 2 * e, maxPx, minPx, fill)) return false;
+    inkWithEdge(canvas, ink, x, y, w, h, edge, e);
+    return true;
+}
+
+bool outlinedCells(Canvas& canvas, TextPen& pen, const std::string& chars, int cell, int h, int maxPx,
+                   int minPx, Colour fill, Colour edge, int edgeWidth) {
+    const int e = edgeWidth;
+    int pixels = 0;
+    float squeeze = 1.0f;
+    if (!pen.fitCells(chars, cell - 2 * e, h - 2 * e, maxPx, minPx, pixels, squeeze)) return false;
+    Canvas ink(canvas.width, canvas.height);
+    for (size_t i = 0; i < chars.size(); ++i)
+        pen.drawCell(ink, static_cast<unsigned char>(chars[i]), chars, int(i) * cell + e, e, cell - 2 * e,
+                     h - 2 * e, pixels, squeeze, fill);
+    inkWithEdge(canvas, ink, 0, 0, canvas.width, h, edge, e);
     return true;
 }
 

@@ -67,6 +67,10 @@ void gradient(Canvas& canvas, Colour top, Colour bottom, int y0 = 0, int y1 = -1
 /// Text centred in a box with a dark outline around its glyphs; false when nothing fits.
 bool outlinedText(Canvas& canvas, TextPen& pen, const std::string& text, int x, int y, int w, int h,
                   int maxPx, int minPx, Colour fill, Colour edge = kInk, int edgeWidth = 2);
+/// A character atlas: one character a cell of `cell` x h pixels left to right, each as large as the
+/// cells allow (sideways squeezed a little if need be), on one baseline, with a dark outline.
+bool outlinedCells(Canvas& canvas, TextPen& pen, const std::string& chars, int cell, int h, int maxPx,
+                   int minPx, Colour fill, Colour edge = kInk, int edgeWidth = 1);
 
 /// A small deterministic random source for texture detail.
 struct Dice {

@@ -100,6 +100,65 @@ bool TextPen::drawCentred(Canvas& canvas, const std::string& text, int x, int y,
     return false;
 }
 
+bool TextPen::setCellSize(int pixels, float squeeze) {
+    if (!face_ || FT_Set_Pixel_Sizes(face_, 0, FT_UInt(pixels)) != 0) return false;
+    FT_Matrix m{FT_Fixed(squeeze * 65536.0f), 0, 0, 0x10000};
+    FT_Set_Transform(face_, &m, nullptr);
+    return true;
+}
+
+bool TextPen::fitCells(const std::string& chars, int w, int h, int maxPixels, int minPixels, int& pixels,
+                       float& squeeze) {
+    if (!face_ || chars.empty()) return false;
+    static const float kSqueezes[] = {1.0f, 0.9f, 0.8f, 0.7f};
+    bool found = false;
+    for (int px = maxPixels; px >= minPixels && !found; --px)
+        for (float sq : kSqueezes) {
+            if (!setCellSize(px, sq)) break;
+            // The ink above and below the baseline over all characters, and the widest.
+            int top = 0, bottom = 0, widest = 0;
+            for (unsigned char ch : chars) {
+                if (FT_Load_Char(face_, ch, FT_LOAD_RENDER) != 0) continue;
+                const FT_GlyphSlot g = face_->glyph;
+                top = std::max(top, g->bitmap_top);
+                bottom = std::max(bottom, int(g->bitmap.rows) - g->bitmap_top);
+                widest = std::max(widest, int(g->bitmap.width));
+            }
+            if (widest <= w && top + bottom <= h) {
+                pixels = px;
+                squeeze = sq;
+                found = true;
+                break;
+            }
+        }
+    FT_Set_Transform(face_, nullptr, nullptr);
+    return found;
+}
+
+bool TextPen::drawCell(Canvas& canvas, unsigned char ch, const std::string& chars, int x, int y, int w, int h,
+                       int pixels, float squeeze, Colour c) {
+    if (!setCellSize(pixels, squeeze)) return false;
+    int top = 0, bottom = 0;
+    for (unsigned char other : chars) {
+        if (FT_Load_Char(face_, other, FT_LOAD_RENDER) != 0) continue;
+        top = std::max(top, face_->glyph->bitmap_top);
+        bottom = std::max(bottom, int(face_->glyph->bitmap.rows) - face_->glyph->bitmap_top);
+    }
+    const int baseline = y + (h - (top + bottom)) / 2 + top;
+    const bool ok = FT_Load_Char(face_, ch, FT_LOAD_RENDER) == 0;
+    if (ok) {
+        const FT_GlyphSlot g = face_->glyph;
+        const FT_Bitmap& bm = g->bitmap;
+        const int left = x + (w - int(bm.width)) / 2;
+        for (unsigned row = 0; row < bm.rows; ++row)
+            for (unsigned col = 0; col < bm.width; ++col)
+                canvas.blend(left + int(col), baseline - g->bitmap_top + int(row), c,
+                             bm.buffer[row * bm.pitch + col]);
+    }
+    FT_Set_Transform(face_, nullptr, nullptr);
+    return ok;
+}
+
 bool writePng(const std::string& path, const Canvas& canvas) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;

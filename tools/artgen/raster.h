@@ -44,7 +44,20 @@ class TextPen {
     bool drawCentred(Canvas& canvas, const std::string& text, int x, int y, int w, int h, int maxPixels,
                      int minPixels, Colour c);
 
+    /// The size of a character atlas's cells: the largest pixel size from maxPixels down to
+    /// minPixels, squeezed sideways to no less than 70 %, at which the ink of every character fits
+    /// a w x h box. Digits then fill their cells instead of leaving room for a line's descender.
+    bool fitCells(const std::string& chars, int w, int h, int maxPixels, int minPixels, int& pixels,
+                  float& squeeze);
+    /// Draws one character of a fitted atlas, centred across the box, standing on the baseline that
+    /// centres the atlas's tallest ink in it.
+    bool drawCell(Canvas& canvas, unsigned char ch, const std::string& chars, int x, int y, int w, int h,
+                  int pixels, float squeeze, Colour c);
+
   private:
+    /// Sets size and sideways squeeze; the ink box (bitmap size and top above the baseline) of a
+    /// character is then read by loading it.
+    bool setCellSize(int pixels, float squeeze);
     FT_Library library_ = nullptr;
     FT_Face face_ = nullptr;
 };

@@ -120,7 +120,7 @@ void heroHead(Ctx& x) {
                    {cx + r * 0.7f, cy - r * 0.35f},
                    {cx - r * 0.4f, cy - r * 0.4f}}),
           kHair);
-    flat(x.c, roundBox(cx, cy - r * 0.38f, r * 0.95f, r * 0.12f, 1), kJacket);
+    flat(x.c, roundBox(cx, cy - r * 0.38f, r * 0.95f, r * 0.12f, 1), x.tinted ? x.tint : kJacket);
     flat(x.c, circle(cx + r * 0.45f, cy + r * 0.05f, std::max(1.5f, r * 0.13f)), kInk);
     flat(x.c, capsule({cx + r * 0.2f, cy + r * 0.5f}, {cx + r * 0.6f, cy + r * 0.45f}, 0.8f),
          darker(kSkin, 0.4f));
@@ -147,15 +147,17 @@ void heroLeg(Ctx& x) {
     paint(x.c, roundBox(w * 0.6f, h - r - 1, w * 0.42f, r * 0.95f, 2), kBoots);
 }
 
-/// The whole hero in one picture (the old single-bone body and icons).
+/// The whole hero in one picture (the old single-bone body and icons); with a colour, another
+/// character (the dialogue portraits) in a jacket of that colour.
 void heroFigure(Ctx& x) {
     const float w = x.w, h = x.h, s = h / 110;
+    const Colour jacket = x.tinted ? x.tint : kJacket;
     const float hip = h * 0.52f;
     paint(x.c, capsule({w * 0.45f, hip}, {w * 0.38f, h - 8 * s}, 6 * s), darker(kTrousers, 0.25f));
     paint(x.c, capsule({w * 0.55f, hip}, {w * 0.62f, h - 8 * s}, 6 * s), kTrousers);
-    paint(x.c, roundBox(w * 0.5f, h * 0.38f, 13 * s, 20 * s, 8 * s), kJacket);
+    paint(x.c, roundBox(w * 0.5f, h * 0.38f, 13 * s, 20 * s, 8 * s), jacket);
     paint(x.c, circle(w * 0.52f, h * 0.14f, 11 * s), kSkin);
-    flat(x.c, roundBox(w * 0.52f, h * 0.09f, 11 * s, 3 * s, 1), kJacket);
+    flat(x.c, roundBox(w * 0.52f, h * 0.09f, 11 * s, 3 * s, 1), jacket);
 }
 
 // --- guns ------------------------------------------------------------------------------------------
@@ -1116,6 +1118,7 @@ void glyphAtlas(Ctx& x) {
     const Colour c = x.tinted ? x.tint : Colour{255, 236, 150, 255};
     const int cells = int(x.e.glyphs.size()), cell = int(x.w) / std::max(1, cells);
     const int edge = x.h >= 20 ? 2 : 1;
+    if (outlinedCells(x.c, x.pen, x.e.glyphs, cell, int(x.h), int(x.h) + 4, 4, c, kInk, edge)) return;
     for (int i = 0; i < cells; ++i)
         outlinedText(x.c, x.pen, std::string(1, x.e.glyphs[size_t(i)]), i * cell, 0, cell, int(x.h),
                      int(x.h) + 4, 4, c, kInk, edge);
@@ -1175,6 +1178,9 @@ void item(Ctx& x) {
         }
         return;
     }
+    // Weapon index 0 is the heal box of the goods lists (shop, level panel, wheel): its picture
+    // lives with the guns' but shows the box.
+    const bool goods = x.key == "tu3/qiang/0.png";
     if (contains(b, "zs") || contains(x.key, "itemicon/img_zs")) {  // a gem
         paint(
             x.c,
@@ -1186,11 +1192,12 @@ void item(Ctx& x) {
         for (int i = -1; i <= 1; ++i)
             paint(x.c, capsule({cx + i * r * 0.45f, cy - r * 0.7f}, {cx + i * r * 0.45f, cy}, r * 0.16f),
                   kGold);
-    } else if (contains(b, "qb") || n == 3 || n == 0) {  // gold
+    } else if ((contains(b, "qb") || contains(x.key, "shop/item_zb") || n == 3 || n == 0) &&
+               !goods) {  // gold
         paint(x.c, circle(cx, cy, r * 0.9f), kGold);
         flat(x.c, circle(cx, cy, r * 0.6f), darker(kGold, 0.12f));
         flat(x.c, roundBox(cx, cy, r * 0.12f, r * 0.4f, 1), lighter(kGold, 0.4f));
-    } else if (n == 4 || n == 9) {  // a heal box
+    } else if (n == 4 || n == 9 || goods) {  // a heal box
         paint(x.c, roundBox(cx, cy, r * 0.9f, r * 0.75f, 4), kWhite);
         flat(x.c, roundBox(cx, cy, r * 0.16f, r * 0.5f, 1), Colour{220, 40, 40, 255});
         flat(x.c, roundBox(cx, cy, r * 0.5f, r * 0.16f, 1), Colour{220, 40, 40, 255});

@@ -1,8 +1,10 @@
 // The title screen: its buttons, the settings switches, the exit, and the seven-day sign-in panel
 // and claim check, with the calendar moved by the harness clock.
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -191,6 +193,14 @@ TEST_F(MainMenuTest, TheSwitchesFlipAndAreSaved) {
     engine::Node* soundMark = engine::Harness::find(menu, {ccbLoginMenu::kSettingPanelTag, 2});
     ASSERT_TRUE(musicMark && soundMark);
     EXPECT_TRUE(musicMark->isVisible());
+    // The marks draw over the switch buttons: under them a player cannot see what is on.
+    engine::Node* switches = engine::Harness::find(menu, {ccbLoginMenu::kSettingPanelTag, 3});
+    ASSERT_TRUE(switches);
+    std::vector<engine::Node*> order;
+    switches->parent()->forEachChild([&](engine::Node& n) { order.push_back(&n); });
+    auto drawn = [&](engine::Node* n) { return std::find(order.begin(), order.end(), n) - order.begin(); };
+    EXPECT_GT(drawn(musicMark), drawn(switches));
+    EXPECT_GT(drawn(soundMark), drawn(switches));
 
     Press(menu, "OnSetVoice", {ccbLoginMenu::kSettingPanelTag, 3, 1});
     EXPECT_EQ(GameApp::s_VoiceOpen, 0);

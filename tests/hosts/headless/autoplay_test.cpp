@@ -206,6 +206,84 @@ TEST(AutoplayBot, UsesWhatThePlayerHasWhenItHelps) {
     }
 }
 
+TEST(AutoplayBot, ABoughtGunFiresOnlyAtSomethingToHit) {
+    struct Case {
+        const char* what;
+        nlohmann::json monsters, objects;
+        bool fires;
+    };
+    const nlohmann::json none = nlohmann::json::array();
+    const Case cases[] = {
+        {"nothing about: rounds are kept", none, none, false},
+        {"a monster on screen, even on another floor", {Monster(700, 350)}, none, true},
+        {"a wall ahead that shots break",
+         none,
+         {{{"kind", 10}, {"hp", 249}, {"state", "awake"}, {"x", 480}, {"y", 100}}},
+         true},
+        {"a broken one is left",
+         none,
+         {{{"kind", 10}, {"hp", 0}, {"state", "gone"}, {"x", 480}, {"y", 100}}},
+         false},
+    };
+    for (const Case& c : cases) {
+        AutoplayBot bot;
+        nlohmann::json b = Battle();
+        b["m_iGunWeapon"] = 17;
+        b["m_vMonsters"] = c.monsters;
+        b["mapObjects"] = c.objects;
+        EXPECT_EQ(KeyOf(bot.Think(10, b), ControlKey::Fire) == std::optional<bool>(true), c.fires) << c.what;
+    }
+}
+
+TEST(AutoplayBot, StepsBackFromAMonsterTooCloseToShoot) {
+    AutoplayBot bot;
+    nlohmann::json b = Battle();
+    b["m_vMonsters"].push_back(Monster(420, 100));  // 20 in front: inside the muzzle's reach
+    EXPECT_EQ(KeyOf(bot.Think(10, b), ControlKey::Left), std::optional<bool>(true));
+    b["m_vMonsters"] = {Monster(600, 100)};  // at a distance again: stand and shoot
+    EXPECT_EQ(KeyOf(bot.Think(40, b), ControlKey::Left), std::optional<bool>(false));
+}
+
+TEST(AutoplayBot, SwitchesGunsBeforeTheOneInHandRunsDryAndAnswersTheRefillOffer) {
+    auto slots = [](int clip, int rounds) {
+        return nlohmann::json::array({{{"weapon", 2}, {"clip", 0}, {"rounds", 0}},
+                                      {{"weapon", 3}, {"clip", 20}, {"rounds", 100}},
+                                      {{"weapon", 17}, {"clip", clip}, {"rounds", rounds}}});
+    };
+    AutoplayBot bot;
+    nlohmann::json b = Battle();
+    b["m_iGunWeapon"] = 17;
+    b["m_vMonsters"].push_back(Monster(600, 100));
+    b["slots"] = slots(30, 0);
+    EXPECT_FALSE(bot.Think(10, b).tap.has_value()) << "rounds in the clip: no switch yet";
+    b["slots"] = slots(2, 0);
+    const BotInput open = bot.Think(11, b);
+    ASSERT_TRUE(open.tap.has_value());
+    EXPECT_EQ(*open.tap, (engine::Vec2{400, 32})) << "the gun display opens the switch panel";
+    std::optional<engine::Vec2> pick;
+    for (int frame = 12; frame < 40 && !pick; ++frame) pick = bot.Think(frame, b).tap;
+    ASSERT_TRUE(pick.has_value());
+    EXPECT_EQ(*pick, (engine::Vec2{387.5f, 115})) << "the panel's one button: the pistol";
+
+    // A gun never seen loaded (its slot reads empty at the start) is not switched away from.
+    AutoplayBot fresh;
+    b["slots"] = slots(0, 0);
+    const BotInput none = fresh.Think(10, b);
+    EXPECT_FALSE(none.tap.has_value()) << none.tap->x << "," << none.tap->y;
+
+    // Out of rounds, the refill offer pauses the battle: confirm it, then close it if it stays.
+    AutoplayBot refill;
+    b["m_bPaused"] = true;
+    b["slots"] = nlohmann::json::array({{{"weapon", 2}}, {{"weapon", 17}, {"clip", 0}, {"rounds", 0}}});
+    const BotInput ok = refill.Think(100, b);
+    ASSERT_TRUE(ok.tap.has_value());
+    EXPECT_EQ(*ok.tap, (engine::Vec2{400, 195}));
+    std::optional<engine::Vec2> close;
+    for (int frame = 101; frame < 200 && !close; ++frame) close = refill.Think(frame, b).tap;
+    ASSERT_TRUE(close.has_value());
+    EXPECT_EQ(*close, (engine::Vec2{618, 290}));
+}
+
 TEST(AutoplayBot, LooksBehindWhenTheLastSectionStaysQuiet) {
     AutoplayBot bot;
     nlohmann::json b = Battle();

@@ -88,6 +88,8 @@ TEST(Options, RefusesWhatItCannotUse) {
          "--assets: '" OUTBREAK_SOURCE_DIR "/README.md' is not a folder"},
         {{"--verbose=yes"}, "--verbose takes no value"},
         {{"--start-time", "0"}, "--start-time needs --headless"},
+        {{"--tutorial-walk", "shots"}, "--tutorial-walk needs --headless"},
+        {{"--headless", "--tutorial-walk"}, "--tutorial-walk needs a folder"},
     };
     for (const Case& c : cases) {
         auto p = parse(c.args);

@@ -2,6 +2,7 @@
 // pick what an image shows, and the drawn shapes keeping their sizes and their ink inside.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,34 @@ TEST(ArtShapes, EveryShapeDrawsSomethingAtTheEntrysSize) {
         size_t ink = 0;
         for (size_t i = 3; i < c.rgba.size(); i += 4) ink += c.rgba[i] != 0;
         EXPECT_GT(ink, 0u) << shape << " draws nothing";
+    }
+}
+
+// The digit atlases of the HUD and the result screen have small cells (10 x 15): the digits must
+// fill them to be read and stand on one baseline.
+TEST(ArtShapes, GlyphAtlasDigitsFillTheirCellsOnOneBaseline) {
+    artgen::TextPen pen("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_TRUE(pen.ok());
+    ImageEntry e;
+    e.name = "shop/img_sz18.png";
+    e.width = 120, e.height = 15;
+    e.glyphs = "./0123456789";
+    const artgen::Canvas c = artgen::drawShaped(e, e.name, "glyphs", pen);
+    const int cell = 10;
+    auto alpha = [&](int x, int y) { return c.rgba[(size_t(y) * c.width + x) * 4 + 3]; };
+    int digitBottom = -1;
+    for (int i = 0; i < 12; ++i) {
+        int top = c.height, bottom = -1;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = i * cell; x < (i + 1) * cell; ++x)
+                if (alpha(x, y) > 64) top = std::min(top, y), bottom = std::max(bottom, y);
+        ASSERT_GE(bottom, 0) << "cell " << i << " is empty";
+        if (i >= 2) {  // the digits: tall, all on the same bottom line
+            EXPECT_GE(bottom - top + 1, 12) << "digit " << e.glyphs[size_t(i)] << " is too small to read";
+            if (digitBottom < 0) digitBottom = bottom;
+            EXPECT_EQ(bottom, digitBottom) << "digit " << e.glyphs[size_t(i)];
+        }
+        if (i == 0) EXPECT_GE(top, c.height / 2) << "the point sits low, on the baseline";
     }
 }
 
