@@ -299,6 +299,17 @@ def _area(s, level, xt, index=0):
     xg = xt - AREA_DEPTH
     walkers = WALKERS[level // 6]
     spots = _area_spots(s, xt)
+    # The area number stays up once the area is cleared, so the records beyond it belong to the
+    # new area; those the camera shows during the fight (up to 400 right of the trigger) would
+    # only crowd behind its wall and go. The records of the area itself are the ones below.
+    endless = any(r.get("num", 0) < 0 for r in s.spawns)
+    s.spawns = [r for r in s.spawns if not (xg - 100 <= r["x"] < xt + 500)]
+    for r in s.spawns:
+        if r["x"] >= xt:
+            r["z"] = index + 1
+    if endless and not any(r.get("num", 0) < 0 and r["x"] >= xt for r in s.spawns):
+        x = s.width - 240  # the kill target still needs monsters after the area
+        s.spawn(walkers[0], x, s.top_at(x), z=index + 1, num=-1, range=160, timemax=5, timmin=2)
     left = AREA_MONSTERS
     k = 0
     while left > 0:

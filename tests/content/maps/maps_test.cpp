@@ -367,9 +367,12 @@ TEST(ContentMaps, GoldForTheGoldTargetsAndACollectibleInEveryLevel) {
 
 // Every area can be cleared and holds its monsters: a trigger of area n (kind 0, "add" 1) has the
 // gate of area n + 1 behind it and records with "z" n + 1 for at least the kills it asks for, all
-// standing between the two walls; no record waits for an area that never comes.
+// standing between the two walls (later records of area n + 1 lie beyond the camera's sight from
+// the trigger); no record waits for an area that never comes.
 TEST(ContentMaps, AreasShutTheWayAroundMonstersEnoughToOpenThem) {
     constexpr float kGateWidth = 170;
+    // The camera's right edge while the hero stands against a trigger is 400 past it.
+    constexpr float kFightSight = 400;
     int triggers = 0;
     for (const Front& f : fronts()) {
         const Map& m = map(f.name);
@@ -390,10 +393,16 @@ TEST(ContentMaps, AreasShutTheWayAroundMonstersEnoughToOpenThem) {
             int monsters = 0;
             for (const auto& s : group(m, "zuobiao2")) {
                 if (s.intForKey("z") != area) continue;
+                const float x = s.floatForKey("x"), spread = s.floatForKey("range") / 2;
+                if (x >= xt) {
+                    // The area's number stays once it is cleared: the records after it carry it,
+                    // out of the camera's sight while the hero is shut in.
+                    EXPECT_GT(x, xt + kFightSight) << "a record spawning behind the trigger at x " << x;
+                    continue;
+                }
                 const int num = s.intForKey("num");
                 EXPECT_GE(num, 0) << "an endless record in an area";
                 monsters += num + 1;
-                const float x = s.floatForKey("x"), spread = s.floatForKey("range") / 2;
                 EXPECT_GT(x - spread, xg + kGateWidth) << "a monster of the area at x " << x;
                 EXPECT_LT(x + spread, xt) << "a monster of the area at x " << x;
             }
