@@ -256,22 +256,60 @@ def _hazard(s, what, x0, x1, top):
 
 
 # Areas: (level, section) -> x of the trigger that shuts the way ahead until the area's monsters
-# are dead. The gate behind closes when the trigger fires; the monsters come between the two.
-AREAS = {(3, 0): 4400}
+# are dead (None: the first place in the section's middle where one fits). The gate behind closes
+# when the trigger fires; the monsters come between the two. Ordinary levels get theirs in the
+# last section, where any number of kills may come before the target's.
+AREAS = {(3, 0): None, (4, 3): None, (14, 2): None, (20, 2): None, (26, 0): None}
 AREA_DEPTH = 900      # from the gate's left edge to the trigger
 AREA_MONSTERS = 5
+
+
+def _area_spots(s, xt):
+    """Where an area's monsters stand: flat ground with nothing over it, 150 right of the gate's
+    box and 200 left of the trigger (the camera shows them once the trigger fires)."""
+    xg = xt - AREA_DEPTH
+    flats = _flats(s)
+    return [x for x in range(xg + 320, xt - 200, 40) if any(x0 + 40 <= x <= x1 - 40 for x0, x1, _ in flats)]
+
+
+def _area_fits(s, xt):
+    xg = xt - AREA_DEPTH
+    if xg < 480 or xt > s.width - 640:
+        return False
+    if any(xg - 120 < o["x"] < xt + 290 and o["id"] != 1 for o in s.objects):  # boxes may stay
+        return False
+    return len(_area_spots(s, xt)) >= 2
+
+
+def _find_area(s):
+    middle = s.width // 2
+    for xt in sorted(range(1200, s.width - 600, 40), key=lambda x: abs(x - middle)):
+        if _area_fits(s, xt):
+            return xt
+    raise AssertionError("%s: no room for an area" % s.name)
 
 
 def _area(s, level, xt, index=0):
     """Area `index` + 1 of a section: a trigger at xt (fires once the hero is within 300 of it), a
     gate AREA_DEPTH behind it and spawn records with "z" = index + 1 on the ground between them,
     as many monsters as the trigger asks for."""
+    if xt is None:
+        xt = _find_area(s)
+    assert _area_fits(s, xt), (s.name, xt)
     xg = xt - AREA_DEPTH
     walkers = WALKERS[level // 6]
-    # The monsters stand well inside: 150 right of the gate's box, 200 left of the trigger, where
-    # the camera shows them once the trigger fires.
-    spots = [x for x in range(xg + 320, xt - 200, 40) if s.top_at(x) is not None]
-    _check_area(s, spots, xg, xt)
+    spots = _area_spots(s, xt)
+    # The area number stays up once the area is cleared, so the records beyond it belong to the
+    # new area; those the camera shows during the fight (up to 400 right of the trigger) would
+    # only crowd behind its wall and go. The records of the area itself are the ones below.
+    endless = any(r.get("num", 0) < 0 for r in s.spawns)
+    s.spawns = [r for r in s.spawns if not (xg - 100 <= r["x"] < xt + 500)]
+    for r in s.spawns:
+        if r["x"] >= xt:
+            r["z"] = index + 1
+    if endless and not any(r.get("num", 0) < 0 and r["x"] >= xt for r in s.spawns):
+        x = s.width - 240  # the kill target still needs monsters after the area
+        s.spawn(walkers[0], x, s.top_at(x), z=index + 1, num=-1, range=160, timemax=5, timmin=2)
     left = AREA_MONSTERS
     k = 0
     while left > 0:
@@ -284,14 +322,9 @@ def _area(s, level, xt, index=0):
             s.spawn(mid, x, s.top_at(x), z=index + 1, num=n - 1, range=80)
         left -= n
         k += 1
-    s.obj(0, xt, s.top_at(xt), type=0, index=index, add=1, num=AREA_MONSTERS)
-    s.obj(0, xg, s.top_at(xg), type=0, index=index + 1, add=0)
-
-
-def _check_area(s, spots, xg, xt):
-    assert spots, (s.name, xg, xt)
-    for o in s.objects:
-        assert not (xg - 120 < o["x"] < xt + 290) or o["id"] == 1, (s.name, "object in the area", o)
+    # Both stand from the map's bottom up: whatever the ground does there, the way is shut.
+    s.obj(0, xt, 0, type=0, index=index, add=1, num=AREA_MONSTERS)
+    s.obj(0, xg, 0, type=0, index=index + 1, add=0)
 
 
 def _furnish(level, sections):

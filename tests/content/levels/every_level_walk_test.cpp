@@ -277,6 +277,7 @@ TEST_P(EveryLevel, WalkingRightAndJumpingReachesTheEnd) {
                            (section == 0 ? 600 : 0) + areas * 60 * 180;
         int inside = 0;
         bool done = false;
+        bool areaShut = false;
         for (int frame = 0; frame < budget && !done; ++frame) {
             // A story dialogue pauses the battle: its lines are tapped away as a player would,
             // then the joystick is taken again.
@@ -341,6 +342,7 @@ TEST_P(EveryLevel, WalkingRightAndJumpingReachesTheEnd) {
                 break;
             }
             if (c->m_pExitArrow && c->m_pExitArrow->isVisible()) exitArrowSeen = true;
+            if (c->m_iNeedKill > 0) areaShut = true;
             inside = BodyInWall(c) ? inside + 1 : 0;
             ASSERT_LT(inside, kInsideFrames)
                 << where << ": the hero stays inside a wall at x " << c->m_fHeroX << ", y " << c->m_fHeroY;
@@ -362,6 +364,13 @@ TEST_P(EveryLevel, WalkingRightAndJumpingReachesTheEnd) {
         ASSERT_TRUE(done) << where << ": not finished within " << budget << " frames; the hero got to x "
                           << walker.Best() << " of " << right << " (now at x " << c->m_fHeroX << ", y "
                           << c->m_fHeroY << "; limit counter " << c->m_iLimitShown << ")";
+        // An area on the way was shut and fought open, unless the level was won inside it.
+        if (areas > 0 && c->m_iWinCalls == 0) {
+            EXPECT_TRUE(areaShut) << where << ": its area never shut";
+            for (const MapObject& o : c->m_pFrontground->GetMapObjects())
+                if (o.id == 0)
+                    EXPECT_FALSE(o.solid) << where << ": an area gate at x " << o.x << " is still shut";
+        }
         if (!last) {
             // Behind the wipe the next section comes in; the hero starts again at its left end.
             for (int i = 0; i < 600 && c->m_bSwitching; ++i) h.step();

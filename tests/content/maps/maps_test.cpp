@@ -365,6 +365,55 @@ TEST(ContentMaps, GoldForTheGoldTargetsAndACollectibleInEveryLevel) {
     }
 }
 
+// Every area can be cleared and holds its monsters: a trigger of area n (kind 0, "add" 1) has the
+// gate of area n + 1 behind it and records with "z" n + 1 for at least the kills it asks for, all
+// standing between the two walls (later records of area n + 1 lie beyond the camera's sight from
+// the trigger); no record waits for an area that never comes.
+TEST(ContentMaps, AreasShutTheWayAroundMonstersEnoughToOpenThem) {
+    constexpr float kGateWidth = 170;
+    // The camera's right edge while the hero stands against a trigger is 400 past it.
+    constexpr float kFightSight = 400;
+    int triggers = 0;
+    for (const Front& f : fronts()) {
+        const Map& m = map(f.name);
+        SCOPED_TRACE(f.name);
+        std::set<int> areas = {0};
+        for (const auto& t : group(m, "zuobiao1")) {
+            if (t.intForKey("id") != 0 || t.intForKey("add") != 1) continue;
+            ++triggers;
+            const int area = t.intForKey("index") + 1;
+            areas.insert(area);
+            const float xt = t.floatForKey("x");
+            float xg = -1;
+            for (const auto& g : group(m, "zuobiao1"))
+                if (g.intForKey("id") == 0 && g.intForKey("add") == 0 && g.intForKey("index") == area &&
+                    g.floatForKey("x") < xt)
+                    xg = std::max(xg, g.floatForKey("x"));
+            EXPECT_GE(xg, 0) << "the trigger at x " << xt << " has no gate behind it";
+            int monsters = 0;
+            for (const auto& s : group(m, "zuobiao2")) {
+                if (s.intForKey("z") != area) continue;
+                const float x = s.floatForKey("x"), spread = s.floatForKey("range") / 2;
+                if (x >= xt) {
+                    // The area's number stays once it is cleared: the records after it carry it,
+                    // out of the camera's sight while the hero is shut in.
+                    EXPECT_GT(x, xt + kFightSight) << "a record spawning behind the trigger at x " << x;
+                    continue;
+                }
+                const int num = s.intForKey("num");
+                EXPECT_GE(num, 0) << "an endless record in an area";
+                monsters += num + 1;
+                EXPECT_GT(x - spread, xg + kGateWidth) << "a monster of the area at x " << x;
+                EXPECT_LT(x + spread, xt) << "a monster of the area at x " << x;
+            }
+            EXPECT_GE(monsters, t.intForKey("num")) << "the area at x " << xt << " can never open";
+        }
+        for (const auto& s : group(m, "zuobiao2"))
+            EXPECT_EQ(areas.count(s.intForKey("z")), 1u) << "a record for an area no trigger starts";
+    }
+    EXPECT_GT(triggers, 0);
+}
+
 TEST(ContentMaps, GroundIsDrawnWhereItIsSolid) {
     for (const Front& f : fronts()) {
         const Map& m = map(f.name);
