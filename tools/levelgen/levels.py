@@ -259,7 +259,7 @@ def _hazard(s, what, x0, x1, top):
 # are dead (None: the first place in the section's middle where one fits). The gate behind closes
 # when the trigger fires; the monsters come between the two. Ordinary levels get theirs in the
 # last section, where any number of kills may come before the target's.
-AREAS = {(3, 0): None, (4, 3): None, (14, 2): None, (20, 2): None, (26, 0): None}
+AREAS = {(4, 3): None, (14, 2): None, (20, 2): None, (26, 0): None}
 AREA_DEPTH = 900      # from the gate's left edge to the trigger
 AREA_MONSTERS = 5
 
