@@ -63,6 +63,15 @@ void ProfileFromBattle(const CGameControler* c) {
     GameApp::m_Sell2 = std::max(0, c->m_iSkillItems);
 }
 
+// After a gift bought in a battle: the battle goes on with the profile's new counts.
+void BattleFromProfile(CGameControler* c) {
+    c->m_iGrenades = GameApp::s_GrenadeNum;
+    c->m_iHealBoxes = GameApp::s_Healbox;
+    c->m_iNohurtItems = GameApp::s_Nohurt;
+    c->m_iSkillItems = GameApp::m_Sell2;
+    c->ShowHealBox();
+}
+
 CGameControler* LiveControler(CGameControler* attached) {
     return attached && attached == CGameControler::GetGameControler() ? attached : nullptr;
 }
@@ -390,10 +399,7 @@ void StoreLayer::OnGoodsOk(engine::Ref*) {
     GameApp::SaveSkill();
     GameApp::SaveNohurt();
     GameApp::SaveMedal();  // the medals paid are saved with the rest
-    if (c) {
-        c->m_iSkillItems = GameApp::m_Sell2;
-        c->m_iNohurtItems = GameApp::s_Nohurt;
-    }
+    if (c) BattleFromProfile(c);
     UpdateCoinNum();
     UpdateZsNum();
 }
@@ -588,9 +594,7 @@ void GiftLayer::OnNewGet(engine::Ref*) {
     GameApp::SaveGrenade();
     GameApp::SaveMoney();
     if (c) {
-        c->m_iHealBoxes = GameApp::s_Healbox;
-        c->m_iGrenades = GameApp::s_GrenadeNum;
-        c->ShowHealBox();
+        BattleFromProfile(c);
         Thaw(c);
     }
     if (gifts::LevelMapInFront()) {
@@ -622,104 +626,74 @@ void GiftLayer::ShowBjGift(int) {
     RunTimeline("bjTimeline");
 }
 
-void GiftLayer::OnDjGet(engine::Ref*) {
-    if (m_iOpen != kItemPanelTag) return;
-    if (!CanPay(kItemGiftPrice)) {
+bool GiftLayer::BuyGift(int panel, int price, int code, int randgiftEntry, void (*give)()) {
+    if (m_iOpen != panel) return false;
+    if (!CanPay(price)) {
         Toast(shop::kNoMedals);
-        return;
+        return false;
     }
-    Lock(kItemPanelTag);
-    PayService::getInstance()->Faspay(PayService::PurchaseCommand(1033, 1, kItemGiftPrice), true);
+    Lock(panel);
+    PayService::getInstance()->Faspay(PayService::PurchaseCommand(code, 1, price), true);
     Click();
-    CGameControler* c = Controler();
-    ProfileFromBattle(c);
-    GameApp::m_Sell2 += kItemGiftItems;
-    GameApp::s_Nohurt += kItemGiftItems;
+    ProfileFromBattle(Controler());
+    give();
     GameApp::AddMoney(kGiftGold);
-    GameApp::AddMedal(-kItemGiftPrice);
-    if (c) {
-        c->m_iSkillItems = GameApp::m_Sell2;
-        c->m_iNohurtItems = GameApp::s_Nohurt;
-    }
+    GameApp::AddMedal(-price);
     if (gifts::LevelMapInFront()) {
         gifts::RemoveLevelGiftButton();
-        GameApp::s_Randgift[2] = 1;
+        GameApp::s_Randgift[randgiftEntry] = 1;
         GameApp::SaveRandGift();
     }
     GameApp::SaveGetGift();
-    OnDjClose(nullptr);
+    return true;
+}
+
+void GiftLayer::OnDjGet(engine::Ref*) {
+    if (BuyGift(kItemPanelTag, kItemGiftPrice, 1033, 2, [] {
+            GameApp::m_Sell2 += kItemGiftItems;
+            GameApp::s_Nohurt += kItemGiftItems;
+        }))
+        OnDjClose(nullptr);
 }
 
 void GiftLayer::OnBjGet(engine::Ref*) {
-    if (m_iOpen != kBundlePanelTag) return;
-    if (!CanPay(kBundleGiftPrice)) {
-        Toast(shop::kNoMedals);
-        return;
-    }
-    Lock(kBundlePanelTag);
-    PayService::getInstance()->Faspay(PayService::PurchaseCommand(1032, 1, kBundleGiftPrice), true);
-    Click();
-    CGameControler* c = Controler();
-    ProfileFromBattle(c);
-    GameApp::s_Healbox += kBundleGiftItems;
-    GameApp::s_GrenadeNum += kBundleGiftItems;
-    GameApp::AddMoney(kGiftGold);
-    GameApp::AddMedal(-kBundleGiftPrice);
-    if (c) {
-        c->m_iGrenades = GameApp::s_GrenadeNum;
-        c->m_iHealBoxes = GameApp::s_Healbox;
-        c->ShowHealBox();
-    }
-    if (gifts::LevelMapInFront()) {
-        gifts::RemoveLevelGiftButton();
-        GameApp::s_Randgift[1] = 1;
-        GameApp::SaveRandGift();
-    }
-    GameApp::SaveGetGift();
-    OnBjClose(nullptr);
+    if (BuyGift(kBundlePanelTag, kBundleGiftPrice, 1032, 1, [] {
+            GameApp::s_Healbox += kBundleGiftItems;
+            GameApp::s_GrenadeNum += kBundleGiftItems;
+        }))
+        OnBjClose(nullptr);
 }
 
-void GiftLayer::OnDjClose(engine::Ref* sender) {
-    if (m_iOpen != kItemPanelTag) return;
+void GiftLayer::CloseGift(int panel, const char* timeline, engine::Ref* sender) {
+    if (m_iOpen != panel) return;
     CGameControler* c = Controler();
     if (!sender && c) {
         // Taken in a battle: it goes on with the new counts.
-        c->m_iNohurtItems = GameApp::s_Nohurt;
-        c->m_iSkillItems = GameApp::m_Sell2;
+        BattleFromProfile(c);
         Thaw(c);
-        Closed(kItemPanelTag, "djcloseTimeline");
+        Closed(panel, timeline);
     } else if (c) {
         // Declined in a battle: the single item is offered instead; the battle stays frozen.
         Click();
-        Closed(kItemPanelTag, "djcloseTimeline");
+        Closed(panel, timeline);
         c->BuyTips(CGameControler::itemtype);
     } else {
         if (sender) Click();
-        if (NewShop* shopLayer = OpenShop(); shopLayer && shopLayer->CurrentTab() == 4) {
-            shopLayer->UpdateMoney();
-            shopLayer->ShowItemInfo(shopLayer->SelectedId());
-        }
-        Closed(kItemPanelTag, "djcloseTimeline");
+        if (panel == kItemPanelTag)
+            if (NewShop* shopLayer = OpenShop(); shopLayer && shopLayer->CurrentTab() == 4) {
+                shopLayer->UpdateMoney();
+                shopLayer->ShowItemInfo(shopLayer->SelectedId());
+            }
+        Closed(panel, timeline);
     }
 }
 
+void GiftLayer::OnDjClose(engine::Ref* sender) {
+    CloseGift(kItemPanelTag, "djcloseTimeline", sender);
+}
+
 void GiftLayer::OnBjClose(engine::Ref* sender) {
-    if (m_iOpen != kBundlePanelTag) return;
-    CGameControler* c = Controler();
-    if (!sender && c) {
-        c->m_iGrenades = GameApp::s_GrenadeNum;
-        c->m_iHealBoxes = GameApp::s_Healbox;
-        c->ShowHealBox();
-        Thaw(c);
-        Closed(kBundlePanelTag, "bjcloseTimeline");
-    } else if (c) {
-        Click();
-        Closed(kBundlePanelTag, "bjcloseTimeline");
-        c->BuyTips(CGameControler::itemtype);
-    } else {
-        if (sender) Click();
-        Closed(kBundlePanelTag, "bjcloseTimeline");
-    }
+    CloseGift(kBundlePanelTag, "bjcloseTimeline", sender);
 }
 
 // --- the weapon gift -------------------------------------------------------------------------------

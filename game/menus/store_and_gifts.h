@@ -209,6 +209,11 @@ class GiftLayer : public MenuLayoutLayer {
     /// Takes the presses away from a panel's menu (the first Get or Close wins).
     void Lock(int panel);
     void Closed(int panel, const char* timeline);
+    /// The item and bundle gifts' purchase: pays, reports `code`, adds what `give` grants, marks the
+    /// level map's random offer `randgiftEntry` as taken. False when refused.
+    bool BuyGift(int panel, int price, int code, int randgiftEntry, void (*give)());
+    /// Their close: a purchase resumes the battle, a refusal in a battle offers the single item.
+    void CloseGift(int panel, const char* timeline, engine::Ref* sender);
 
     CGameControler* m_pControler = nullptr;
     std::vector<std::string> m_vTexts;
