@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "engine/store/sqlite_key_value_store.h"
+#include "program_run.h"
 
 namespace {
 
@@ -477,42 +478,10 @@ TEST(AutoplayBot, SeesTheEndOfABattle) {
 
 namespace fs = std::filesystem;
 
-class AutoplayBattles : public ::testing::Test {
+class AutoplayBattles : public ProgramTest {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("outbreak-autoplay-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    struct Run {
-        int code = -1;
-        std::string out;
-        nlohmann::json dump;
-    };
-    Run Play(const std::string& args) {
-        const fs::path dump = dir / "end.json";
-        const std::string command =
-            std::string(OUTBREAK_PROGRAM) +
-            " --headless --autoplay --seed 1 --start-time 2026-12-23T10:00:00 --profile " +
-            (dir / "profile").string() + " --dump " + dump.string() + " " + args + " 2>/dev/null";
-        Run r;
-        FILE* p = ::popen(command.c_str(), "r");
-        if (!p) return r;
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p)) r.out += buf;
-        const int status = ::pclose(p);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream in(dump);
-        std::stringstream s;
-        s << in.rdbuf();
-        r.dump = nlohmann::json::parse(s.str(), nullptr, false);
-        return r;
-    }
-
-    fs::path dir;
+    using Run = ProgramRun;
+    Run Play(const std::string& args) { return RunProgram("--autoplay " + args); }
 };
 
 TEST_F(AutoplayBattles, TheBotWinsTheTutorialOnAFreshProfile) {

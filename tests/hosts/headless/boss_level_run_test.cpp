@@ -15,51 +15,16 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/store/sqlite_key_value_store.h"
+#include "program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int code = -1;
-    std::string out;
-    nlohmann::json dump;
-};
-
-class BossLevelRun : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("outbreak-boss-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    RunResult Play(const std::string& args) {
-        const fs::path dump = dir / "end.json";
-        const std::string command = std::string(OUTBREAK_PROGRAM) +
-                                    " --headless --seed 1 --start-time 2026-12-23T10:00:00 --profile " +
-                                    (dir / "profile").string() + " --dump " + dump.string() + " " + args +
-                                    " 2>/dev/null";
-        RunResult r;
-        FILE* p = ::popen(command.c_str(), "r");
-        if (!p) return r;
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p)) r.out += buf;
-        const int status = ::pclose(p);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream in(dump);
-        std::stringstream s;
-        s << in.rdbuf();
-        r.dump = nlohmann::json::parse(s.str(), nullptr, false);
-        return r;
-    }
-
-    fs::path dir;
-};
+using BossLevelRun = ProgramTest;
 
 TEST_F(BossLevelRun, TheBotShootsTheBossOfLevel5DeadWithAStrongProfile) {
-    Play("--level 5 --frames 2");  // writes a fresh profile
+    RunProgram("--level 5 --frames 2");  // writes a fresh profile
     {
         auto store = engine::SqliteKeyValueStore::open((dir / "profile" / "profile.db").string());
         ASSERT_NE(store, nullptr);
@@ -75,7 +40,7 @@ TEST_F(BossLevelRun, TheBotShootsTheBossOfLevel5DeadWithAStrongProfile) {
             store->set(key, value);
         store->flush();
     }
-    const RunResult r = Play("--autoplay --level 5 --frames 20000");
+    const ProgramRun r = RunProgram("--autoplay --level 5 --frames 20000");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("autoplay: level 5 normal won in "), std::string::npos) << r.out;
     ASSERT_TRUE(r.dump.is_object());

@@ -13,37 +13,23 @@
 
 #include <nlohmann/json.hpp>
 
+#include "program_run.h"
+
 #include "engine/store/sqlite_key_value_store.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class ShopScenario : public ::testing::Test {
+class ShopScenario : public ProgramTest {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("outbreak-shop-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     nlohmann::json Run(int frames, const std::string& script, const std::string& name) {
-        const fs::path dump = dir / (name + ".json");
-        std::string command = std::string(OUTBREAK_PROGRAM) +
-                              " --headless --seed 1 --start-time 2026-12-23T10:00:00 --frames " +
-                              std::to_string(frames) + " --profile " + (dir / "profile").string() +
-                              " --dump " + dump.string();
-        if (!script.empty()) command += " --input " + script;
-        command += " 2>/dev/null";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        std::ifstream in(dump);
-        std::stringstream s;
-        s << in.rdbuf();
-        return nlohmann::json::parse(s.str(), nullptr, false);
+        std::string args = "--frames " + std::to_string(frames);
+        if (!script.empty()) args += " --input " + script;
+        const ProgramRun r = RunProgram(args, name);
+        EXPECT_EQ(r.code, 0) << args;
+        return r.dump;
     }
-
-    fs::path dir;
 };
 
 TEST_F(ShopScenario, AGunBoughtUpgradedAndEquippedInTheShopGoesIntoLevel1AndSurvivesARestart) {
