@@ -734,6 +734,25 @@ void platform(Ctx& x) {
     x.c.fill(4, int(h * 0.1f), int(w) - 8, 3, Colour{79, 138, 47, 255});
     for (float xx = w * 0.2f; xx < w; xx += w * 0.6f)
         paint(x.c, roundBox(xx, h * 0.72f, 5, h * 0.22f, 2), darker(slab, 0.2f));
+    if (baseName(x.key) == "a3") {  // the crumbling one: cracked through, in three pieces
+        const Colour crack{30, 28, 26, 255};
+        for (float cx : {w * 0.33f, w * 0.68f})
+            for (int i = 0; i < int(h * 0.5f); ++i)
+                x.c.fill(int(cx + float((i / 3) % 2 ? 2 : -2)), int(h * 0.08f) + i, 2, 1, crack);
+    }
+}
+
+/// A cell of water (drawn in front of the hero and the fish): a translucent body with light ripples.
+void water(Ctx& x) {
+    const float w = x.w, h = x.h;
+    const Colour body = x.tinted ? x.tint : Colour{58, 126, 200, 150};
+    x.c.fill(0, 0, int(w), int(h), body);
+    const Colour ripple = withAlpha(mix(body, Colour{235, 245, 255, 255}, 0.6f), 190);
+    for (int i = 0; i < 3; ++i) {
+        const int y = int(h * (0.2f + 0.3f * float(i)));
+        const int x0 = (i % 2) ? int(w * 0.1f) : int(w * 0.45f);
+        x.c.fill(x0, y, int(w * 0.4f), 2, ripple);
+    }
 }
 
 void wall(Ctx& x) {
@@ -1470,6 +1489,7 @@ const std::map<std::string, Draw>& shapes() {
         {"hills", hills},
         {"crate", crate},
         {"platform", platform},
+        {"water", water},
         {"wall", wall},
         {"door", door},
         {"key", keyShape},
@@ -1575,6 +1595,7 @@ const std::vector<std::pair<const char*, const char*>>& builtInRules() {
         {"Tile/tiles/dirt*", "soil"},
         {"Tile/tiles/rock*", "stone"},
         {"Tile/tiles/front*", "foliage"},
+        {"Tile/tiles/water*", "water"},
         {"Tile/tiles/jg*", "buildings"},
         {"Tile/tiles/*_far*", "hills"},
         {"Tile/tiles/*_near*", "hills"},
