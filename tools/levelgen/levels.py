@@ -260,7 +260,7 @@ def _hazard(s, what, x0, x1, top):
 # when the trigger fires; the monsters come between the two. Ordinary levels get theirs in the
 # last section, where any number of kills may come before the target's.
 AREAS = {(2, 2): None, (4, 3): None, (6, 2): None, (8, 2): None, (12, 2): None,
-         (14, 2): None, (16, 3): None, (18, 2): None, (20, 2): None, (24, 2): None,
+         (14, 2): None, (16, 3): None, (18, 2): None, (20, 2): None,
          (26, 0): None}
 AREA_DEPTH = 900      # from the gate's left edge to the trigger
 AREA_MONSTERS = 5
@@ -371,15 +371,14 @@ def _furnish(level, sections):
 
 # --- rides: platforms, lifts, pits -----------------------------------------------------------------
 
-# Climb maps: steps up from the start, a lift shaft, a landing, a wall one double jump high with a
-# vertical platform beside it, and the exit ledge. (x0, x1, top) runs; the shaft is open to y 10.
-CLIMB_RUNS = [(0, 480, 90), (480, 880, 210), (880, 1040, 10), (1040, 1760, 450), (1760, 2240, 690),
-              (2240, 3200, 810)]
+# Climb maps: steps of 120 every 400 up to the exit ledge at the right edge. The lift rises through
+# the floor at the end of the second step and takes a hero standing there up past the third.
+CLIMB_STEP, CLIMB_RUN = 120, 400
 LIFT_W = PLATFORM_W = 160
 PLATFORM_PICTURES = [1, 2, 6, 7, 8]  # "type" of kinds 2, 3, 6: the 160 x 40 slabs of the catalogue
 # Hero measures the rides are laid out by: his height, how far a jump and a double jump rise.
 HERO_H, JUMP, DOUBLE_JUMP = 88, 122, 245
-# A holding zone takes the hero's jumps below this y: nothing may hold him there.
+# A holding zone takes the hero's jumps below this y.
 ZONE_FLOOR = 30
 
 
@@ -388,19 +387,22 @@ def _platform_picture(s):
 
 
 def _climb(s):
-    """The climb: the shaft's lift (kind 6, going up, wrapping from 480 to 0) takes a hero who
-    walks in from the 210 step up past the 450 landing, or he jumps the shaft; the 240 wall from
-    the landing is a double jump, or a ride on the vertical platform beside it (kind 3) that
-    rises from over his head to above the wall's top. Returns the flat runs for monsters and
-    boxes."""
-    for x0, x1, top in CLIMB_RUNS:
-        s.ground(x0, x1, top)
-    shaft = CLIMB_RUNS[2]
-    s.obj(6, shaft[0], 0, type=_platform_picture(s), to=0)
-    landing, wall = CLIMB_RUNS[3], CLIMB_RUNS[4]
-    px = wall[0] - 40 - PLATFORM_W  # a gap of 40 before the wall: a hero there jumps clear of it
-    s.obj(3, px, landing[2] + HERO_H + 12, type=_platform_picture(s), max=wall[2] + 20)
-    return [r for r in CLIMB_RUNS if r != shaft and r[1] - r[0] >= 400]
+    """The climb's steps and its lift (kind 6, going up, wrapping from 480 to 0: it never comes
+    down on anybody). Returns the flat runs for monsters and boxes."""
+    s.ground(0, 480, 90)
+    x, top = 480, 90
+    flats = [(0, 480, 90)]
+    while x < s.width - 480:
+        top += CLIMB_STEP
+        s.ground(x, x + CLIMB_RUN, top)
+        flats.append((x, x + CLIMB_RUN, top))
+        x += CLIMB_RUN
+    s.ground(x, s.width, top)  # the exit ledge reaches the right edge
+    flats.append((x, s.width, top))
+    x0, x1, low = flats[1]
+    s.obj(6, x1 - LIFT_W, 0, type=_platform_picture(s), to=0)
+    # Monsters and boxes keep off the lift's column.
+    return [(x0, x1 - LIFT_W if k == 1 else x1, top) for k, (x0, x1, top) in enumerate(flats)]
 
 
 # Rides put into ordinary sections: (level, section) -> what, each in a screen of its own opened
@@ -413,9 +415,13 @@ def _climb(s):
 RIDES = {(2, 1): ["ferry"], (3, 0): ["fish", "sink"], (4, 1): ["crumble"], (5, 1): ["lift"],
          (6, 1): ["fish"], (8, 0): ["sink"], (10, 1): ["ferry"], (11, 1): ["crumble"],
          (12, 1): ["sink"], (14, 1): ["zone"], (16, 1): ["ferry"], (16, 2): ["crumble"], (17, 1): ["tower"],
-         (18, 1): ["crumble"], (20, 1): ["fish"], (21, 0): ["lift", "tower"], (22, 2): ["ferry"],
+         (18, 1): ["crumble"], (20, 1): ["fish"], (21, 0): ["lift"], (22, 2): ["ferry"],
          (23, 1): ["sink"], (24, 0): ["zone"], (28, 0): ["tower"], (28, 1): ["ferry"], (28, 2): ["sink"],
          (29, 1): ["crumble"]}
+
+
+# What the box past a ride holds (gold 80).
+RIDE_REWARD = 4
 
 
 def _cut_fits(s, x):
@@ -488,7 +494,7 @@ def _pit_screen(s, x, top, what):
     """A screen with a pit between two banks. The banks stand at least high enough over the pit's
     floor for a hero down there to pass under a bridge (its 40 points and his 88), one jump above
     the ground beside them; the pit's far side is a double jump at most."""
-    width = 400 if what == "crumble" else 320
+    width = 240                      # a double jump clears it
     bank = max(top, 150 if what != "zone" else 170)
     rise = bank - top
     assert rise <= JUMP - 20, (s.name, top)
@@ -501,23 +507,27 @@ def _pit_screen(s, x, top, what):
     s.ground(x, x + 120, top).ground(x + 120, p0, bank)
     s.ground(p0, p1, floor)
     s.ground(p1, p1 + 80, bank).ground(p1 + 80, x + SCREEN_W, top)
+    s.obj(1, p1 + 160, top, item=RIDE_REWARD)  # past the pit, the crossing pays
     if what == "ferry":
         s.obj(2, p0, bank - 40, type=_platform_picture(s), max=p1 - PLATFORM_W)
-    elif what == "crumble":
-        s.obj(4, p0, bank - 40).obj(4, p0 + 200, bank - 40)
+    elif what == "crumble":  # 20 short of each bank: stepped onto, not fallen past
+        s.obj(4, p0 + 20, bank - 40)
     elif what == "sink":
-        # Sinking into the water's bed: nothing is ever under them.
-        for px in (p0 + 30, p0 + 180):
-            s.obj(11, px, floor, type=0, max=max(0, floor - 60))
+        # Sinking into the water's bed: nothing is ever under it.
+        s.obj(11, p0 + 55, floor, type=0, max=max(0, floor - 60))
         s.water(p0, p1, floor, bank - 40)
     elif what in ("fish", "zone"):
         # The fish waits on the bed at the far side and jumps at whoever crosses (its arc rises
         # about 190 and runs 440 to the left).
         s.obj(18, p1 - 40, floor)
-        s.water(p0, p1, floor, bank - 40)
+        s.water(p0, p1, floor, bank - (10 if what == "zone" else 40))
         if what == "zone":
-            assert floor >= ZONE_FLOOR, s.name
-            s.obj(19, p0, floor, width=width, height=bank - 40 - floor)
+            # The water's top holds a hero who falls in up (he cannot walk in it, he jumps on).
+            # It stays clear of a hero standing on the bed: inside it he could not walk, and feet
+            # a landing sank into the bed would stay there, his head held by the bed itself.
+            bottom = floor + HERO_H + 12
+            assert bottom >= ZONE_FLOOR and bank - 10 > bottom, s.name
+            s.obj(19, p0, bottom, width=width, height=bank - 10 - bottom)
 
 
 def _lift_screen(s, x, top):
@@ -529,6 +539,7 @@ def _lift_screen(s, x, top):
     s.ground(x, x + 240, top).ground(x + 240, x + 240 + LIFT_W, 10)
     s.ground(x + 240 + LIFT_W, x + 680, ledge).ground(x + 680, x + SCREEN_W, top + 60)
     s.obj(6, x + 240, 0, type=_platform_picture(s), to=0)
+    s.obj(1, x + 520, ledge, item=RIDE_REWARD)
 
 
 def _tower_screen(s, x, top):
@@ -538,6 +549,7 @@ def _tower_screen(s, x, top):
     ledge = min(top + 240, s.height - HERO_H - 20)
     s.ground(x, x + 560, top).ground(x + 560, x + 720, ledge).ground(x + 720, x + SCREEN_W, top)
     s.obj(3, x + 560 - 40 - PLATFORM_W, top + HERO_H + 12, type=_platform_picture(s), max=ledge + 20)
+    s.obj(1, x + 600, ledge, item=RIDE_REWARD)
 
 
 def generic_level(level):

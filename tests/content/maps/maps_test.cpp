@@ -487,7 +487,11 @@ TEST(ContentMaps, RidesLeadSomewhereToStandAndTrapNobody) {
                     break;
                 }
                 case 19:
-                    EXPECT_GE(y, 30) << "it takes the hero's jumps below y 30";
+                    // It takes his jumps below y 30. He cannot walk in it, and feet a landing sank
+                    // into a floor inside it stay there (only a step lifts them): it must leave
+                    // a hero standing under it out.
+                    EXPECT_GE(y, 30);
+                    EXPECT_LT(highestUnder(x, x + w) + kHero, y) << "it holds a hero standing under it";
                     break;
                 default:
                     break;
