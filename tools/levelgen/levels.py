@@ -260,23 +260,30 @@ def _hazard(s, what, x0, x1, top):
 # when the trigger fires; the monsters come between the two. Ordinary levels get theirs in the
 # last section, where any number of kills may come before the target's.
 AREAS = {(2, 2): None, (4, 3): None, (6, 2): None, (8, 2): None, (12, 2): None,
-         (14, 2): None, (16, 3): None, (18, 2): None, (20, 2): None,
+         (14, 2): None, (16, 3): None, (18, 2): None, (20, 2): None, (22, 3): None,
          (26, 0): None}
 AREA_DEPTH = 900      # from the gate's left edge to the trigger
 AREA_MONSTERS = 5
+AREA_SIGHT = 360      # how far left of the trigger the camera shows a spawn point
 
 
 def _area_spots(s, xt):
     """Where an area's monsters stand: flat ground with nothing over it, 150 right of the gate's
-    box and 200 left of the trigger (the camera shows them once the trigger fires)."""
+    box and 200 left of the trigger, where the camera shows them while the hero stands at the
+    trigger's wall (a record spawns only on screen: the camera's left edge is then about 400 left
+    of the trigger)."""
     xg = xt - AREA_DEPTH
     flats = _flats(s)
-    return [x for x in range(xg + 320, xt - 200, 40) if any(x0 + 40 <= x <= x1 - 40 for x0, x1, _ in flats)]
+    return [x for x in range(max(xg + 320, xt - AREA_SIGHT), xt - 200, 40)
+            if any(x0 + 40 <= x <= x1 - 40 for x0, x1, _ in flats)]
 
 
-def _area_fits(s, xt):
+def _area_fits(s, xt, ledges=True):
     xg = xt - AREA_DEPTH
     if xg < 480 or xt > s.width - 640:
+        return False
+    # Better no ledge in it: a hero fighting from one shoots over the monsters' heads.
+    if not ledges and any(rx < xt and rx + w > xg and ry > 0 for (rx, ry, w, h, m) in s.rects):
         return False
     # Boxes may stay; spikes go (see _area).
     if any(xg - 120 < o["x"] < xt + 290 and o["id"] not in (1, 5) for o in s.objects):
@@ -286,9 +293,10 @@ def _area_fits(s, xt):
 
 def _find_area(s):
     middle = s.width // 2
-    for xt in sorted(range(1200, s.width - 600, 40), key=lambda x: abs(x - middle)):
-        if _area_fits(s, xt):
-            return xt
+    for ledges in (False, True):
+        for xt in sorted(range(1200, s.width - 600, 40), key=lambda x: abs(x - middle)):
+            if _area_fits(s, xt, ledges):
+                return xt
     raise AssertionError("%s: no room for an area" % s.name)
 
 
