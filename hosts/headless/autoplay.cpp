@@ -78,10 +78,11 @@ constexpr float kCalm = 420;
 constexpr float kFlyerNear = 60, kFlyerFar = 260;
 constexpr int kFlyerJumpGap = 60;
 // A walker lower than the shot of the gun in hand (its top under the shot's bottom, 3 under its
-// line) is shot from a hop: fired early in the jump, while the hero still rises this fast, the shot
-// (aimed along the rise) dips onto it over a barricade. One hop in so many frames (the guns fire at
-// most every 30, and only that shot is fired).
-constexpr float kHopFireFast = 12.4f, kHopFireSlow = 9.2f;
+// line) is shot from a hop: pulled in the fourth frame of the jump (the hero rising at 11.6 a
+// frame), the shot, aimed along the rise, dips onto it from 80 to 300 in front, and over a
+// barricade onto one held up behind it. One hop in so many frames (the guns fire at most every
+// 30, and only that shot is fired).
+constexpr float kHopFireFast = 12.0f, kHopFireSlow = 11.2f;
 constexpr int kHopCycle = 42;
 // Grenades: into two walkers in this reach in front, or at one that is at the companion.
 constexpr float kGrenadeNear = 50, kGrenadeFar = 300, kAtCompanion = 70;
