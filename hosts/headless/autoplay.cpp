@@ -84,6 +84,8 @@ constexpr int kFlyerJumpGap = 60;
 // 30, and only that shot is fired).
 constexpr float kHopFireFast = 12.0f, kHopFireSlow = 11.2f;
 constexpr int kHopCycle = 42;
+// The companion's health under which a walker at her calls for the thunder strike.
+constexpr float kEscortLow = 75;
 // Grenades: into two walkers in this reach in front, or at one that is at the companion.
 constexpr float kGrenadeNear = 50, kGrenadeFar = 300, kAtCompanion = 70;
 
@@ -469,7 +471,7 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     if (Flag(battle, "m_bSpecialReady") && ahead < kSwingRange)
         Press(in, frame, ControlKey::Special, specialAt_, kSpecialGap);
     if (Num(battle, "m_iSkillItems") > 0 && !Flag(battle, "m_bSkillPlaying") &&
-        (crowd >= kSkillCrowd || boss))
+        (crowd >= kSkillCrowd || boss || escort.skill))
         Press(in, frame, ControlKey::Skill, skillAt_, kSkillGap);
     if (Num(hud, "hpBar", 100) < kNohurtHealth && Num(battle, "m_iHealBoxes") <= 0 &&
         Num(battle, "m_iNohurtItems") > 0 && !Flag(battle, "m_bNohurt") &&
@@ -692,6 +694,14 @@ EscortPlan AutoplayBot::PlanEscort(int frame, const nlohmann::json& battle) {
         }
     }
     plan.grenade = bunch >= 2 || atHer;
+    // The thunder strike when she is half gone with a walker at her, or a crowd is closing in.
+    int closing = 0;
+    for (const nlohmann::json& m : monsters)
+        if (!Flag(m, "dead") && Num(m, "hp") > 0 && std::fabs(Num(m, "y") - ground) <= kGroundBand &&
+            std::fabs(Num(m, "x") - cx) < kGrenadeFar)
+            ++closing;
+    plan.skill = (Num(*escort, "hp") < kEscortLow && std::min(threat[0], threat[1]) < kAtCompanion) ||
+                 closing >= kSkillCrowd;
     // A flyer coming over the field with no walker near her: a double jump, shooting at its top.
     const float flyerAhead = flyer * static_cast<float>(facing);
     if (calm && plan.walk == 0 && onGround && flyerAhead > kFlyerNear && flyerAhead < kFlyerFar &&

@@ -10,7 +10,9 @@
 // dump's hole), takes a heal box when low, throws a grenade into a crowd in front, turns to the nearest
 // monster behind, stops to shoot the ones in front, otherwise walks on to the right (through the
 // section walk-outs), jumping onto steps it walks into and double-jumping over gaps it starts to
-// fall into. The trigger is held all battle.
+// fall into. The trigger is held all battle. In an escort mission it guards the companion instead
+// (PlanEscort): from the ground between the barricades, on the side the nearest threat comes
+// from, hopping to shoot walkers too low for the gun in hand and jumping at flyers in the lulls.
 
 #include <optional>
 #include <string>
@@ -43,6 +45,7 @@ struct EscortPlan {
     bool jump = false;    ///< a double jump now: a flyer over the field is shot at its top
     bool hop = false;     ///< a single jump now: the shot early in it dips onto a walker it passes over
     bool grenade = false;
+    bool skill = false;      ///< the thunder strike: she is in danger
     bool stuckJump = false;  ///< outside the barricades: a step walked into is jumped as elsewhere
 };
 

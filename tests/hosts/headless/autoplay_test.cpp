@@ -251,6 +251,13 @@ TEST(AutoplayBot, GuardsTheEscortCompanionFromBetweenTheBarricades) {
              b["mapObjects"].push_back({{"kind", 20}, {"x", 700}, {"y", 100}, {"state", "awake"}});
          },
          ControlKey::Left, true},
+        {"her health half gone with a walker at her: the thunder strike",
+         [&](nlohmann::json& b) {
+             b["m_iSkillItems"] = 1;
+             b["escort"]["hp"] = 60;
+             b["m_vMonsters"] = {walker(830)};
+         },
+         ControlKey::Skill, true},
         {"a flyer coming over: jumped at", [](nlohmann::json& b) { b["m_vMonsters"] = {Monster(1000, 320)}; },
          ControlKey::Jump, true},
     };
