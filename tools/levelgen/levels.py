@@ -364,34 +364,6 @@ def _furnish(level, sections):
     s.obj(17, x, top)
 
 
-# Monster ids that walk in escort waves: the melee walkers (kinds 0, 2, 3, 7, 9, 11), which head
-# straight for the companion from beyond the map's ends. The others keep their own ways there: the
-# cleaver thrower (102) never walks and the gunner (111) walks only on ground, so from outside the
-# map neither could ever come in, and their wave, and with it the battle, would never end.
-ESCORT_WALKERS = (101, 103, 104, 108, 110, 112)
-
-
-def _escort(level):
-    """An escort map: two screens of flat ground, the companion at the centre between two
-    barricades, and the waves coming from both ends (walkers on the ground, flyers over it)."""
-    g = 90 if level == 15 else 100
-    s, rnd = _section(level, 0, 2)
-    s.ground(0, s.width, g)
-    s.obj(9, 560, g, type=0).obj(9, 940, g, type=1)  # barricades either side of the companion
-    s.obj(1, 300, g, item=8).obj(1, 1260, g, item=3)
-    if spikes_allowed(level):
-        s.obj(5, 120, g)
-    waves = 4 if level // 6 == 3 else 3
-    walkers = [m for m in WALKERS[level // 6] if m in ESCORT_WALKERS]
-    for w in range(1, waves + 1):
-        s.wave(w, 2 + w, walkers[w % len(walkers)], 0, g)
-        s.wave(w, 2 + w, walkers[(w + 1) % len(walkers)], 1, g)
-        if w >= 2:
-            s.wave(w, w - 1, FLYER, w % 2, g + 220)
-    s.escort = True
-    return s
-
-
 def generic_level(level):
     t, n = TYPES[level], SECTIONS[level]
     sections = []
@@ -470,6 +442,34 @@ def generic_level(level):
             if top is not None:
                 s.overlay(x0, x0 + 80, top)
     return sections
+
+
+# Monster ids that walk in escort waves: the melee walkers (kinds 0, 2, 3, 7, 9, 11), which head
+# straight for the companion from beyond the map's ends. The others keep their own ways there: the
+# cleaver thrower (102) never walks and the gunner (111) walks only on ground, so from outside the
+# map neither could ever come in, and their wave, and with it the battle, would never end.
+ESCORT_WALKERS = (101, 103, 104, 108, 110, 112)
+
+
+def _escort(level):
+    """An escort map: two screens of flat ground, the companion at the centre between two
+    barricades, and the waves coming from both ends (walkers on the ground, flyers over it)."""
+    g = 90 if level == 15 else 100
+    s, rnd = _section(level, 0, 2)
+    s.ground(0, s.width, g)
+    s.obj(9, 560, g, type=0).obj(9, 940, g, type=1)  # barricades either side of the companion
+    s.obj(1, 300, g, item=8).obj(1, 1260, g, item=3)
+    if spikes_allowed(level):
+        s.obj(5, 120, g)
+    waves = 4 if level // 6 == 3 else 3
+    walkers = [m for m in WALKERS[level // 6] if m in ESCORT_WALKERS]
+    for w in range(1, waves + 1):
+        s.wave(w, 2 + w, walkers[w % len(walkers)], 0, g)
+        s.wave(w, 2 + w, walkers[(w + 1) % len(walkers)], 1, g)
+        if w >= 2:
+            s.wave(w, w - 1, FLYER, w % 2, g + 220)
+    s.escort = True
+    return s
 
 
 def everything():
