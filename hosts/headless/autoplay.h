@@ -1,9 +1,9 @@
 #pragma once
 // The autoplay bot (`--autoplay`): plays a battle the way a person would, through the same
-// on-screen controls. Once a frame it reads the live battle (the "battle" section of the state
-// dump: the hero, the monsters, the HUD; never the map files, the spawn list or anything still to
-// come) and answers with keys to press or release and, at most, one tap. It has no randomness of
-// its own, so a run with the same seed and start time is played the same way every time.
+// on-screen controls. Once a frame it reads the live battle (the "battleLive" view of the state
+// dump: the hero, the monsters, the HUD, the ground on screen; never the map files, the spawn list
+// or anything still to come) and answers with keys to press or release and, at most, one tap. It has no
+// randomness of its own, so a run with the same seed and start time is played the same way every time.
 //
 // What it does, in order of urgency: taps through the victory's card flip, taps the revive
 // offer, taps the tutorial's highlighted control while a tutorial overlay is up (from the
