@@ -135,8 +135,17 @@ class CGameControler : public engine::Layer {
     /// Leaves the battle for the menu scene (chapter = level / 6; none for levels 30 and above).
     void GameOver(float dt);
 
+    /// What the battle's dump holds: every record (Full, the "battle" section), or the battle as
+    /// someone playing it sees it (Live, the "battleLive" view the autoplay bot reads every frame):
+    /// the same fields without the spawn list still to come, the map objects' inner records and
+    /// the per-gun counters, and with only the map objects on screen.
+    enum class DumpView { Full, Live };
     /// The controller's state for the headless dump (fields under their own names).
-    nlohmann::json ToJson() const;
+    nlohmann::json ToJson(DumpView view = DumpView::Full) const;
+    /// The solid rectangles and the slopes of the map that show on screen (with a margin), as a
+    /// player sees the ground: {"solids": [{x, y, width, height}], "slopes": [{x, y, width,
+    /// height, poid}]} (map points, bottom-left corners; poid 0 rises to the right).
+    nlohmann::json GroundOnScreenJson() const;
     /// What the HUD and the end of the battle show: targets, combo, overlays, the grade.
     nlohmann::json HudToJson() const;
     /// The story dialogue's state for the dump (story.cpp): open, level, line, speaker, typing.
@@ -230,7 +239,8 @@ class CGameControler : public engine::Layer {
     void BeAttack(int damage, int source);               ///< the hero takes damage (not while invulnerable)
     void BloodRemove();                                  ///< removes the oldest blood splash
     void ChangToHurt(float dt);                          ///< the end of the invulnerability
-    nlohmann::json WeaponsToJson() const;                ///< shots, slots, grenade, kills and monster states
+    /// Shots (without `withShots` none: the live view), slots, grenade, kills and monster states.
+    nlohmann::json WeaponsToJson(bool withShots = true) const;
     // monsters.cpp, monster_behaviour.cpp: spawning, creation, culling, death, behaviour, throws
     /// The level multiplier: reseeds the generator with the clock's whole seconds, draws r and
     /// answers (a + r mod (b - a + 1)) / 10, with a and b at least 0 and b at least a.
@@ -268,7 +278,8 @@ class CGameControler : public engine::Layer {
     void MarkMonstersDead();
     /// The monsters, the flying pieces and the spawn list for the dump.
     nlohmann::json MonstersToJson() const;
-    nlohmann::json ChoppersToJson() const;
+    /// (With `threatsOnly` only the thrown pieces that can hurt, not a burst monster's body parts.)
+    nlohmann::json ChoppersToJson(bool threatsOnly = false) const;
     nlohmann::json SpawnsToJson() const;
     // objects.cpp
     void ObjectRun();   ///< scene objects against the hero and his attacks
@@ -279,7 +290,7 @@ class CGameControler : public engine::Layer {
     nlohmann::json MapObjectsJson() const;
     /// The map objects as a player sees them: kind, x, y, state ("asleep", "awake", "spent",
     /// "open", "lit", "inert"), and hp for those with health.
-    nlohmann::json MapObjectsBrief() const;
+    nlohmann::json MapObjectsBrief(bool onScreenOnly = false) const;
     /// Breaks box `o`: its sound, the drop, the splinters.
     void BreakBox(MapObject& o);
     /// Breaks a destructible wall: sound, splinters, no longer solid.

@@ -751,9 +751,10 @@ nlohmann::json CGameControler::MonstersToJson() const {
     return a;
 }
 
-nlohmann::json CGameControler::ChoppersToJson() const {
+nlohmann::json CGameControler::ChoppersToJson(bool threatsOnly) const {
     nlohmann::json a = nlohmann::json::array();
     for (const auto& p : m_vChoppers) {
+        if (threatsOnly && p->thrower < 0) continue;  // a body part: harmless
         a.push_back({{"kind", p->thrower},
                      {"x", p->x},
                      {"y", p->y},

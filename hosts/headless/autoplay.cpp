@@ -88,6 +88,12 @@ constexpr int kHopCycle = 42;
 constexpr float kEscortLow = 75;
 // Grenades: into two walkers in this reach in front, or at one that is at the companion.
 constexpr float kGrenadeNear = 50, kGrenadeFar = 300, kAtCompanion = 70;
+// The sweep of a last section with nothing left in sight: it turns this near a map end, or when it
+// has not got this far in this many frames.
+constexpr float kScreenWidth = 800, kSweepTurn = 120, kSweepProgress = 40;
+constexpr int kSweepBlocked = 180;
+// The mission type of the ordinary levels (a kill target).
+constexpr int kOrdinaryLevel = 0;
 
 float Num(const nlohmann::json& j, const char* key, float fallback = 0) {
     auto it = j.find(key);
@@ -500,6 +506,27 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
         stalled && lastSection && type != 10 &&
         (alive > 0 ? nearestX < 0 : ((sinceKill - kStallFrames) / (kStallFrames + kPressOnFrames)) % 2 == 0);
     const bool pressOn = stalled && (!lastSection || type != 10);
+    // A kill target (ordinary levels), nothing left alive in the last section and no kill for a
+    // while: sweep the section from end to end, as a player looking for the rest would. A spawn point only
+    // wakes while it is on screen, so what the level still sends may be waiting anywhere behind; the sweep
+    // turns at either end of the map, or where the way stays shut for a while.
+    const float mapRight = Num(battle, "m_iMapWidth", 1) * kScreenWidth;
+    if (lastSection && type == kOrdinaryLevel && alive == 0 && sinceKill > kStallFrames) {
+        if (sweepDir_ == 0) {
+            sweepDir_ = x > mapRight / 2 ? -1 : 1;
+            sweepMarkX_ = x, sweepMarkAt_ = frame;
+        }
+        if (std::fabs(x - sweepMarkX_) >= kSweepProgress) {
+            sweepMarkX_ = x, sweepMarkAt_ = frame;
+        } else if (frame - sweepMarkAt_ >= kSweepBlocked) {
+            sweepDir_ = -sweepDir_;
+            sweepMarkX_ = x, sweepMarkAt_ = frame;
+        }
+        if (x < kSweepTurn) sweepDir_ = 1;
+        if (x > mapRight - kSweepTurn) sweepDir_ = -1;
+    } else {
+        sweepDir_ = 0;
+    }
     const bool walkOut =
         Flag(battle, "m_bWalkOut") || Flag(battle, "m_bSwitching") || TutorialWalksOn(battle);
     const bool fightBehind = !walkOut && !pressOn && behind < ahead;
@@ -539,6 +566,8 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
         walk(0);  // stand and shoot
     } else if (!walkOut && item < 1e8f && std::fabs(item) > 8) {
         walk(item < 0 ? -1 : 1);  // pick it up
+    } else if (sweepDir_ != 0 && !walkOut) {
+        walk(sweepDir_);
     } else if (searchLeft && !walkOut) {
         walk(-1);
     } else {

@@ -1,9 +1,9 @@
 #pragma once
 // The autoplay bot (`--autoplay`): plays a battle the way a person would, through the same
-// on-screen controls. Once a frame it reads the live battle (the "battle" section of the state
-// dump: the hero, the monsters, the HUD; never the map files, the spawn list or anything still to
-// come) and answers with keys to press or release and, at most, one tap. It has no randomness of
-// its own, so a run with the same seed and start time is played the same way every time.
+// on-screen controls. Once a frame it reads the live battle (the "battleLive" view of the state
+// dump: the hero, the monsters, the HUD, the ground on screen; never the map files, the spawn list
+// or anything still to come) and answers with keys to press or release and, at most, one tap. It has no
+// randomness of its own, so a run with the same seed and start time is played the same way every time.
 //
 // What it does, in order of urgency: taps through the victory's card flip, taps the revive
 // offer, taps the tutorial's highlighted control while a tutorial overlay is up (from the
@@ -94,7 +94,10 @@ class AutoplayBot {
     int specialAt_ = -100000, skillAt_ = -100000, nohurtAt_ = -100000;
     int secondJumpAt_ = -1;
     int retreatUntil_ = -100000, retreatDir_ = 0;  ///< a step back from a monster too close to shoot
-    int loadedGun_ = -1;                           ///< the last gun seen with rounds in its clip
+    int sweepDir_ = 0;      ///< sweeping the last section for what is left (-1 left, 1 right, 0 not)
+    float sweepMarkX_ = 0;  ///< where the sweep last got further, and when
+    int sweepMarkAt_ = 0;
+    int loadedGun_ = -1;         ///< the last gun seen with rounds in its clip
     int switchAt_ = -1;          ///< when the gun display was tapped to switch guns (-1: not switching)
     engine::Vec2 switchButton_;  ///< the switch panel's button of the gun switched to
     int refillAt_ = -100000;     ///< the refill offer was last tapped

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -355,6 +356,43 @@ TEST(AutoplayBot, LooksBehindWhenTheLastSectionStaysQuiet) {
     for (int frame = 0; frame < 1000; ++frame)
         walkedLeft = walkedLeft || KeyOf(bot.Think(frame, b), ControlKey::Left) == std::optional<bool>(true);
     EXPECT_TRUE(walkedLeft);
+}
+
+// A kill target still short in the last section, nothing alive: a spawn point wakes only on screen,
+// so the hero must get back to the section's far end (and then the other end again), not just
+// drift a few screens either way. The hero here walks 4 points a frame while a walk is held.
+TEST(AutoplayBot, SweepsAQuietLastSectionFromEndToEnd) {
+    AutoplayBot bot;
+    nlohmann::json b = Battle();
+    b["m_iMapIndex"] = 2;
+    b["m_iMapWidth"] = 3;
+    float x = 2380;
+    bool left = false, right = false, reachedLeftEnd = false, backAtRightEnd = false;
+    for (int frame = 0; frame < 4000; ++frame) {
+        b["m_fHeroX"] = x;
+        const BotInput in = bot.Think(frame, b);
+        if (auto k = KeyOf(in, ControlKey::Left)) left = *k;
+        if (auto k = KeyOf(in, ControlKey::Right)) right = *k;
+        if (left != right) x = std::clamp(x + (right ? 4.f : -4.f), 20.f, 2380.f);
+        reachedLeftEnd = reachedLeftEnd || x < 200;
+        backAtRightEnd = backAtRightEnd || (reachedLeftEnd && x > 2200);
+    }
+    EXPECT_TRUE(reachedLeftEnd);
+    EXPECT_TRUE(backAtRightEnd);
+    // A distance level's single section is its last too, but its goal is the right end: no sweep.
+    AutoplayBot walker;
+    b["m_iLevelType"] = 3;
+    b["m_iMapIndex"] = 0;
+    b["m_iSections"] = 1;
+    x = 1200;
+    for (int frame = 0; frame < 1500; ++frame) {
+        b["m_fHeroX"] = x;
+        const BotInput in = walker.Think(frame, b);
+        if (auto k = KeyOf(in, ControlKey::Left)) left = *k;
+        if (auto k = KeyOf(in, ControlKey::Right)) right = *k;
+        if (left != right) x = std::clamp(x + (right ? 4.f : -4.f), 20.f, 2380.f);
+    }
+    EXPECT_GT(x, 2200);
 }
 
 TEST(AutoplayBot, JumpsTwiceWhenStuckAgainstAStep) {
