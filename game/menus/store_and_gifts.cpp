@@ -282,6 +282,9 @@ void StoreLayer::ShowGift() {
         picture->setImage("tu3/qiang/" + w + ".png");
     if (auto* name = dynamic_cast<engine::Sprite*>(page->getChildByTag(5)))
         name->setImage("shop/name/unlockname/" + w + ".png");
+    // The weapon's name in words over its name plate (the plate alone does not say it).
+    if (auto* label = dynamic_cast<engine::TextLabel*>(page->getChildByTag(kNameLabelTag)))
+        label->setText(ItemsConfigs::GetInstance()->FindItems(static_cast<uint32_t>(p.weaponId)).name);
     if (!page->getChildByTag(kDamageLabelTag)) {
         float x = 400, y = 380;
         if (engine::Node* title = page->getChildByTag(6)) {

@@ -72,6 +72,8 @@ class StoreLayer : public MenuLayoutLayer {
                          kTabLightTag = 5, kBackMenuTag = 6, kGoodsTag = 7, kBlockerTag = 10;
     /// Tags of the labels the code adds: gold, medals (on the layer), damage and bonus (on page 1).
     static constexpr int kCoinLabelTag = 31, kMedalLabelTag = 32, kDamageLabelTag = 7, kBonusLabelTag = 10;
+    /// The label of the layout's page 1 that shows the pack weapon's name over its name plate.
+    static constexpr int kNameLabelTag = 23;
     /// Medals and contents of the goods offer.
     static constexpr int kGoodsPrice = 66, kGoodsGold = 888, kGoodsItems = 15;
 
