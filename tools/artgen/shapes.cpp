@@ -984,6 +984,12 @@ void glyph(Canvas& c, const std::string& action, float cx, float cy, float s) {
                       {cx, cy + r * 0.9f},
                       {cx - r * 0.7f, cy}}),
              g);
+    } else if (action == "gift") {  // a parcel with a ribbon and a bow
+        flat(c, roundBox(cx, cy + r * 0.2f, r * 0.75f, r * 0.55f, 2), g);
+        flat(c, roundBox(cx, cy - r * 0.45f, r * 0.85f, r * 0.15f, 2), g);
+        flat(c, roundBox(cx, cy + r * 0.05f, r * 0.14f, r * 0.72f, 1), Colour{220, 60, 70, 255});
+        flat(c, circle(cx - r * 0.28f, cy - r * 0.72f, r * 0.2f), Colour{220, 60, 70, 255});
+        flat(c, circle(cx + r * 0.28f, cy - r * 0.72f, r * 0.2f), Colour{220, 60, 70, 255});
     } else if (action == "lock") {
         flat(c, roundBox(cx, cy + r * 0.25f, r * 0.6f, r * 0.45f, 2), g);
         paint(c, capsule({cx - r * 0.35f, cy - r * 0.1f}, {cx - r * 0.35f, cy - r * 0.5f}, r * 0.1f), g,
@@ -1007,7 +1013,7 @@ std::string actionOf(const std::string& key) {
         {"qd", "ok"},       {"lq", "ok"},          {"ks", "play"},         {"x0", "close"},
         {"x1", "close"},    {"tsktc", "close"},    {"close", "close"},     {"jump", "play"},
         {"next", "play"},   {"xx", "close"},       {"zb", "shield"},       {"bq", "buy"},
-        {"hd", "star"},     {"xg", "play"},        {"dianji", "play"},     {"lban", "lock"},
+        {"hd", "star"},     {"xg", "play"},        {"dianji", "play"},     {"lban", "gift"},
         {"jngjl", "skill"}, {"wqgjl", "special"},
     };
     for (const auto& [part, action] : table)
