@@ -267,6 +267,8 @@ void ccbLoginMenu::OnSetVoice(engine::Ref* sender) {
 
 void ccbLoginMenu::onBackKey() {
     if (TutorialRuns() || isinstore) return;
+    // Nor while the gift offer is up: the exit question would open under it, unseen.
+    if (m_pNodeGift && !m_pNodeGift->OpenPanel().empty()) return;
     OnExit(nullptr);
 }
 

@@ -143,6 +143,24 @@ TEST_F(MainMenuTest, TheGiftOfferComesFirstAndTheSignInPanelOpensOnceItHasGone) 
     }
 }
 
+TEST_F(MainMenuTest, TheBackKeyWaitsWhileTheGiftOfferIsUp) {
+    engine::RefPtr<engine::Scene> scene = engine::Scene::create();
+    h.run(scene);
+    ccbLoginMenu::LoginScene(scene.get(), 0);
+    ccbLoginMenu* menu = ccbLoginMenu::s_pLogin;
+    GiftLayer* gift = ccbLoginMenu::GetMenuGift();
+    ASSERT_TRUE(menu && gift && !gift->OpenPanel().empty());
+    h.backKey();
+    h.step();
+    EXPECT_EQ(menu->OpenPanel(), "") << "no exit question under the offer";
+    CloseGift(gift);
+    h.stepSeconds(0.5f);
+    ASSERT_EQ(menu->OpenPanel(), "daily");
+    h.backKey();
+    h.step();
+    EXPECT_EQ(menu->OpenPanel(), "exit");
+}
+
 TEST_F(MainMenuTest, FirstLaunchShowsOnlyDayOneAndTheRedDot) {
     ccbLoginMenu* menu = Open();
     ASSERT_NE(menu, nullptr);
@@ -369,8 +387,12 @@ TEST_F(TitleStoreTest, TheStoreOpensOverTheTitleAndItsCloseGivesTheBackKeyBack) 
     ccbLoginMenu::LoginScene(scene.get(), 0);
     ccbLoginMenu* menu = ccbLoginMenu::s_pLogin;
     StoreLayer* store = ccbLoginMenu::GetMenuStore();
-    ASSERT_TRUE(menu && store && ccbLoginMenu::GetMenuGift());
+    GiftLayer* gift = ccbLoginMenu::GetMenuGift();
+    ASSERT_TRUE(menu && store && gift);
     EXPECT_EQ(store->parent(), scene.get());
+    // The gift offer the title opens with goes first, as a player closes it.
+    gift->OnWqClose(engine::Harness::find(gift, {GiftLayer::kWeaponPanelTag, 4, 3}));
+    h.stepSeconds(0.5f);
     menu->resolveSelector("OnStore")(nullptr);
     EXPECT_TRUE(ccbLoginMenu::isinstore);
     EXPECT_TRUE(store->isVisible());
