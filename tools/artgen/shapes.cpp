@@ -1071,6 +1071,13 @@ void rectButton(Ctx& x) {
     if (down) face = darker(face, 0.3f);
     const float hw = (x.w / 2 - 3) * shrink, hh = (x.h / 2 - 3) * shrink;
     paint(x.c, roundBox(x.w / 2, x.h / 2, hw, hh, std::min(hw, hh) * 0.45f), face);
+    // A button given a word (`shape=button text=RESUME`) carries the word instead of a glyph.
+    if (!x.e.text.empty()) {
+        const int iw = int(hw * 2 * 0.8f), ih = int(hh * 2 * 0.62f);
+        outlinedText(x.c, x.pen, x.e.text, int(x.w / 2) - iw / 2, int(x.h / 2) - ih / 2, iw, ih, int(ih * 1.1f), 5,
+                     Colour{255, 255, 255, 255}, kInk, ih >= 24 ? 2 : 1);
+        return;
+    }
     const std::string action = actionOf(x.key);
     if (!action.empty()) glyph(x.c, action, x.w / 2, x.h / 2, std::min(x.w, x.h) * 0.5f * shrink);
 }
@@ -1482,6 +1489,20 @@ void stickKnob(Ctx& x) {
     flat(x.c, circle(x.w / 2, x.h / 2, r * 0.55f), Colour{96, 100, 114, 235});
 }
 
+/// A plain arrow pointing right across the whole image (a hint that the game mirrors as needed).
+void arrow(Ctx& x) {
+    const float w = x.w, h = x.h;
+    paint(x.c,
+          polygon({{4, h * 0.35f},
+                   {w * 0.55f, h * 0.35f},
+                   {w * 0.55f, 4},
+                   {w - 4, h * 0.5f},
+                   {w * 0.55f, h - 4},
+                   {w * 0.55f, h * 0.65f},
+                   {4, h * 0.65f}}),
+          x.tinted ? x.tint : Colour{250, 200, 40, 255});
+}
+
 /// A word the game shows as an image ("COMBO", a unit): outlined letters filling the image.
 void caption(Ctx& x) {
     const std::string& word = x.e.text.empty() ? std::string("?") : x.e.text;
@@ -1583,6 +1604,7 @@ const std::map<std::string, Draw>& shapes() {
         {"comic", comic},
         {"glow", glow},
         {"arrow-go", arrowGo},
+        {"arrow", arrow},
         {"caption", caption},
         {"stick-knob", stickKnob},
         {"stick-base", stickBase},
