@@ -1074,8 +1074,8 @@ void rectButton(Ctx& x) {
     // A button given a word (`shape=button text=RESUME`) carries the word instead of a glyph.
     if (!x.e.text.empty()) {
         const int iw = int(hw * 2 * 0.8f), ih = int(hh * 2 * 0.62f);
-        outlinedText(x.c, x.pen, x.e.text, int(x.w / 2) - iw / 2, int(x.h / 2) - ih / 2, iw, ih, int(ih * 1.1f), 5,
-                     Colour{255, 255, 255, 255}, kInk, ih >= 24 ? 2 : 1);
+        outlinedText(x.c, x.pen, x.e.text, int(x.w / 2) - iw / 2, int(x.h / 2) - ih / 2, iw, ih,
+                     int(ih * 1.1f), 5, Colour{255, 255, 255, 255}, kInk, ih >= 24 ? 2 : 1);
         return;
     }
     const std::string action = actionOf(x.key);
