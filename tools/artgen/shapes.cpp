@@ -1489,18 +1489,43 @@ void stickKnob(Ctx& x) {
     flat(x.c, circle(x.w / 2, x.h / 2, r * 0.55f), Colour{96, 100, 114, 235});
 }
 
-/// A plain arrow pointing right across the whole image (a hint that the game mirrors as needed).
-void arrow(Ctx& x) {
-    const float w = x.w, h = x.h;
-    paint(x.c,
-          polygon({{4, h * 0.35f},
-                   {w * 0.55f, h * 0.35f},
-                   {w * 0.55f, 4},
-                   {w - 4, h * 0.5f},
-                   {w * 0.55f, h - 4},
-                   {w * 0.55f, h * 0.65f},
-                   {4, h * 0.65f}}),
-          x.tinted ? x.tint : Colour{250, 200, 40, 255});
+/// A plain arrow filling the image: pointing right (`arrow`, the game mirrors it as needed), up
+/// (`arrow-up`, the guides' pointer, which the game turns towards its target), down (`arrow-down`,
+/// a mark over a spot) or both ways (`arrow-both`, the drag hint of the stick).
+void arrow(Ctx& x, char way) {
+    const Colour c = x.tinted ? x.tint : Colour{250, 200, 40, 255};
+    // Drawn along a length `l` and a breadth `b`, then laid into the image by `at`.
+    const bool upright = way == 'u' || way == 'd';
+    const float l = upright ? x.h : x.w, b = upright ? x.w : x.h;
+    auto at = [&](float along, float across) -> P {
+        switch (way) {
+            case 'u':
+                return {across, x.h - along};
+            case 'd':
+                return {across, along};
+            default:
+                return {along, across};
+        }
+    };
+    const float head = std::min(l * 0.45f, b * 0.9f), shaft = b * 0.18f;
+    std::vector<P> pts;
+    if (way == 'b') {
+        pts = {at(4, b / 2),
+               at(4 + head, 4),
+               at(4 + head, b / 2 - shaft),
+               at(l - 4 - head, b / 2 - shaft),
+               at(l - 4 - head, 4),
+               at(l - 4, b / 2),
+               at(l - 4 - head, b - 4),
+               at(l - 4 - head, b / 2 + shaft),
+               at(4 + head, b / 2 + shaft),
+               at(4 + head, b - 4)};
+    } else {
+        pts = {at(4, b / 2 - shaft), at(l - 4 - head, b / 2 - shaft), at(l - 4 - head, 4),
+               at(l - 4, b / 2),     at(l - 4 - head, b - 4),         at(l - 4 - head, b / 2 + shaft),
+               at(4, b / 2 + shaft)};
+    }
+    paint(x.c, polygon(pts), c);
 }
 
 /// A word the game shows as an image ("COMBO", a unit): outlined letters filling the image.
@@ -1604,7 +1629,10 @@ const std::map<std::string, Draw>& shapes() {
         {"comic", comic},
         {"glow", glow},
         {"arrow-go", arrowGo},
-        {"arrow", arrow},
+        {"arrow", [](Ctx& x) { arrow(x, 'r'); }},
+        {"arrow-up", [](Ctx& x) { arrow(x, 'u'); }},
+        {"arrow-down", [](Ctx& x) { arrow(x, 'd'); }},
+        {"arrow-both", [](Ctx& x) { arrow(x, 'b'); }},
         {"caption", caption},
         {"stick-knob", stickKnob},
         {"stick-base", stickBase},
