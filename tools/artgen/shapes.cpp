@@ -1082,6 +1082,16 @@ void rectButton(Ctx& x) {
     if (!action.empty()) glyph(x.c, action, x.w / 2, x.h / 2, std::min(x.w, x.h) * 0.5f * shrink);
 }
 
+/// The back of a card: a rounded plate with a star, the same both ways round (the game mirrors the
+/// cards while they lie face down).
+void cardBack(Ctx& x) {
+    const Colour face = x.tinted ? x.tint : Colour{59, 111, 168, 255};
+    paint(x.c, roundBox(x.w / 2, x.h / 2, x.w / 2 - 3, x.h / 2 - 3, std::min(x.w, x.h) * 0.18f), face);
+    paint(x.c, roundBox(x.w / 2, x.h / 2, x.w / 2 - 10, x.h / 2 - 10, std::min(x.w, x.h) * 0.12f),
+          lighter(face, 0.15f), Look{false, false, 0});
+    glyph(x.c, "star", x.w / 2, x.h / 2, std::min(x.w, x.h) * 0.55f);
+}
+
 /// A panel: a body with a border and a title band (nine-slices keep their corners in the insets).
 void panel(Ctx& x) {
     const float w = x.w, h = x.h;
@@ -1454,6 +1464,18 @@ void glow(Ctx& x) {
         }
 }
 
+/// A full-screen flash that colours only the edges: clear in the middle, so play stays in sight.
+void vignette(Ctx& x) {
+    const Colour c = x.tinted ? Colour{x.tint.r, x.tint.g, x.tint.b, 255} : Colour{200, 30, 30, 255};
+    const float cx = x.w / 2, cy = x.h / 2;
+    for (int y = 0; y < int(x.h); ++y)
+        for (int xx = 0; xx < int(x.w); ++xx) {
+            const float d = std::hypot((float(xx) + 0.5f - cx) / cx, (float(y) + 0.5f - cy) / cy);
+            const float t = std::clamp((d - 0.6f) / 0.6f, 0.0f, 1.0f);
+            if (t > 0) x.c.blend(xx, y, c, int(220 * t));
+        }
+}
+
 void arrowGo(Ctx& x) {
     const float w = x.w, h = x.h * 0.6f;  // the upper part: a platform record lies below it
     paint(x.c,
@@ -1629,6 +1651,8 @@ const std::map<std::string, Draw>& shapes() {
         {"comic", comic},
         {"glow", glow},
         {"arrow-go", arrowGo},
+        {"vignette", vignette},
+        {"card-back", cardBack},
         {"arrow", [](Ctx& x) { arrow(x, 'r'); }},
         {"arrow-up", [](Ctx& x) { arrow(x, 'u'); }},
         {"arrow-down", [](Ctx& x) { arrow(x, 'd'); }},
