@@ -18,11 +18,15 @@ using DumpSection = std::function<nlohmann::json()>;
 /// Registers (or replaces) the section `name`; false (logged) for a name the runner owns or an
 /// empty function.
 bool registerDumpSection(const std::string& name, DumpSection section);
-/// Removes the section `name` (nothing when absent).
+/// Registers (or replaces) the view `name`: a section that is evaluated only when it is asked for by
+/// name (evaluateDumpSection) and is never part of the whole dump. A narrower, cheaper read of
+/// what another section holds, for a reader that looks every frame (the autoplay bot).
+bool registerDumpView(const std::string& name, DumpSection section);
+/// Removes the section or view `name` (nothing when absent).
 void unregisterDumpSection(const std::string& name);
-/// Every registered section, evaluated now, by name.
+/// Every registered section (views aside), evaluated now, by name.
 nlohmann::json evaluateDumpSections();
-/// One registered section, evaluated now; null when no section has that name (a bot reads the
+/// One registered section or view, evaluated now; null when none has that name (a bot reads the
 /// battle this way without building the whole dump).
 nlohmann::json evaluateDumpSection(const std::string& name);
 /// Removes every section (tests).

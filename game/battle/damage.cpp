@@ -1020,11 +1020,13 @@ void CGameControler::ChangToHurt(float) {
     if (m_iLevelType == 10 && IsTutorialStep(15) && m_iMapIndex == 2) m_bGuideNext = true;
 }
 
-nlohmann::json CGameControler::WeaponsToJson() const {
+nlohmann::json CGameControler::WeaponsToJson(bool withShots) const {
     nlohmann::json j;
-    nlohmann::json attacks = nlohmann::json::array();
-    for (const auto& a : m_vAttacks) attacks.push_back(AttackToJson(*a));
-    j["m_vAttacks"] = attacks;
+    if (withShots) {
+        nlohmann::json attacks = nlohmann::json::array();
+        for (const auto& a : m_vAttacks) attacks.push_back(AttackToJson(*a));
+        j["m_vAttacks"] = attacks;
+    }
     nlohmann::json slots = nlohmann::json::array();
     for (int w : GameApp::s_WeaponEquip) {
         const bool gun = weapons::IsGun(w);

@@ -46,6 +46,16 @@ namespace {
     return j;
 });
 
+// The "battleLive" view: the battle as a player sees it, read by the autoplay bot every frame
+// (never written into the whole dump, which has the "battle" section).
+[[maybe_unused]] const bool s_liveViewRegistered = engine::registerDumpView("battleLive", [] {
+    CGameControler* c = CGameControler::GetGameControler();
+    if (!c) return nlohmann::json();
+    nlohmann::json j = c->ToJson(CGameControler::DumpView::Live);
+    j["tutorial"] = NewPlayer::StateToJson();
+    return j;
+});
+
 // A layout layer of the battle: read from its file with its own loader class (or built in code when
 // the file is missing), added to the controller at its z and tag.
 template <class T>
@@ -307,6 +317,7 @@ void CGameControler::GameStart() {
     // 6. The hero's buttons and the joystick (weapon and skill buttons come with their work); the
     // red flash and touches.
     CreateHeroButtons();
+    CreateItemButtons();
     CreateWeaponDisplay();
     if (engine::RefPtr<engine::Sprite> flash = engine::Sprite::create("xue.png")) {
         flash->setPosition(400, 240);
@@ -570,7 +581,8 @@ CGameControler::~CGameControler() {
     engine::textures().removeAllTextures();
 }
 
-nlohmann::json CGameControler::ToJson() const {
+nlohmann::json CGameControler::ToJson(DumpView view) const {
+    const bool full = view == DumpView::Full;
     auto arr = [](const int* v, int n) {
         nlohmann::json a = nlohmann::json::array();
         for (int i = 0; i < n; ++i) a.push_back(v[i]);
@@ -610,18 +622,18 @@ nlohmann::json CGameControler::ToJson() const {
     j["m_bInAir"] = m_bInAir;
     j["m_iShake"] = m_iShake;
     j["m_fShakeX"] = m_fShakeX;
-    j["m_pMoveKeys"] = arr(m_pMoveKeys, 9);
+    if (full) j["m_pMoveKeys"] = arr(m_pMoveKeys, 9);
     j["m_bFiring"] = m_bFiring;
     j["m_fWalkSpeed"] = m_fWalkSpeed;
     j["m_iKnockBack"] = m_iKnockBack;
     j["m_iActionPhase"] = m_iActionPhase;
     j["m_bNohurt"] = m_bNohurt;
     j["m_iHeroAction"] = m_pHero ? m_pHero->GetAction() : 0;
-    j["m_iTargetKind"] = arr(m_iTargetKind, 3);
-    j["m_bTargetOn"] = arr(m_bTargetOn, 8);
-    j["m_iTargetNeed"] = arr(m_iTargetNeed, 8);
-    j["m_iTargetParam"] = arr(m_iTargetParam, 8);
-    j["m_iTargetDone"] = arr(m_iTargetDone, 8);
+    if (full) j["m_iTargetKind"] = arr(m_iTargetKind, 3);
+    if (full) j["m_bTargetOn"] = arr(m_bTargetOn, 8);
+    if (full) j["m_iTargetNeed"] = arr(m_iTargetNeed, 8);
+    if (full) j["m_iTargetParam"] = arr(m_iTargetParam, 8);
+    if (full) j["m_iTargetDone"] = arr(m_iTargetDone, 8);
     j["m_iCountdown"] = m_iCountdown;
     j["m_bStarted"] = m_bStarted;
     j["m_bBattleEnded"] = m_bBattleEnded;
@@ -637,15 +649,18 @@ nlohmann::json CGameControler::ToJson() const {
     j["m_iSections"] = m_iSections;
     j["m_iMapIndex"] = m_iMapIndex;
     j["m_bSwitching"] = m_bSwitching;
-    j["m_vMapObjects"] = MapObjectsJson();
-    j["mapObjects"] = MapObjectsBrief();
-    j["mapSpawns"] = SpawnsToJson();
+    if (full) j["m_vMapObjects"] = MapObjectsJson();
+    j["mapObjects"] = MapObjectsBrief(!full);
+    if (full) j["mapSpawns"] = SpawnsToJson();
+    // (The parts made elsewhere are moved in, not copied: the bot reads this every frame.)
+    nlohmann::json ground = GroundOnScreenJson();  // map_layers.cpp
+    for (auto it = ground.begin(); it != ground.end(); ++it) j[it.key()] = std::move(it.value());
     j["m_iSpecialWeapon"] = m_iSpecialWeapon;
     j["m_iGunWeapon"] = m_iGunWeapon;
-    const nlohmann::json weapons = WeaponsToJson();
-    for (auto it = weapons.begin(); it != weapons.end(); ++it) j[it.key()] = it.value();
+    nlohmann::json weapons = WeaponsToJson(full);
+    for (auto it = weapons.begin(); it != weapons.end(); ++it) j[it.key()] = std::move(it.value());
     j["m_vMonsters"] = MonstersToJson();
-    j["m_vChoppers"] = ChoppersToJson();
+    j["m_vChoppers"] = ChoppersToJson(!full);
     j["m_vShells"] = m_vShells.size();
     j["m_vItems"] = ItemsJson();
     j["escort"] = EscortJson();
@@ -661,9 +676,9 @@ nlohmann::json CGameControler::ToJson() const {
     j["m_bSkillPlaying"] = m_bSkillPlaying;
     j["m_bSpecialReady"] = m_bSpecialReady;
     j["m_bNohurtCooling"] = m_bNohurtCooling;
-    const nlohmann::json skills = BossSkillsToJson();  // skills.cpp
-    for (auto it = skills.begin(); it != skills.end(); ++it) j[it.key()] = it.value();
-    j["UseNum"] = arr(UseNum, kWeaponIds);
+    nlohmann::json skills = BossSkillsToJson();  // skills.cpp
+    for (auto it = skills.begin(); it != skills.end(); ++it) j[it.key()] = std::move(it.value());
+    if (full) j["UseNum"] = arr(UseNum, kWeaponIds);
     j["itemtype"] = itemtype;
     j["hud"] = HudToJson();
     j["plot"] = PlotToJson();

@@ -135,8 +135,17 @@ class CGameControler : public engine::Layer {
     /// Leaves the battle for the menu scene (chapter = level / 6; none for levels 30 and above).
     void GameOver(float dt);
 
+    /// What the battle's dump holds: every record (Full, the "battle" section), or the battle as
+    /// someone playing it sees it (Live, the "battleLive" view the autoplay bot reads every frame):
+    /// the same fields without the spawn list still to come, the map objects' inner records and
+    /// the per-gun counters, and with only the map objects on screen.
+    enum class DumpView { Full, Live };
     /// The controller's state for the headless dump (fields under their own names).
-    nlohmann::json ToJson() const;
+    nlohmann::json ToJson(DumpView view = DumpView::Full) const;
+    /// The solid rectangles and the slopes of the map that show on screen (with a margin), as a
+    /// player sees the ground: {"solids": [{x, y, width, height}], "slopes": [{x, y, width,
+    /// height, poid}]} (map points, bottom-left corners; poid 0 rises to the right).
+    nlohmann::json GroundOnScreenJson() const;
     /// What the HUD and the end of the battle show: targets, combo, overlays, the grade.
     nlohmann::json HudToJson() const;
     /// The story dialogue's state for the dump (story.cpp): open, level, line, speaker, typing.
@@ -230,7 +239,8 @@ class CGameControler : public engine::Layer {
     void BeAttack(int damage, int source);               ///< the hero takes damage (not while invulnerable)
     void BloodRemove();                                  ///< removes the oldest blood splash
     void ChangToHurt(float dt);                          ///< the end of the invulnerability
-    nlohmann::json WeaponsToJson() const;                ///< shots, slots, grenade, kills and monster states
+    /// Shots (without `withShots` none: the live view), slots, grenade, kills and monster states.
+    nlohmann::json WeaponsToJson(bool withShots = true) const;
     // monsters.cpp, monster_behaviour.cpp: spawning, creation, culling, death, behaviour, throws
     /// The level multiplier: reseeds the generator with the clock's whole seconds, draws r and
     /// answers (a + r mod (b - a + 1)) / 10, with a and b at least 0 and b at least a.
@@ -268,7 +278,8 @@ class CGameControler : public engine::Layer {
     void MarkMonstersDead();
     /// The monsters, the flying pieces and the spawn list for the dump.
     nlohmann::json MonstersToJson() const;
-    nlohmann::json ChoppersToJson() const;
+    /// (With `threatsOnly` only the thrown pieces that can hurt, not a burst monster's body parts.)
+    nlohmann::json ChoppersToJson(bool threatsOnly = false) const;
     nlohmann::json SpawnsToJson() const;
     // objects.cpp
     void ObjectRun();   ///< scene objects against the hero and his attacks
@@ -279,7 +290,7 @@ class CGameControler : public engine::Layer {
     nlohmann::json MapObjectsJson() const;
     /// The map objects as a player sees them: kind, x, y, state ("asleep", "awake", "spent",
     /// "open", "lit", "inert"), and hp for those with health.
-    nlohmann::json MapObjectsBrief() const;
+    nlohmann::json MapObjectsBrief(bool onScreenOnly = false) const;
     /// Breaks box `o`: its sound, the drop, the splinters.
     void BreakBox(MapObject& o);
     /// Breaks a destructible wall: sound, splinters, no longer solid.
@@ -337,8 +348,11 @@ class CGameControler : public engine::Layer {
     void SkillFullCheck();               ///< a full energy counter starts again; the item label
     void CallBackRemoveSelfP(engine::Node* particle, int itemKind);  ///< an energy pickup reached the HUD
     bool StrikeTargetOnScreen(const MonsterInfomation& m) const;     ///< the strike reaches it
-    static float SkillCollTime(int weapon);      ///< cool-down of a special weapon's button, seconds
-    static float SkillStallTime(int weapon);     ///< how long its states hold the monsters, seconds
+    static float SkillCollTime(int weapon);   ///< cool-down of a special weapon's button, seconds
+    static float SkillStallTime(int weapon);  ///< how long its states hold the monsters, seconds
+    /// The special weapon's button images (normal, pressed) by weapon; null for a weapon with none.
+    static const char* GetSkillNomal(int weapon);
+    static const char* GetSkillSelected(int weapon);
     void OnSpecialButton();                      ///< the special weapon's button: a swing and its dial
     void CreateKongfuCool();                     ///< the cool-down dial over the special button (100002)
     void ChangeKongFuState(engine::Node* dial);  ///< end of the cool-down: the button is ready
@@ -367,7 +381,11 @@ class CGameControler : public engine::Layer {
     void CreateCombo();          ///< the combo pop-up
     void NeedKillShow();         ///< the kill counter of the current area
     void CreateHudLabels();      ///< the HUD labels and the health bar at load
-    void SetupTargets();         ///< the level's targets at load
+    void
+    CreateItemButtons();  ///< the heal-box and special weapon buttons (drawn; hero.cpp takes the touches)
+    /// Where the HUD's pieces stand on the screen ([x, y, w, h] by name), for the dump.
+    nlohmann::json HudLayoutToJson() const;
+    void SetupTargets();  ///< the level's targets at load
     // hud.cpp, the limit counter
     /// Builds the limit counter at the start of mission types 1 and 3 (the limit by chapter).
     void ShowLimit();
@@ -749,6 +767,10 @@ class CGameControler : public engine::Layer {
     // Skills (skills.cpp): the skill item's sequence.
     bool m_bSkillIntro = false;     ///< the skill item's intro runs (the battle is paused)
     bool m_bStrikeRunning = false;  ///< the strike's marks stand: a new strike is refused
+    // The HUD's item buttons (hud.cpp): drawn on the controller; their touches are hero.cpp's.
+    engine::Node* m_pHealButton = nullptr;      ///< the heal-box button as drawn
+    engine::Node* m_pHealButtonDown = nullptr;  ///< the same pressed, shown while it counts down
+    engine::Node* m_pSpecialButton = nullptr;   ///< the special weapon's button, by weapon
 
     // Scene objects and drops (objects.cpp, items.cpp).
     engine::Node* m_pItemSparkle = nullptr;    ///< the pickup sparkle while it plays (tile map)

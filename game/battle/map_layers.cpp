@@ -676,3 +676,25 @@ void CGameControler::SwitchMapEnd() {
         *n = nullptr;
     }
 }
+
+nlohmann::json CGameControler::GroundOnScreenJson() const {
+    nlohmann::json solids = nlohmann::json::array(), slopes = nlohmann::json::array();
+    if (m_pFrontground) {
+        // The camera's screen (its bottom moves up with the hero above y 240), and a margin: the
+        // ground a step ahead is seen before the hero is on it.
+        constexpr float kMargin = 100;
+        const float left = m_fHeroX - m_fScreenX - kMargin, right = left + 800 + 2 * kMargin;
+        const float bottom = -m_fOffsetY - kMargin, top = bottom + 480 + 2 * kMargin;
+        auto shows = [&](const CrashBox& b) {
+            return b.x < right && b.x + b.width > left && b.y < top && b.y + b.height > bottom;
+        };
+        for (const CrashBox& r : m_pFrontground->CrashRects())
+            if (shows(r))
+                solids.push_back({{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}});
+        for (const CrashBox& t : m_pFrontground->CrashTrias())
+            if (shows(t))
+                slopes.push_back(
+                    {{"x", t.x}, {"y", t.y}, {"width", t.width}, {"height", t.height}, {"poid", t.poid}});
+    }
+    return {{"solids", std::move(solids)}, {"slopes", std::move(slopes)}};
+}

@@ -728,6 +728,8 @@ nlohmann::json CGameControler::MonstersToJson() const {
         a.push_back({{"kind", m->kind},
                      {"x", m->x},
                      {"y", m->y},
+                     {"halfWidth", m->halfWidth},
+                     {"height", m->height},
                      {"hp", m->hp},
                      {"maxHp", m->maxHp},
                      {"action", m->anim},
@@ -749,9 +751,10 @@ nlohmann::json CGameControler::MonstersToJson() const {
     return a;
 }
 
-nlohmann::json CGameControler::ChoppersToJson() const {
+nlohmann::json CGameControler::ChoppersToJson(bool threatsOnly) const {
     nlohmann::json a = nlohmann::json::array();
     for (const auto& p : m_vChoppers) {
+        if (threatsOnly && p->thrower < 0) continue;  // a body part: harmless
         a.push_back({{"kind", p->thrower},
                      {"x", p->x},
                      {"y", p->y},

@@ -28,6 +28,8 @@ constexpr float kWakeX = 800;
 constexpr float kWakeY = 600;
 constexpr float kSleepX = 1000;
 constexpr int kLastKind = 20;
+// The brief of the map objects on screen takes in this much either side of it.
+constexpr float kBriefMargin = 100;
 // The depths on the tile map: objects under the monsters (3) and the hero (4); spikes and pickups
 // at the hero's depth, barricades over him.
 constexpr int kObjectZ = 2;
@@ -917,10 +919,13 @@ void CGameControler::RunObject(MapObject& o) {
     }
 }
 
-nlohmann::json CGameControler::MapObjectsBrief() const {
+nlohmann::json CGameControler::MapObjectsBrief(bool onScreenOnly) const {
     nlohmann::json list = nlohmann::json::array();
     if (!m_pFrontground) return list;
+    // (The screen as the camera shows it, with a margin for pictures that reach into it.)
+    const float left = m_fHeroX - m_fScreenX - kBriefMargin, right = left + 800 + 2 * kBriefMargin;
     for (const MapObject& o : m_pFrontground->GetMapObjects()) {
+        if (onScreenOnly && (o.x + o.width < left || o.x > right)) continue;
         const bool shown = o.state1 || o.state3;
         const char* state = "asleep";
         if (o.id < 0 || o.id > kLastKind)

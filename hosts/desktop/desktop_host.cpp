@@ -387,7 +387,7 @@ void DesktopHost::autoplayFrame() {
     if (botTap_) touchEnded(0, *botTap_);
     botTap_.reset();
     // The bot's own frame count, as in a headless run (the director's stops in the background).
-    const BotInput in = bot_.Think(framesRun_, engine::evaluateDumpSection("battle"));
+    const BotInput in = bot_.Think(framesRun_, engine::evaluateDumpSection("battleLive"));
     for (const BotInput::Key& k : in.keys) k.down ? pressKey(k.key) : releaseKey(k.key);
     if (in.tap) {
         touchBegan(0, *in.tap);

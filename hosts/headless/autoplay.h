@@ -1,16 +1,18 @@
 #pragma once
 // The autoplay bot (`--autoplay`): plays a battle the way a person would, through the same
-// on-screen controls. Once a frame it reads the live battle (the "battle" section of the state
-// dump: the hero, the monsters, the HUD; never the map files, the spawn list or anything still to
-// come) and answers with keys to press or release and, at most, one tap. It has no randomness of
-// its own, so a run with the same seed and start time is played the same way every time.
+// on-screen controls. Once a frame it reads the live battle (the "battleLive" view of the state
+// dump: the hero, the monsters, the HUD, the ground on screen; never the map files, the spawn list
+// or anything still to come) and answers with keys to press or release and, at most, one tap. It has no
+// randomness of its own, so a run with the same seed and start time is played the same way every time.
 //
 // What it does, in order of urgency: taps through the victory's card flip, taps the revive
 // offer, taps the tutorial's highlighted control while a tutorial overlay is up (from the
 // dump's hole), takes a heal box when low, throws a grenade into a crowd in front, turns to the nearest
 // monster behind, stops to shoot the ones in front, otherwise walks on to the right (through the
 // section walk-outs), jumping onto steps it walks into and double-jumping over gaps it starts to
-// fall into. The trigger is held all battle.
+// fall into. The trigger is held all battle. In an escort mission it guards the companion instead
+// (PlanEscort): from the ground between the barricades, on the side the nearest threat comes
+// from, hopping to shoot walkers too low for the gun in hand and jumping at flyers in the lulls.
 
 #include <optional>
 #include <string>
@@ -31,6 +33,20 @@ struct BotInput {
     };
     std::vector<Key> keys;            ///< in this order
     std::optional<engine::Vec2> tap;  ///< a finger down this frame and up the next (design points)
+};
+
+/// What the bot does in an escort mission (mission type 2) to keep the companion alive: where it
+/// stands, where it looks, whether it shoots, jumps or throws a grenade (autoplay.cpp, "Escort").
+struct EscortPlan {
+    bool active = false;  ///< an escort mission with the companion alive: the plan moves the hero
+    int walk = 0;         ///< -1 left, 0 stand, 1 right
+    int face = 0;         ///< standing: the side to look to (-1, 1; 0 as he is)
+    bool fire = false;    ///< something to shoot at in front (a bought gun is spared otherwise)
+    bool jump = false;    ///< a double jump now: a flyer over the field is shot at its top
+    bool hop = false;     ///< a single jump now: the shot early in it dips onto a walker it passes over
+    bool grenade = false;
+    bool skill = false;      ///< the thunder strike: she is in danger
+    bool stuckJump = false;  ///< outside the barricades: a step walked into is jumped as elsewhere
 };
 
 /// How the battle ended for the bot.
@@ -65,6 +81,8 @@ class AutoplayBot {
     static bool TutorialWalksOn(const nlohmann::json& battle);
     /// The victory's card flip (the dump's "cardFlip"): a card, then the button to the result.
     void TapCardFlip(BotInput& in, int frame, const nlohmann::json& flip);
+    /// An escort mission: the guard's plan for this frame (inactive elsewhere).
+    EscortPlan PlanEscort(int frame, const nlohmann::json& battle);
 
     bool held_[10] = {};
     std::vector<std::pair<int, ControlKey>> releases_;  ///< short presses to let go of: (frame, key)
@@ -76,7 +94,10 @@ class AutoplayBot {
     int specialAt_ = -100000, skillAt_ = -100000, nohurtAt_ = -100000;
     int secondJumpAt_ = -1;
     int retreatUntil_ = -100000, retreatDir_ = 0;  ///< a step back from a monster too close to shoot
-    int loadedGun_ = -1;                           ///< the last gun seen with rounds in its clip
+    int sweepDir_ = 0;      ///< sweeping the last section for what is left (-1 left, 1 right, 0 not)
+    float sweepMarkX_ = 0;  ///< where the sweep last got further, and when
+    int sweepMarkAt_ = 0;
+    int loadedGun_ = -1;         ///< the last gun seen with rounds in its clip
     int switchAt_ = -1;          ///< when the gun display was tapped to switch guns (-1: not switching)
     engine::Vec2 switchButton_;  ///< the switch panel's button of the gun switched to
     int refillAt_ = -100000;     ///< the refill offer was last tapped
@@ -92,6 +113,10 @@ class AutoplayBot {
     bool reviveTried_ = false;       ///< the revive was tapped in the dialog that is up
     int kills_ = 0, killFrame_ = 0;
     int flipTapAt_ = -100000;  ///< when the card flip was last tapped
+    // Escort missions.
+    int guardSide_ = 0;           ///< the side of the companion the hero guards (-1, 1; 0 none yet)
+    int escortJumpAt_ = -100000;  ///< the last jump at a flyer
+    int escortHopAt_ = -100000;   ///< the last hop to shoot down at a walker too low for the gun
     BotOutcome outcome_;
 };
 

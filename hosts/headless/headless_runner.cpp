@@ -235,7 +235,7 @@ int runHeadless(const HostOptions& commandLine) {
             if (botTap) engine::director().postTouchEnded(0, *botTap);
             botTap.reset();
             const bool wasFinished = bot.Finished();
-            const BotInput in = bot.Think(frame, engine::evaluateDumpSection("battle"));
+            const BotInput in = bot.Think(frame, engine::evaluateDumpSection("battleLive"));
             for (const BotInput::Key& k : in.keys) k.down ? keys.press(k.key) : keys.release(k.key);
             if (in.tap) {
                 engine::director().postTouchBegan(0, *in.tap);

@@ -616,22 +616,7 @@ def generic_level(level):
         _place(s, rnd, level, flats, 40, boxes=5, spikes=3 if spikes_allowed(level) else 0)
         sections.append(s)
     elif t == 2:
-        g = 90 if level == 15 else 100
-        s, rnd = _section(level, 0, 2)
-        s.ground(0, s.width, g)
-        s.obj(9, 560, g, type=0).obj(9, 940, g, type=1)  # barricades either side of the companion
-        s.obj(1, 300, g, item=8).obj(1, 1260, g, item=3)
-        if spikes_allowed(level):
-            s.obj(5, 120, g)
-        waves = 4 if level // 6 == 3 else 3
-        walkers = WALKERS[level // 6]
-        for w in range(1, waves + 1):
-            s.wave(w, 2 + w, walkers[w % len(walkers)], 0, g)
-            s.wave(w, 2 + w, walkers[(w + 1) % len(walkers)], 1, g)
-            if w >= 2:
-                s.wave(w, w - 1, FLYER, w % 2, g + 220)
-        s.escort = True
-        sections.append(s)
+        sections.append(_escort(level))
     elif t == 8:
         if CLIMB_EXIT[level] == 0:
             sections.append(_ordinary(level, 0, 1, 30, False, screens=6))
@@ -659,6 +644,34 @@ def generic_level(level):
             if top is not None:
                 s.overlay(x0, x0 + 80, top)
     return sections
+
+
+# Monster ids that walk in escort waves: the melee walkers (kinds 0, 2, 3, 7, 9, 11), which head
+# straight for the companion from beyond the map's ends. The others keep their own ways there: the
+# cleaver thrower (102) never walks and the gunner (111) walks only on ground, so from outside the
+# map neither could ever come in, and their wave, and with it the battle, would never end.
+ESCORT_WALKERS = (101, 103, 104, 108, 110, 112)
+
+
+def _escort(level):
+    """An escort map: two screens of flat ground, the companion at the centre between two
+    barricades, and the waves coming from both ends (walkers on the ground, flyers over it)."""
+    g = 90 if level == 15 else 100
+    s, rnd = _section(level, 0, 2)
+    s.ground(0, s.width, g)
+    s.obj(9, 560, g, type=0).obj(9, 940, g, type=1)  # barricades either side of the companion
+    s.obj(1, 300, g, item=8).obj(1, 1260, g, item=3)
+    if spikes_allowed(level):
+        s.obj(5, 120, g)
+    waves = 4 if level // 6 == 3 else 3
+    walkers = [m for m in WALKERS[level // 6] if m in ESCORT_WALKERS]
+    for w in range(1, waves + 1):
+        s.wave(w, 2 + w, walkers[w % len(walkers)], 0, g)
+        s.wave(w, 2 + w, walkers[(w + 1) % len(walkers)], 1, g)
+        if w >= 2:
+            s.wave(w, w - 1, FLYER, w % 2, g + 220)
+    s.escort = True
+    return s
 
 
 def everything():

@@ -202,6 +202,12 @@ TEST(ContentMaps, SpawnRecordsAreValid) {
                 EXPECT_GE(s.intForKey("wave"), 1);
                 EXPECT_LE(s.intForKey("wave"), f.level == 19 ? 4 : 3);
                 EXPECT_GT(s.intForKey("num"), 0);
+                // Only walkers, which head for her from beyond the map's ends, and flyers come in:
+                // a cleaver thrower, a gunner or a rock would stay outside the map, its wave unended.
+                const int id = s.intForKey("id");
+                EXPECT_TRUE(id == 101 || id == 103 || id == 104 || id == 107 || id == 108 || id == 110 ||
+                            id == 112)
+                    << "wave monster id " << id;
                 continue;
             }
             const int tmax = s.intForKey("timemax");

@@ -400,3 +400,34 @@ TEST_F(BattleTest, TheBattleDumpSection) {
     EXPECT_EQ(battle["m_iTargetNeed"][1], 90);
     EXPECT_EQ(battle["UseNum"].size(), 23u);
 }
+
+// The live view the bot reads every frame: the battle without what a player cannot see (the spawn
+// list still to come, the map objects' inner records), the map objects and the solid ground that
+// are on screen, and never a part of the whole dump.
+TEST_F(BattleTest, TheLiveViewShowsWhatIsOnScreenAndNothingStillToCome) {
+    CGameControler* c = Start(9);
+    h.step(240);  // the drop into the level: the hero stands on the first ground
+    const nlohmann::json sections = engine::evaluateDumpSections();
+    EXPECT_FALSE(sections.contains("battleLive"));
+    const nlohmann::json& battle = sections["battle"];
+    const nlohmann::json live = engine::evaluateDumpSection("battleLive");
+    ASSERT_TRUE(live.is_object());
+    EXPECT_EQ(live["m_fHeroX"], battle["m_fHeroX"]);
+    EXPECT_EQ(live["hud"], battle["hud"]);
+    EXPECT_TRUE(battle.contains("mapSpawns") && battle.contains("m_vMapObjects"));
+    EXPECT_FALSE(live.contains("mapSpawns") || live.contains("m_vMapObjects") || live.contains("m_vAttacks"));
+
+    const float left = c->m_fHeroX - c->m_fScreenX;
+    ASSERT_GT(battle["mapObjects"].size(), live["mapObjects"].size()) << "the level has objects further on";
+    for (const nlohmann::json& o : live["mapObjects"]) EXPECT_LT(o["x"].get<float>(), left + 900) << o;
+    // The ground: the floor the hero stands on is there, nothing a screen beyond the camera is.
+    bool under = false;
+    ASSERT_FALSE(live["solids"].empty());
+    for (const nlohmann::json& r : live["solids"]) {
+        const float x = r["x"], w = r["width"], top = r["y"].get<float>() + r["height"].get<float>();
+        EXPECT_LT(x, left + 900) << r;
+        under = under || (x <= c->m_fHeroX && c->m_fHeroX <= x + w && std::abs(top - c->m_fHeroY) < 1);
+    }
+    EXPECT_TRUE(under) << live["solids"] << " hero at " << c->m_fHeroX << ", " << c->m_fHeroY;
+    EXPECT_EQ(battle["solids"], live["solids"]);
+}

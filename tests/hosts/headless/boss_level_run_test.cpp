@@ -40,7 +40,7 @@ TEST_F(BossLevelRun, TheBotShootsTheBossOfLevel5DeadWithAStrongProfile) {
             store->set(key, value);
         store->flush();
     }
-    const ProgramRun r = RunProgram("--autoplay --level 5 --frames 20000");
+    const ProgramRun r = RunProgram("--autoplay --level 5");  // to the result screen (at most ten minutes)
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("autoplay: level 5 normal won in "), std::string::npos) << r.out;
     ASSERT_TRUE(r.dump.is_object());
