@@ -79,7 +79,8 @@ class AutoplayBot {
     int sweepDir_ = 0;      ///< sweeping the last section for what is left (-1 left, 1 right, 0 not)
     float sweepMarkX_ = 0;  ///< where the sweep last got further, and when
     int sweepMarkAt_ = 0;
-    int loadedGun_ = -1;         ///< the last gun seen with rounds in its clip
+    int dodgeUntil_ = -100000, dodgeDir_ = 0;  ///< a step out from under a blow coming down
+    int loadedGun_ = -1;                       ///< the last gun seen with rounds in its clip
     int switchAt_ = -1;          ///< when the gun display was tapped to switch guns (-1: not switching)
     engine::Vec2 switchButton_;  ///< the switch panel's button of the gun switched to
     int refillAt_ = -100000;     ///< the refill offer was last tapped

@@ -333,6 +333,66 @@ TEST(AutoplayBot, SweepsAQuietLastSectionFromEndToEnd) {
     EXPECT_GT(x, 2200);
 }
 
+// Dodging, from what the live view shows flying and coming down. The hero stands at (400, 100)
+// facing right; each case is one frame's look.
+TEST(AutoplayBot, JumpsOverShotsAndStepsOutFromUnderWhatComesDown) {
+    auto shot = [](int kind, float x, float y, float vx, float vy) {
+        return nlohmann::json{{"kind", kind}, {"x", x},       {"y", y},     {"vx", vx},        {"vy", vy},
+                              {"width", 40},  {"height", 40}, {"timer", 0}, {"launched", true}};
+    };
+    nlohmann::json leaper = Monster(380, 560);
+    leaper["kind"] = 12;
+    leaper["boss"] = {{"stance", "air"}};
+    struct Case {
+        const char* what;
+        std::vector<nlohmann::json> pieces, monsters;
+        bool jump;
+        std::optional<bool> left, right;  // the step taken (nullopt: none)
+    };
+    const Case cases[] = {
+        {"a shot 12 frames out at body height: jump", {shot(12, 520, 120, -10, -1)}, {}, true, {}, {}},
+        {"the same shot still 40 frames out: not yet", {shot(12, 800, 140, -10, -1)}, {}, false, {}, {}},
+        {"a shot going away: nothing", {shot(14, 350, 120, -10, 0)}, {}, false, {}, {}},
+        {"a shot that passes over the head: nothing", {shot(14, 520, 300, -10, 0)}, {}, false, {}, {}},
+        {"a body part flying by is no shot", {shot(-1, 520, 120, -10, 0)}, {}, false, {}, {}},
+        {"a shock wave breaking out just right of him: step left",
+         {nlohmann::json{{"kind", 13}, {"x", 430}, {"y", 100}, {"timer", -10}, {"launched", true}}},
+         {},
+         false,
+         true,
+         {}},
+        {"a leaping boss high over him, a little left: step right", {}, {leaper}, false, {}, true},
+    };
+    for (const Case& c : cases) {
+        AutoplayBot bot;
+        nlohmann::json b = Battle();
+        b["m_vChoppers"] = c.pieces;
+        b["m_vMonsters"] = c.monsters;
+        const BotInput in = bot.Think(100, b);
+        EXPECT_EQ(KeyOf(in, ControlKey::Jump) == std::optional<bool>(true), c.jump) << c.what;
+        if (c.left) EXPECT_EQ(KeyOf(in, ControlKey::Left), c.left) << c.what;
+        if (c.right) EXPECT_EQ(KeyOf(in, ControlKey::Right), c.right) << c.what;
+    }
+}
+
+// A boss that fights at close quarters is backed away from, and a long wait for its kill does not
+// send the hero walking on into it.
+TEST(AutoplayBot, KeepsABossAtADistance) {
+    nlohmann::json boss = Monster(560, 100);
+    boss["kind"] = 12;
+    boss["maxHp"] = 9800;
+    AutoplayBot bot;
+    nlohmann::json b = Battle();
+    b["m_vMonsters"] = {boss};
+    EXPECT_EQ(KeyOf(bot.Think(100, b), ControlKey::Left), std::optional<bool>(true)) << "160 away: back off";
+    boss["x"] = 800;  // 400 away: stand and shoot, however long it takes
+    b["m_vMonsters"] = {boss};
+    bool walkedOn = false;
+    for (int frame = 200; frame < 1400; ++frame)
+        walkedOn = walkedOn || KeyOf(bot.Think(frame, b), ControlKey::Right) == std::optional<bool>(true);
+    EXPECT_FALSE(walkedOn);
+}
+
 TEST(AutoplayBot, JumpsTwiceWhenStuckAgainstAStep) {
     AutoplayBot bot;
     nlohmann::json b = Battle();
