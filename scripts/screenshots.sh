@@ -24,7 +24,8 @@ mkdir -p "$work/fresh"
   --screenshot "1025:$out/first_login.png" --screenshot "1190:$out/tutorial.png" >/dev/null 2>&1
 
 # The menu: a profile whose tutorial is done (step "f" 38) opens the main menu; such a player taps
-# the comic away, then closes the gift offer and the sign-in panel the title shows on entry.
+# the comic away, then closes the gift offer the title shows on entry and the sign-in panel that
+# opens after it.
 mkdir -p "$work/menu"
 "$bin" "${common[@]}" --profile "$work/menu" --frames 2 >/dev/null 2>&1
 python3 - "$work/menu/profile.db" <<'PY'

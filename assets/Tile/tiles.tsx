@@ -1,5 +1,5 @@
 <?xml version="1.0" encoding="UTF-8"?>
-<tileset version="1.10" name="tiles" tilewidth="40" tileheight="40" tilecount="31" columns="0">
+<tileset version="1.10" name="tiles" tilewidth="40" tileheight="40" tilecount="32" columns="0">
  <grid orientation="orthogonal" width="1" height="1"/>
  <tile id="0">
   <image width="40" height="40" source="tiles/dirt.png"/>
@@ -93,5 +93,8 @@
  </tile>
  <tile id="30">
   <image width="40" height="40" source="tiles/e_near.png"/>
+ </tile>
+ <tile id="31">
+  <image width="40" height="40" source="tiles/water.png"/>
  </tile>
 </tileset>

@@ -317,6 +317,7 @@ void CGameControler::GameStart() {
     // 6. The hero's buttons and the joystick (weapon and skill buttons come with their work); the
     // red flash and touches.
     CreateHeroButtons();
+    CreateItemButtons();
     CreateWeaponDisplay();
     if (engine::RefPtr<engine::Sprite> flash = engine::Sprite::create("xue.png")) {
         flash->setPosition(400, 240);

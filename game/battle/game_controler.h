@@ -348,8 +348,11 @@ class CGameControler : public engine::Layer {
     void SkillFullCheck();               ///< a full energy counter starts again; the item label
     void CallBackRemoveSelfP(engine::Node* particle, int itemKind);  ///< an energy pickup reached the HUD
     bool StrikeTargetOnScreen(const MonsterInfomation& m) const;     ///< the strike reaches it
-    static float SkillCollTime(int weapon);      ///< cool-down of a special weapon's button, seconds
-    static float SkillStallTime(int weapon);     ///< how long its states hold the monsters, seconds
+    static float SkillCollTime(int weapon);   ///< cool-down of a special weapon's button, seconds
+    static float SkillStallTime(int weapon);  ///< how long its states hold the monsters, seconds
+    /// The special weapon's button images (normal, pressed) by weapon; null for a weapon with none.
+    static const char* GetSkillNomal(int weapon);
+    static const char* GetSkillSelected(int weapon);
     void OnSpecialButton();                      ///< the special weapon's button: a swing and its dial
     void CreateKongfuCool();                     ///< the cool-down dial over the special button (100002)
     void ChangeKongFuState(engine::Node* dial);  ///< end of the cool-down: the button is ready
@@ -378,7 +381,11 @@ class CGameControler : public engine::Layer {
     void CreateCombo();          ///< the combo pop-up
     void NeedKillShow();         ///< the kill counter of the current area
     void CreateHudLabels();      ///< the HUD labels and the health bar at load
-    void SetupTargets();         ///< the level's targets at load
+    void
+    CreateItemButtons();  ///< the heal-box and special weapon buttons (drawn; hero.cpp takes the touches)
+    /// Where the HUD's pieces stand on the screen ([x, y, w, h] by name), for the dump.
+    nlohmann::json HudLayoutToJson() const;
+    void SetupTargets();  ///< the level's targets at load
     // hud.cpp, the limit counter
     /// Builds the limit counter at the start of mission types 1 and 3 (the limit by chapter).
     void ShowLimit();
@@ -760,6 +767,10 @@ class CGameControler : public engine::Layer {
     // Skills (skills.cpp): the skill item's sequence.
     bool m_bSkillIntro = false;     ///< the skill item's intro runs (the battle is paused)
     bool m_bStrikeRunning = false;  ///< the strike's marks stand: a new strike is refused
+    // The HUD's item buttons (hud.cpp): drawn on the controller; their touches are hero.cpp's.
+    engine::Node* m_pHealButton = nullptr;      ///< the heal-box button as drawn
+    engine::Node* m_pHealButtonDown = nullptr;  ///< the same pressed, shown while it counts down
+    engine::Node* m_pSpecialButton = nullptr;   ///< the special weapon's button, by weapon
 
     // Scene objects and drops (objects.cpp, items.cpp).
     engine::Node* m_pItemSparkle = nullptr;    ///< the pickup sparkle while it plays (tile map)

@@ -234,6 +234,9 @@ void CGameControler::CreateHudLabels() {
     m_pMoneyLabel = label(std::to_string(GameApp::s_Money), digits, 9, 12, '/', {73, 459}, 10);
     m_pMedalLabel = label(std::to_string(GameApp::s_Medal), digits, 9, 12, '/', {172, 459}, 10);
     if (engine::RefPtr<engine::ProgressBar> hp = common::CreateFillBar("tu4/img_zdxt.png")) {
+        // The bar starts at x 48 and fills from there: the health text (110) stands on it, over
+        // the track that fight.ccbi draws, and the bar stays clear of the screen's left edge.
+        hp->setAnchorPoint({0, 0.5f});
         hp->setPosition(48, 438);
         addChild(hp, 5, -1);
         m_pHpBar = hp.get();
@@ -249,6 +252,24 @@ void CGameControler::CreateHudLabels() {
     for (engine::AtlasLabel* l : {m_pSkillLabel, m_pNohurtLabel})
         if (l) l->setAnchorPoint({0.5f, 0.5f});
     // The clip display comes with the weapons.
+}
+
+void CGameControler::CreateItemButtons() {
+    // Under the cool-down dial of the special weapon (z 10, added later) and the heal box's count.
+    auto button = [this](const char* image, engine::Vec2 at, bool visible) -> engine::Node* {
+        if (!image) return nullptr;
+        engine::RefPtr<engine::Sprite> s = engine::Sprite::create(image);
+        if (!s) return nullptr;
+        s->setPosition(at);
+        s->setVisible(visible);
+        addChild(s, 10, -1);
+        return s.get();
+    };
+    if (!m_pHealButton) {
+        m_pHealButton = button("tu4/button_zdan3.png", {550, 35}, true);
+        m_pHealButtonDown = button("tu4/button_zdan3_down.png", {550, 35}, false);
+    }
+    if (!m_pSpecialButton) m_pSpecialButton = button(GetSkillNomal(m_iSpecialWeapon), {640, 35}, true);
 }
 
 namespace {
@@ -334,6 +355,11 @@ void CGameControler::ShowScore() {
     show(m_pSkillLabel, m_iSkillItems);
     show(m_pNohurtLabel, m_iNohurtItems);
     if (m_pHpLabel) m_pHpLabel->setText(std::to_string(std::max(0, m_iHp)) + "/" + std::to_string(kMaxHp));
+    if (m_pHealButton && m_pHealButtonDown) {
+        const bool down = m_pMoveKeys[5] > 0;
+        m_pHealButton->setVisible(!down);
+        m_pHealButtonDown->setVisible(down);
+    }
     // The invincibility indicator and the ammunition labels are refreshed by their own stages.
 }
 
@@ -589,6 +615,27 @@ void CGameControler::NeedKillShow() {
                        kKillNumberTag, 1);
 }
 
+nlohmann::json CGameControler::HudLayoutToJson() const {
+    nlohmann::json out = nlohmann::json::object();
+    auto put = [&out](const char* name, const engine::Node* n) {
+        if (!n || !n->isVisible()) return;
+        const engine::Rect r = n->worldBoundingBox();
+        out[name] = {r.origin.x, r.origin.y, r.size.width, r.size.height};
+    };
+    engine::Node* menu = m_pControlMenu ? m_pControlMenu->getChildByTag(100) : nullptr;
+    put("storeButton", menu ? menu->getChildByTag(2) : nullptr);
+    put("pauseButton", menu ? menu->getChildByTag(1) : nullptr);
+    put("targetLine", m_pControlMenu ? m_pControlMenu->getChildByTag(kTargetLineTag) : nullptr);
+    put("gold", m_pMoneyLabel);
+    put("medals", m_pMedalLabel);
+    put("hpBar", m_pHpBar);
+    put("hpText", m_pHpLabel);
+    put("clip", m_pClipLabel);
+    put("healButton", m_pHealButton);
+    put("specialButton", m_pSpecialButton);
+    return out;
+}
+
 nlohmann::json CGameControler::HudToJson() const {
     nlohmann::json hud;
     nlohmann::json targets = nlohmann::json::array();
@@ -619,6 +666,7 @@ nlohmann::json CGameControler::HudToJson() const {
     hud["m_bNoGun"] = m_bNoGun;
     hud["m_iVipHp"] = m_iVipHp;
     hud["hpBar"] = m_pHpBar ? m_pHpBar->percentage() : 0.0f;
+    hud["layout"] = HudLayoutToJson();
     hud["lowHealth"] = getChildByTag(kHealthAniTag) != nullptr;
     hud["pauseMenu"] = m_pPauseMenu && m_pPauseMenu->IsShown();
     hud["reviveDialog"] = m_bReviveOpen;

@@ -728,6 +728,8 @@ nlohmann::json CGameControler::MonstersToJson() const {
         a.push_back({{"kind", m->kind},
                      {"x", m->x},
                      {"y", m->y},
+                     {"halfWidth", m->halfWidth},
+                     {"height", m->height},
                      {"hp", m->hp},
                      {"maxHp", m->maxHp},
                      {"action", m->anim},

@@ -204,17 +204,18 @@ void CGameControler::SkillFullCheck() {
 
 namespace {
 
-// Pressed image and achievement counter of each special weapon.
+// Button images and achievement counter of each special weapon.
 struct SpecialButton {
     int weapon;
+    const char* normal;
     const char* pressed;
     int counter;
 };
-constexpr SpecialButton kSpecialButtons[] = {{2, "tu4/button_zdan5_down.png", 41},
-                                             {6, "tu4/button_zdan7_down.png", 43},
-                                             {13, "tu4/button_zdan6_down.png", 45},
-                                             {14, "tu4/button_zdan4_down.png", 49},
-                                             {15, "tu4/button_zdan8_down.png", 47}};
+constexpr SpecialButton kSpecialButtons[] = {{2, "tu4/button_zdan5.png", "tu4/button_zdan5_down.png", 41},
+                                             {6, "tu4/button_zdan7.png", "tu4/button_zdan7_down.png", 43},
+                                             {13, "tu4/button_zdan6.png", "tu4/button_zdan6_down.png", 45},
+                                             {14, "tu4/button_zdan4.png", "tu4/button_zdan4_down.png", 49},
+                                             {15, "tu4/button_zdan8.png", "tu4/button_zdan8_down.png", 47}};
 
 const SpecialButton* ButtonOf(int weapon) {
     for (const SpecialButton& b : kSpecialButtons)
@@ -227,6 +228,16 @@ int LevelOf(int weapon) {
 }
 
 }  // namespace
+
+const char* CGameControler::GetSkillNomal(int weapon) {
+    const SpecialButton* button = ButtonOf(weapon);
+    return button ? button->normal : nullptr;
+}
+
+const char* CGameControler::GetSkillSelected(int weapon) {
+    const SpecialButton* button = ButtonOf(weapon);
+    return button ? button->pressed : nullptr;
+}
 
 float CGameControler::SkillCollTime(int weapon) {
     switch (weapon) {

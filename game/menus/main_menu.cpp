@@ -162,13 +162,29 @@ void ccbLoginMenu::Enter() {
     setTouchEnabled(true);
     RunTimeline("Default Timeline");
     // The random gift offer of a player past the tutorial (the gift offers).
-    if (GameApp::s_FirstLogin == 38 && m_pNodeGift) m_pNodeGift->ShowGift();
+    bool giftShown = false;
+    if (GameApp::s_FirstLogin == 38 && m_pNodeGift) {
+        m_pNodeGift->ShowGift();
+        giftShown = !m_pNodeGift->OpenPanel().empty();
+    }
     // The tutorial's step 17 (a player past the tutorial: the overlay only ends it for this run).
     NewPlayer::ShowWhileTutorial(this, 17);
-    if (!TutorialRuns())
-        OnDaily(nullptr);
-    else
+    if (TutorialRuns()) {
         ShowRed();
+    } else if (giftShown) {
+        // The offer is drawn over the title: the sign-in panel opens once it has gone, so that the
+        // two never stand one over the other (the panel would be half hidden and its taps lost).
+        ShowRed();
+        m_bDailyWaits = true;
+        m_pNodeGift->AfterClose([] {
+            if (ccbLoginMenu* menu = s_pLogin; menu && menu->m_bDailyWaits) {
+                menu->m_bDailyWaits = false;
+                menu->OnDaily(nullptr);
+            }
+        });
+    } else {
+        OnDaily(nullptr);
+    }
 }
 
 void ccbLoginMenu::onLayoutLoaded() {
@@ -251,6 +267,8 @@ void ccbLoginMenu::OnSetVoice(engine::Ref* sender) {
 
 void ccbLoginMenu::onBackKey() {
     if (TutorialRuns() || isinstore) return;
+    // Nor while the gift offer is up: the exit question would open under it, unseen.
+    if (m_pNodeGift && !m_pNodeGift->OpenPanel().empty()) return;
     OnExit(nullptr);
 }
 
@@ -266,6 +284,7 @@ void ccbLoginMenu::OnYes(engine::Ref*) {
 }
 
 void ccbLoginMenu::OnDaily(engine::Ref* sender) {
+    m_bDailyWaits = false;
     if (sender) GameApp::AudioPlayEffect(kClick);
     Open("daily", "dailyTimeline");
     if (engine::Node* daily = getChildByTag(kDailyPanelTag))
@@ -372,6 +391,7 @@ void ccbLoginMenu::describe(nlohmann::json& out) const {
     menu["music"] = GameApp::s_VoiceOpen;
     menu["effects"] = GameApp::s_EffectOpen;
     menu["inStore"] = isinstore;
+    menu["dailyWaitsForGift"] = m_bDailyWaits;
     nlohmann::json days = nlohmann::json::array();
     for (int i = 0; i < 7; ++i)
         days.push_back({{"day", i + 1},

@@ -81,6 +81,8 @@ class ccbLoginMenu : public MenuLayoutLayer {
     const std::string& OpenPanel() const { return m_panel; }
     DailyLook RowShown(int i) const { return m_rows[i]; }
     bool RedDotShown() const { return m_redDot; }
+    /// The sign-in panel waits for the gift offer over the title to close before it opens.
+    bool DailyWaitsForGift() const { return m_bDailyWaits; }
 
     void BuildWithoutLayout() override;
     void onLayoutLoaded() override;
@@ -96,4 +98,5 @@ class ccbLoginMenu : public MenuLayoutLayer {
     DailyLook m_rows[7] = {kDailyClosed, kDailyClosed, kDailyClosed, kDailyClosed,
                            kDailyClosed, kDailyClosed, kDailyClosed};
     bool m_redDot = false;
+    bool m_bDailyWaits = false;
 };

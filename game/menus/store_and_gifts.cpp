@@ -8,6 +8,7 @@
 
 #include "engine/app/dump_sections.h"
 #include "engine/core/actions.h"
+#include "engine/layout/timeline_player.h"
 #include "engine/nodes/atlas_label.h"
 #include "engine/nodes/menu.h"
 #include "engine/nodes/scroll_view.h"
@@ -281,6 +282,9 @@ void StoreLayer::ShowGift() {
         picture->setImage("tu3/qiang/" + w + ".png");
     if (auto* name = dynamic_cast<engine::Sprite*>(page->getChildByTag(5)))
         name->setImage("shop/name/unlockname/" + w + ".png");
+    // The weapon's name in words over its name plate (the plate alone does not say it).
+    if (auto* label = dynamic_cast<engine::TextLabel*>(page->getChildByTag(kNameLabelTag)))
+        label->setText(ItemsConfigs::GetInstance()->FindItems(static_cast<uint32_t>(p.weaponId)).name);
     if (!page->getChildByTag(kDamageLabelTag)) {
         float x = 400, y = 380;
         if (engine::Node* title = page->getChildByTag(6)) {
@@ -552,7 +556,29 @@ void GiftLayer::Lock(int panel) {
 void GiftLayer::Closed(int panel, const char* timeline) {
     Lock(panel);
     if (m_iOpen == panel) m_iOpen = -1;
-    if (!RunTimeline(timeline)) setVisible(false);
+    const bool animated = RunTimeline(timeline);
+    if (!animated) setVisible(false);
+    if (m_afterClose && m_iOpen < 0) {
+        const float seconds = animated && animationManager() ? animationManager()->duration(timeline) : 0;
+        scheduleOnce(
+            "AfterClose",
+            [this](float) {
+                // Another offer opened meanwhile: wait for that one too.
+                if (m_iOpen >= 0 || !m_afterClose) return;
+                std::function<void()> fn = std::move(m_afterClose);
+                m_afterClose = nullptr;
+                fn();
+            },
+            std::max(0.0f, seconds));
+    }
+}
+
+void GiftLayer::AfterClose(std::function<void()> fn) {
+    if (m_iOpen < 0) {
+        if (fn) fn();
+        return;
+    }
+    m_afterClose = std::move(fn);
 }
 
 std::string GiftLayer::OpenPanel() const {

@@ -5,6 +5,7 @@
 // Each battle scene has one of each with its controller attached (opening freezes the battle,
 // closing resumes it); each menu scene has one of each without a controller.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,8 @@ class StoreLayer : public MenuLayoutLayer {
                          kTabLightTag = 5, kBackMenuTag = 6, kGoodsTag = 7, kBlockerTag = 10;
     /// Tags of the labels the code adds: gold, medals (on the layer), damage and bonus (on page 1).
     static constexpr int kCoinLabelTag = 31, kMedalLabelTag = 32, kDamageLabelTag = 7, kBonusLabelTag = 10;
+    /// The label of the layout's page 1 that shows the pack weapon's name over its name plate.
+    static constexpr int kNameLabelTag = 23;
     /// Medals and contents of the goods offer.
     static constexpr int kGoodsPrice = 66, kGoodsGold = 888, kGoodsItems = 15;
 
@@ -200,6 +203,10 @@ class GiftLayer : public MenuLayoutLayer {
     int ShownPack() const { return m_iShownPack; }
     /// The open offer as a player sees it (panel, price, its buttons' centres), for the dump.
     nlohmann::json Describe() const;
+    /// Runs `fn` once the open offer has closed and its closing timeline has played (taken,
+    /// declined or tried alike), so that a screen can open its next panel without overlapping it.
+    /// With no offer open it runs at once. A later call replaces an earlier one not yet run.
+    void AfterClose(std::function<void()> fn);
 
   private:
     engine::Node* PanelMenu(int panel) const;
@@ -217,7 +224,8 @@ class GiftLayer : public MenuLayoutLayer {
 
     CGameControler* m_pControler = nullptr;
     std::vector<std::string> m_vTexts;
-    int m_iOpen = -1;  ///< tag of the open panel, -1 for none
+    std::function<void()> m_afterClose;  ///< what AfterClose waits to run
+    int m_iOpen = -1;                    ///< tag of the open panel, -1 for none
     int m_iShownPack = -1;
     int m_iMode = 0;
 };

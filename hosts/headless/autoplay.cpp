@@ -1,5 +1,6 @@
 #include "hosts/headless/autoplay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -62,14 +63,37 @@ constexpr engine::Vec2 kGunDisplay{400, 32};
 constexpr engine::Vec2 kRefillOk{400, 195}, kRefillClose{618, 290};
 constexpr int kRefillGap = 40;
 constexpr int kSwitchSlide = 18;
+// Escort missions (PlanEscort below). A barricade's width; walkers are this near the companion's
+// ground, anything higher flies.
+constexpr float kBarricadeWidth = 100, kGroundBand = 60;
+// The guard stands this far out from the companion, and keeps the walker nearest to her on his side
+// this far in front (closer, it is past the muzzle); he stands still within the slack.
+constexpr float kGuardGap = 60, kGuardShot = 80, kGuardSlack = 10;
+// A walker a standing barricade still holds up counts as this much farther from her (while the
+// barricade has more than a blow or two left); the guard changes sides for a threat this much nearer.
+constexpr float kHeldFarther = 350, kWeakBarricade = 40, kSideSwitch = 60;
+// No walker this near her: time to pick up the lent gun and what lies in the field.
+constexpr float kCalm = 420;
+// A flyer this far in front is jumped at (the shot at the top of a double jump reaches its height).
+constexpr float kFlyerNear = 60, kFlyerFar = 260;
+constexpr int kFlyerJumpGap = 60;
+// A walker lower than the shot of the gun in hand (its top under the shot's bottom, 3 under its
+// line) is shot from a hop: pulled in the fourth frame of the jump (the hero rising at 11.6 a
+// frame), the shot, aimed along the rise, dips onto it from 80 to 300 in front, and over a
+// barricade onto one held up behind it. One hop in so many frames (the guns fire at most every
+// 30, and only that shot is fired).
+constexpr float kHopFireFast = 12.0f, kHopFireSlow = 11.2f;
+constexpr int kHopCycle = 42;
+// The companion's health under which a walker at her calls for the thunder strike.
+constexpr float kEscortLow = 75;
+// Grenades: into two walkers in this reach in front, or at one that is at the companion.
+constexpr float kGrenadeNear = 50, kGrenadeFar = 300, kAtCompanion = 70;
 // The sweep of a last section with nothing left in sight: it turns this near a map end, or when it
 // has not got this far in this many frames.
 constexpr float kScreenWidth = 800, kSweepTurn = 120, kSweepProgress = 40;
 constexpr int kSweepBlocked = 180;
 // The mission type of the ordinary levels (a kill target).
 constexpr int kOrdinaryLevel = 0;
-// In an escort mission the hero keeps this close to the companion.
-constexpr float kEscortLead = 150;
 
 float Num(const nlohmann::json& j, const char* key, float fallback = 0) {
     auto it = j.find(key);
@@ -442,6 +466,9 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     if (Num(hud, "hpBar", 100) < kLowHealth && Num(battle, "m_iHealBoxes") > 0)
         Press(in, frame, ControlKey::Heal, healAt_, kHealGap);
 
+    // An escort mission has its own plan for where to stand and what to shoot (PlanEscort).
+    const EscortPlan escort = PlanEscort(frame, battle);
+
     // The monsters in the line of fire: the nearest on each side, and the crowd in front.
     float ahead = 1e9f, behind = 1e9f;  // distances, in the direction the hero faces and behind him
     int crowd = 0, alive = 0;
@@ -481,7 +508,7 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
                 std::fabs(Num(o, "y") - y) < kLineOfFire)
                 breakable = true;
         }
-    const bool target = nearAny || boss || breakable;
+    const bool target = escort.active ? escort.fire : nearAny || boss || breakable;
     const bool firing = Flag(battle, "m_bFiring") || Flag(battle, "m_bReloading");
     if (firing || !held_[static_cast<size_t>(ControlKey::Fire)]) fireSince_ = frame;
     if (gun != kStartingGun && !target) {
@@ -507,14 +534,14 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
         in.tap = kGunDisplay;
     }
 
-    if (crowd >= kCrowdSize && Num(battle, "m_iGrenades") > 0 && !inAir)
+    if ((crowd >= kCrowdSize || escort.grenade) && Num(battle, "m_iGrenades") > 0 && !inAir)
         Press(in, frame, ControlKey::Grenade, grenadeAt_, kGrenadeGap);
     // The special weapon whenever it is ready and a monster is in reach; the skill strike on a
     // crowd or a boss; invincibility when low with nothing left to heal.
     if (Flag(battle, "m_bSpecialReady") && ahead < kSwingRange)
         Press(in, frame, ControlKey::Special, specialAt_, kSpecialGap);
     if (Num(battle, "m_iSkillItems") > 0 && !Flag(battle, "m_bSkillPlaying") &&
-        (crowd >= kSkillCrowd || boss))
+        (crowd >= kSkillCrowd || boss || escort.skill))
         Press(in, frame, ControlKey::Skill, skillAt_, kSkillGap);
     if (Num(hud, "hpBar", 100) < kNohurtHealth && Num(battle, "m_iHealBoxes") <= 0 &&
         Num(battle, "m_iNohurtItems") > 0 && !Flag(battle, "m_bNohurt") &&
@@ -531,28 +558,6 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
                 std::fabs(dx) < std::fabs(item))
                 item = dx;
         }
-    // Escort: the companion is not left behind; the hero goes back to it and guards it, so the
-    // monsters that come for it are in sight.
-    bool waitForEscort = false;
-    auto escort = battle.find("escort");
-    // The monster nearest the companion is the one to shoot first, whichever side it is on.
-    int threatSide = 0;  // 1 ahead, -1 behind, 0 none
-    if (escort != battle.end() && escort->is_object() && Num(*escort, "hp") > 0) {
-        const float ex = Num(*escort, "x");
-        waitForEscort = x - ex > kEscortLead;
-        float nearest = 1e9f;
-        if (monsters != battle.end() && monsters->is_array())
-            for (const nlohmann::json& m : *monsters) {
-                if (Flag(m, "dead") || !Flag(m, "active") || Num(m, "hp") <= 0) continue;
-                const float mx = Num(m, "x");
-                if (std::fabs(mx - x) > kSightRange || std::fabs(Num(m, "y") - y) > kLineOfFire) continue;
-                if (std::fabs(mx - ex) < nearest) {
-                    nearest = std::fabs(mx - ex);
-                    threatSide = (mx - x) * facing >= 0 ? 1 : -1;
-                }
-            }
-    }
-
     // Waiting too long for a kill (monsters out of reach, or none left in this section): walk on;
     // in the last section, where there is nowhere further to go, look the other way for a while
     // (what the level still wants may be behind).
@@ -590,7 +595,7 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     }
     const bool walkOut =
         Flag(battle, "m_bWalkOut") || Flag(battle, "m_bSwitching") || TutorialWalksOn(battle);
-    const bool fightBehind = !walkOut && !pressOn && (threatSide != 0 ? threatSide < 0 : behind < ahead);
+    const bool fightBehind = !walkOut && !pressOn && behind < ahead;
     const bool fightAhead = !walkOut && !pressOn && ahead < kSightRange;
 
     int walking = 0;  // -1 left, 0 standing, 1 right
@@ -619,7 +624,16 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
         dodgeUntil_ = frame + kDodgeFrames;
         dodgeDir_ = dodge.step;
     }
-    if (frame < dodgeUntil_ && !walkOut) {
+    if (escort.active) {
+        // (Escort: the guard's place and the side he looks to.)
+        if (escort.walk != 0 || escort.face == 0 || escort.face == static_cast<int>(facing)) {
+            walk(escort.walk);
+        } else {
+            Hold(in, escort.face > 0 ? ControlKey::Left : ControlKey::Right, false);
+            Press(in, frame, escort.face > 0 ? ControlKey::Right : ControlKey::Left, turnAt_,
+                  kShortPress + 2);
+        }
+    } else if (frame < dodgeUntil_ && !walkOut) {
         walk(dodgeDir_);
     } else if (frame < retreatUntil_ && !walkOut) {
         walk(retreatDir_);
@@ -632,8 +646,6 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
         walk(0);  // stand and shoot
     } else if (!walkOut && item < 1e8f && std::fabs(item) > 8) {
         walk(item < 0 ? -1 : 1);  // pick it up
-    } else if (!walkOut && waitForEscort) {
-        walk(-1);
     } else if (sweepDir_ != 0 && !walkOut) {
         walk(sweepDir_);
     } else if (searchLeft && !walkOut) {
@@ -657,13 +669,158 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
         lastX_ = static_cast<int>(x);
         lastXFrame_ = frame;
     }
-    if (dodge.jump && !inAir && jumps == 0) Press(in, frame, ControlKey::Jump, jumpAt_, kShortPress);
+    if (dodge.jump && !escort.active && !inAir && jumps == 0)
+        Press(in, frame, ControlKey::Jump, jumpAt_, kShortPress);
     const bool falling = walking != 0 && inAir && jumps == 0 && vy < -2 && y < groundY_ - 8;
-    if ((stuck || falling) && frame - jumpAt_ >= kJumpGap) {
+    if ((escort.jump || escort.hop) && frame - jumpAt_ >= kJumpGap) {
+        Press(in, frame, ControlKey::Jump, jumpAt_, kJumpGap);
+        if (escort.jump) secondJumpAt_ = frame + 14;
+    }
+    if ((stuck || falling) && (!escort.active || escort.stuckJump) && frame - jumpAt_ >= kJumpGap) {
         Press(in, frame, ControlKey::Jump, jumpAt_, kJumpGap);
         secondJumpAt_ = frame + (falling ? 6 : 14);
     }
     return in;
+}
+
+// Escort. The walkers come from both ends of the map for the companion at its centre, each held up
+// by the first standing barricade on its way until it has broken it; the flyers cross the map over
+// them, and a wave ends only when both are dead. The hero keeps to the ground between the two
+// barricades (his shots fly over them; from on top of one they would fly over the walkers' heads),
+// on the companion's side the nearest threat comes from, looking at it, with the walker nearest
+// to her far enough in front to be shot. While no walker is near her he picks up the lent gun and
+// what lies in the field, and jumps at the flyers that come over.
+EscortPlan AutoplayBot::PlanEscort(int frame, const nlohmann::json& battle) {
+    EscortPlan plan;
+    auto escort = battle.find("escort");
+    if (Num(battle, "m_iLevelType") != 2 || escort == battle.end() || !escort->is_object() ||
+        Num(*escort, "hp") <= 0)
+        return plan;
+    plan.active = true;
+    const float cx = Num(*escort, "x"), ground = Num(*escort, "y");
+    const float x = Num(battle, "m_fHeroX");
+    const int facing = Num(battle, "m_fFacing", 1) < 0 ? -1 : 1;
+    const bool onGround = !Flag(battle, "m_bInAir") && Num(battle, "m_iJumps") == 0;
+
+    // The field: between the standing barricades nearest to her.
+    float fieldLeft = -1e9f, fieldRight = 1e9f, healthLeft = 0, healthRight = 0;
+    const nlohmann::json empty = nlohmann::json::array();
+    const nlohmann::json& objects = battle.contains("mapObjects") ? battle["mapObjects"] : empty;
+    for (const nlohmann::json& o : objects) {
+        if (Num(o, "kind") != 9 || Num(o, "hp") <= 0 || Text(o, "state") == "gone") continue;
+        const float ox = Num(o, "x");
+        if (ox + kBarricadeWidth <= cx && ox + kBarricadeWidth > fieldLeft) {
+            fieldLeft = ox + kBarricadeWidth;
+            healthLeft = Num(o, "hp");
+        } else if (ox >= cx && ox < fieldRight) {
+            fieldRight = ox;
+            healthRight = Num(o, "hp");
+        }
+    }
+
+    // The walkers on each side (0 left, 1 right): how near the nearest comes to her, counting one
+    // still held up as farther; and the flyer nearest to the hero.
+    float threat[2] = {1e9f, 1e9f}, nearest[2] = {1e9f, 1e9f};
+    int walkers = 0, bunch = 0;
+    bool inFront = false, atHer = false;
+    float flyer = 1e9f;  // its x from the hero's
+    float front = 1e9f;  // the walker nearest in front of the hero, and whether the shot flies over it
+    bool frontLow = false;
+    const float shotLine = Num(battle, "m_fHeroY") + Num(battle, "m_fMuzzleY");
+    const nlohmann::json& monsters = battle.contains("m_vMonsters") ? battle["m_vMonsters"] : empty;
+    for (const nlohmann::json& m : monsters) {
+        if (Flag(m, "dead") || !Flag(m, "active") || Num(m, "hp") <= 0) continue;
+        const float mx = Num(m, "x"), ahead = (mx - x) * static_cast<float>(facing);
+        if (std::fabs(Num(m, "y") - ground) > kGroundBand) {
+            if (std::fabs(mx - x) < std::fabs(flyer)) flyer = mx - x;
+            if (ahead > 0 && ahead < kShootRange && !onGround) inFront = true;
+            continue;
+        }
+        ++walkers;
+        const int side = mx < cx ? 0 : 1;
+        const bool held = side == 0 ? mx < fieldLeft && healthLeft > kWeakBarricade
+                                    : mx > fieldRight && healthRight > kWeakBarricade;
+        threat[side] = std::min(threat[side], std::fabs(mx - cx) + (held ? kHeldFarther : 0));
+        if (std::fabs(mx - cx) < std::fabs(nearest[side] - cx)) nearest[side] = mx;
+        if (ahead > kPointBlank * 0.5f && ahead < kShootRange) {
+            inFront = true;
+            if (ahead < front) {
+                front = ahead;
+                frontLow = m.contains("height") && shotLine - 3 > Num(m, "y") + Num(m, "height");
+            }
+        }
+        if (ahead > kGrenadeNear && ahead < kGrenadeFar) {
+            ++bunch;
+            if (std::fabs(mx - cx) < kAtCompanion) atHer = true;
+        }
+    }
+    if (walkers > 0) {
+        const int want = threat[0] <= threat[1] ? -1 : 1;
+        const float mine = guardSide_ == 0 ? 1e9f : threat[guardSide_ < 0 ? 0 : 1];
+        if (want != guardSide_ && threat[want < 0 ? 0 : 1] + kSideSwitch < mine) guardSide_ = want;
+    }
+    const int side = guardSide_ != 0 ? guardSide_ : facing;
+    const float near = nearest[side < 0 ? 0 : 1];
+    const bool calm = walkers == 0 || std::min(threat[0], threat[1]) > kCalm;
+
+    // Where to stand.
+    float at = cx + static_cast<float>(side) * kGuardGap;
+    if (near < 1e8f) at = side < 0 ? std::max(at, near + kGuardShot) : std::min(at, near - kGuardShot);
+    if (walkers == 0 && flyer < 1e8f) at = x;  // wait for the flyer where he is
+    if (calm) {
+        // The lent gun in the field first, then the nearest thing dropped in it.
+        float pick = 1e9f;
+        for (const nlohmann::json& o : objects)
+            if (Num(o, "kind") == 20 && Text(o, "state") == "awake" && Num(o, "x") > fieldLeft &&
+                Num(o, "x") < fieldRight)
+                pick = Num(o, "x") + 10;
+        if (pick > 1e8f && battle.contains("m_vItems"))
+            for (const nlohmann::json& it : battle["m_vItems"]) {
+                const float ix = Num(it, "x");
+                if (ix > fieldLeft && ix < fieldRight && std::fabs(Num(it, "y") - ground) < kItemHeight &&
+                    std::fabs(ix - x) < std::fabs(pick - x))
+                    pick = ix;
+            }
+        if (pick < 1e8f) at = pick;
+    }
+    at = std::clamp(at, fieldLeft + 30, fieldRight - 30);
+    if (std::fabs(at - x) > kGuardSlack)
+        plan.walk = at < x ? -1 : 1;
+    else if (walkers > 0)
+        plan.face = side;
+    else if (flyer < 1e8f)
+        plan.face = flyer < 0 ? -1 : 1;
+    // Off the field (the drop at the start, a step over a barricade): back in over the barricade.
+    plan.stuckJump = x < fieldLeft || x > fieldRight;
+
+    plan.fire = inFront;
+    // Too low for the gun: hop, and shoot early in the hop only.
+    const int sinceHop = frame - escortHopAt_;
+    if (frontLow || sinceHop < kHopCycle) {
+        const float rise = Num(battle, "m_fVy");
+        plan.fire = inFront && !onGround && rise <= kHopFireFast && rise >= kHopFireSlow;
+        if (frontLow && plan.walk == 0 && onGround && sinceHop >= kHopCycle) {
+            plan.hop = true;
+            escortHopAt_ = frame;
+        }
+    }
+    plan.grenade = bunch >= 2 || atHer;
+    // The thunder strike when she is half gone with a walker at her, or a crowd is closing in.
+    int closing = 0;
+    for (const nlohmann::json& m : monsters)
+        if (!Flag(m, "dead") && Num(m, "hp") > 0 && std::fabs(Num(m, "y") - ground) <= kGroundBand &&
+            std::fabs(Num(m, "x") - cx) < kGrenadeFar)
+            ++closing;
+    plan.skill = (Num(*escort, "hp") < kEscortLow && std::min(threat[0], threat[1]) < kAtCompanion) ||
+                 closing >= kSkillCrowd;
+    // A flyer coming over the field with no walker near her: a double jump, shooting at its top.
+    const float flyerAhead = flyer * static_cast<float>(facing);
+    if (calm && plan.walk == 0 && onGround && flyerAhead > kFlyerNear && flyerAhead < kFlyerFar &&
+        frame - escortJumpAt_ >= kFlyerJumpGap) {
+        plan.jump = true;
+        escortJumpAt_ = frame;
+    }
+    return plan;
 }
 
 BotOutcome AutoplayBot::SoFar(int frame) const {

@@ -10,7 +10,9 @@
 // dump's hole), takes a heal box when low, throws a grenade into a crowd in front, turns to the nearest
 // monster behind, stops to shoot the ones in front, otherwise walks on to the right (through the
 // section walk-outs), jumping onto steps it walks into and double-jumping over gaps it starts to
-// fall into. The trigger is held all battle.
+// fall into. The trigger is held all battle. In an escort mission it guards the companion instead
+// (PlanEscort): from the ground between the barricades, on the side the nearest threat comes
+// from, hopping to shoot walkers too low for the gun in hand and jumping at flyers in the lulls.
 
 #include <optional>
 #include <string>
@@ -31,6 +33,20 @@ struct BotInput {
     };
     std::vector<Key> keys;            ///< in this order
     std::optional<engine::Vec2> tap;  ///< a finger down this frame and up the next (design points)
+};
+
+/// What the bot does in an escort mission (mission type 2) to keep the companion alive: where it
+/// stands, where it looks, whether it shoots, jumps or throws a grenade (autoplay.cpp, "Escort").
+struct EscortPlan {
+    bool active = false;  ///< an escort mission with the companion alive: the plan moves the hero
+    int walk = 0;         ///< -1 left, 0 stand, 1 right
+    int face = 0;         ///< standing: the side to look to (-1, 1; 0 as he is)
+    bool fire = false;    ///< something to shoot at in front (a bought gun is spared otherwise)
+    bool jump = false;    ///< a double jump now: a flyer over the field is shot at its top
+    bool hop = false;     ///< a single jump now: the shot early in it dips onto a walker it passes over
+    bool grenade = false;
+    bool skill = false;      ///< the thunder strike: she is in danger
+    bool stuckJump = false;  ///< outside the barricades: a step walked into is jumped as elsewhere
 };
 
 /// How the battle ended for the bot.
@@ -65,6 +81,8 @@ class AutoplayBot {
     static bool TutorialWalksOn(const nlohmann::json& battle);
     /// The victory's card flip (the dump's "cardFlip"): a card, then the button to the result.
     void TapCardFlip(BotInput& in, int frame, const nlohmann::json& flip);
+    /// An escort mission: the guard's plan for this frame (inactive elsewhere).
+    EscortPlan PlanEscort(int frame, const nlohmann::json& battle);
 
     bool held_[10] = {};
     std::vector<std::pair<int, ControlKey>> releases_;  ///< short presses to let go of: (frame, key)
@@ -96,6 +114,10 @@ class AutoplayBot {
     bool reviveTried_ = false;       ///< the revive was tapped in the dialog that is up
     int kills_ = 0, killFrame_ = 0;
     int flipTapAt_ = -100000;  ///< when the card flip was last tapped
+    // Escort missions.
+    int guardSide_ = 0;           ///< the side of the companion the hero guards (-1, 1; 0 none yet)
+    int escortJumpAt_ = -100000;  ///< the last jump at a flyer
+    int escortHopAt_ = -100000;   ///< the last hop to shoot down at a walker too low for the gun
     BotOutcome outcome_;
 };
 

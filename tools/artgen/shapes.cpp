@@ -734,6 +734,25 @@ void platform(Ctx& x) {
     x.c.fill(4, int(h * 0.1f), int(w) - 8, 3, Colour{79, 138, 47, 255});
     for (float xx = w * 0.2f; xx < w; xx += w * 0.6f)
         paint(x.c, roundBox(xx, h * 0.72f, 5, h * 0.22f, 2), darker(slab, 0.2f));
+    if (baseName(x.key) == "a3") {  // the crumbling one: cracked through, in three pieces
+        const Colour crack{30, 28, 26, 255};
+        for (float cx : {w * 0.33f, w * 0.68f})
+            for (int i = 0; i < int(h * 0.5f); ++i)
+                x.c.fill(int(cx + float((i / 3) % 2 ? 2 : -2)), int(h * 0.08f) + i, 2, 1, crack);
+    }
+}
+
+/// A cell of water (drawn in front of the hero and the fish): a translucent body with light ripples.
+void water(Ctx& x) {
+    const float w = x.w, h = x.h;
+    const Colour body = x.tinted ? x.tint : Colour{58, 126, 200, 150};
+    x.c.fill(0, 0, int(w), int(h), body);
+    const Colour ripple = withAlpha(mix(body, Colour{235, 245, 255, 255}, 0.6f), 190);
+    for (int i = 0; i < 3; ++i) {
+        const int y = int(h * (0.2f + 0.3f * float(i)));
+        const int x0 = (i % 2) ? int(w * 0.1f) : int(w * 0.45f);
+        x.c.fill(x0, y, int(w * 0.4f), 2, ripple);
+    }
 }
 
 void wall(Ctx& x) {
@@ -984,6 +1003,12 @@ void glyph(Canvas& c, const std::string& action, float cx, float cy, float s) {
                       {cx, cy + r * 0.9f},
                       {cx - r * 0.7f, cy}}),
              g);
+    } else if (action == "gift") {  // a parcel with a ribbon and a bow
+        flat(c, roundBox(cx, cy + r * 0.2f, r * 0.75f, r * 0.55f, 2), g);
+        flat(c, roundBox(cx, cy - r * 0.45f, r * 0.85f, r * 0.15f, 2), g);
+        flat(c, roundBox(cx, cy + r * 0.05f, r * 0.14f, r * 0.72f, 1), Colour{220, 60, 70, 255});
+        flat(c, circle(cx - r * 0.28f, cy - r * 0.72f, r * 0.2f), Colour{220, 60, 70, 255});
+        flat(c, circle(cx + r * 0.28f, cy - r * 0.72f, r * 0.2f), Colour{220, 60, 70, 255});
     } else if (action == "lock") {
         flat(c, roundBox(cx, cy + r * 0.25f, r * 0.6f, r * 0.45f, 2), g);
         paint(c, capsule({cx - r * 0.35f, cy - r * 0.1f}, {cx - r * 0.35f, cy - r * 0.5f}, r * 0.1f), g,
@@ -1007,7 +1032,7 @@ std::string actionOf(const std::string& key) {
         {"qd", "ok"},       {"lq", "ok"},          {"ks", "play"},         {"x0", "close"},
         {"x1", "close"},    {"tsktc", "close"},    {"close", "close"},     {"jump", "play"},
         {"next", "play"},   {"xx", "close"},       {"zb", "shield"},       {"bq", "buy"},
-        {"hd", "star"},     {"xg", "play"},        {"dianji", "play"},     {"lban", "lock"},
+        {"hd", "star"},     {"xg", "play"},        {"dianji", "play"},     {"lban", "gift"},
         {"jngjl", "skill"}, {"wqgjl", "special"},
     };
     for (const auto& [part, action] : table)
@@ -1077,6 +1102,28 @@ void barFrame(Ctx& x) {
     const float r = std::min(h / 2 - 1, 6.0f);
     paint(x.c, roundBox(w / 2, h / 2, w / 2 - 1, h / 2 - 1, r), Colour{40, 36, 48, 255},
           Look{h >= 6, false, h >= 12 ? 2.0f : 1.0f});
+}
+
+/// The battle's purse: the strip the gold and medal counts are drawn on, which opens the store when
+/// tapped. A coin stands left of the gold count, a gem left of the medal count and a plus badge at
+/// the right end (the counts are centred at x 69 and 168 of the strip; it is 224 wide).
+void purse(Ctx& x) {
+    const bool down = pressed(x.key);
+    const float w = x.w, h = x.h, cy = h / 2, r = std::min(h / 2 - 1, 10.0f);
+    const Colour body = down ? Colour{28, 24, 34, 220} : Colour{40, 36, 48, 200};
+    paint(x.c, roundBox(w / 2, cy, w / 2 - 1, h / 2 - 1, r), body, Look{true, false, 2});
+    const float k = h / 28;  // drawn for a strip 28 high
+    paint(x.c, circle(20 * k, cy, 9 * k), kGold);
+    flat(x.c, circle(20 * k, cy, 6 * k), darker(kGold, 0.12f));
+    flat(x.c, roundBox(20 * k, cy, 1.2f * k, 4 * k, 1), lighter(kGold, 0.4f));
+    const float gx = 133 * k;
+    paint(x.c,
+          polygon({{gx, cy - 9 * k}, {gx + 7 * k, cy - 3 * k}, {gx, cy + 9 * k}, {gx - 7 * k, cy - 3 * k}}),
+          Colour{90, 200, 240, 255});
+    const float px = w - 14 * k;
+    paint(x.c, circle(px, cy, 10 * k), down ? Colour{40, 130, 60, 255} : Colour{60, 180, 80, 255});
+    flat(x.c, roundBox(px, cy, 6 * k, 1.6f * k, 1), kWhite);
+    flat(x.c, roundBox(px, cy, 1.6f * k, 6 * k, 1), kWhite);
 }
 
 /// The front of the big boss bar: a frame with a clear window, so that the back and the fill
@@ -1470,6 +1517,7 @@ const std::map<std::string, Draw>& shapes() {
         {"hills", hills},
         {"crate", crate},
         {"platform", platform},
+        {"water", water},
         {"wall", wall},
         {"door", door},
         {"key", keyShape},
@@ -1487,6 +1535,7 @@ const std::map<std::string, Draw>& shapes() {
         {"plate", plate},
         {"bar-frame", barFrame},
         {"bar-window", barWindow},
+        {"purse", purse},
         {"bar-fill", barFill},
         {"grade", grade},
         {"glyphs", glyphAtlas},
@@ -1575,6 +1624,7 @@ const std::vector<std::pair<const char*, const char*>>& builtInRules() {
         {"Tile/tiles/dirt*", "soil"},
         {"Tile/tiles/rock*", "stone"},
         {"Tile/tiles/front*", "foliage"},
+        {"Tile/tiles/water*", "water"},
         {"Tile/tiles/jg*", "buildings"},
         {"Tile/tiles/*_far*", "hills"},
         {"Tile/tiles/*_near*", "hills"},

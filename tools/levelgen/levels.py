@@ -6,7 +6,7 @@ The other levels are laid out by `generic_level` from a fixed seed per section, 
 
 import random
 
-from tmxgen import SCREEN_W, FarBackground, Scenery, Section
+from tmxgen import SCREEN_W, TILE, FarBackground, Scenery, Section
 
 # Sections per level index 0..29 (fixed in the game).
 SECTIONS = [3, 1, 3, 1, 4, 4] * 4 + [3, 1, 1, 1, 4, 4]
@@ -259,33 +259,44 @@ def _hazard(s, what, x0, x1, top):
 # are dead (None: the first place in the section's middle where one fits). The gate behind closes
 # when the trigger fires; the monsters come between the two. Ordinary levels get theirs in the
 # last section, where any number of kills may come before the target's.
-AREAS = {(4, 3): None, (14, 2): None, (20, 2): None, (26, 0): None}
+AREAS = {(2, 2): None, (4, 3): None, (6, 2): None, (8, 2): None, (12, 2): None,
+         (14, 2): None, (16, 3): None, (18, 2): None, (20, 2): None, (22, 3): None,
+         (26, 0): None}
 AREA_DEPTH = 900      # from the gate's left edge to the trigger
 AREA_MONSTERS = 5
+AREA_SIGHT = 360      # how far left of the trigger the camera shows a spawn point
 
 
 def _area_spots(s, xt):
     """Where an area's monsters stand: flat ground with nothing over it, 150 right of the gate's
-    box and 200 left of the trigger (the camera shows them once the trigger fires)."""
+    box and 200 left of the trigger, where the camera shows them while the hero stands at the
+    trigger's wall (a record spawns only on screen: the camera's left edge is then about 400 left
+    of the trigger)."""
     xg = xt - AREA_DEPTH
     flats = _flats(s)
-    return [x for x in range(xg + 320, xt - 200, 40) if any(x0 + 40 <= x <= x1 - 40 for x0, x1, _ in flats)]
+    return [x for x in range(max(xg + 320, xt - AREA_SIGHT), xt - 200, 40)
+            if any(x0 + 40 <= x <= x1 - 40 for x0, x1, _ in flats)]
 
 
-def _area_fits(s, xt):
+def _area_fits(s, xt, ledges=True):
     xg = xt - AREA_DEPTH
     if xg < 480 or xt > s.width - 640:
         return False
-    if any(xg - 120 < o["x"] < xt + 290 and o["id"] != 1 for o in s.objects):  # boxes may stay
+    # Better no ledge in it: a hero fighting from one shoots over the monsters' heads.
+    if not ledges and any(rx < xt and rx + w > xg and ry > 0 for (rx, ry, w, h, m) in s.rects):
+        return False
+    # Boxes may stay; spikes go (see _area).
+    if any(xg - 120 < o["x"] < xt + 290 and o["id"] not in (1, 5) for o in s.objects):
         return False
     return len(_area_spots(s, xt)) >= 2
 
 
 def _find_area(s):
     middle = s.width // 2
-    for xt in sorted(range(1200, s.width - 600, 40), key=lambda x: abs(x - middle)):
-        if _area_fits(s, xt):
-            return xt
+    for ledges in (False, True):
+        for xt in sorted(range(1200, s.width - 600, 40), key=lambda x: abs(x - middle)):
+            if _area_fits(s, xt, ledges):
+                return xt
     raise AssertionError("%s: no room for an area" % s.name)
 
 
@@ -297,6 +308,8 @@ def _area(s, level, xt, index=0):
         xt = _find_area(s)
     assert _area_fits(s, xt), (s.name, xt)
     xg = xt - AREA_DEPTH
+    # No spikes where the hero stands and fights.
+    s.objects = [o for o in s.objects if not (o["id"] == 5 and xg - 120 < o["x"] < xt + 290)]
     walkers = WALKERS[level // 6]
     spots = _area_spots(s, xt)
     # The area number stays up once the area is cleared, so the records beyond it belong to the
@@ -308,7 +321,7 @@ def _area(s, level, xt, index=0):
         if r["x"] >= xt:
             r["z"] = index + 1
     if endless and not any(r.get("num", 0) < 0 and r["x"] >= xt for r in s.spawns):
-        x = s.width - 240  # the kill target still needs monsters after the area
+        x = max(s.width - 240, xt + 440)  # the kill target still needs monsters after the area
         s.spawn(walkers[0], x, s.top_at(x), z=index + 1, num=-1, range=160, timemax=5, timmin=2)
     left = AREA_MONSTERS
     k = 0
@@ -364,6 +377,189 @@ def _furnish(level, sections):
     s.obj(17, x, top)
 
 
+# --- rides: platforms, lifts, pits -----------------------------------------------------------------
+
+# Climb maps: steps of 120 every 400 up to the exit ledge at the right edge. The lift rises through
+# the floor at the end of the second step and takes a hero standing there up past the third.
+CLIMB_STEP, CLIMB_RUN = 120, 400
+LIFT_W = PLATFORM_W = 160
+PLATFORM_PICTURES = [1, 2, 6, 7, 8]  # "type" of kinds 2, 3, 6: the 160 x 40 slabs of the catalogue
+# Hero measures the rides are laid out by: his height, how far a jump and a double jump rise.
+HERO_H, JUMP, DOUBLE_JUMP = 88, 122, 245
+# A holding zone takes the hero's jumps below this y.
+ZONE_FLOOR = 30
+
+
+def _platform_picture(s):
+    return PLATFORM_PICTURES[sum(map(ord, s.name)) % len(PLATFORM_PICTURES)]
+
+
+def _climb(s):
+    """The climb's steps and its lift (kind 6, going up, wrapping from 480 to 0: it never comes
+    down on anybody). Returns the flat runs for monsters and boxes."""
+    s.ground(0, 480, 90)
+    x, top = 480, 90
+    flats = [(0, 480, 90)]
+    while x < s.width - 480:
+        top += CLIMB_STEP
+        s.ground(x, x + CLIMB_RUN, top)
+        flats.append((x, x + CLIMB_RUN, top))
+        x += CLIMB_RUN
+    s.ground(x, s.width, top)  # the exit ledge reaches the right edge
+    flats.append((x, s.width, top))
+    x0, x1, low = flats[1]
+    s.obj(6, x1 - LIFT_W, 0, type=_platform_picture(s), to=0)
+    # Monsters and boxes keep off the lift's column.
+    return [(x0, x1 - LIFT_W if k == 1 else x1, top) for k, (x0, x1, top) in enumerate(flats)]
+
+
+# Rides put into ordinary sections: (level, section) -> what, each in a screen of its own opened
+# in the section's flat ground (the section grows by one screen; everything right of the cut moves
+# along). "ferry": a horizontal platform across a pit; "crumble": a crumbling bridge over one;
+# "sink": sinking pillars standing in water; "fish": a water gap with a jumping fish; "zone": a
+# water gap that holds the hero up (kind 19), with a fish; "lift": a lift shaft up to a ledge;
+# "tower": a vertical platform up a wall one double jump high. Every pit can be climbed out of
+# to the right, and no moving object ever comes down on a place the hero can stand.
+RIDES = {(2, 1): ["ferry"], (3, 0): ["fish", "sink"], (4, 1): ["crumble"], (5, 1): ["lift"],
+         (6, 1): ["fish"], (8, 0): ["sink"], (10, 1): ["ferry"], (11, 1): ["crumble"],
+         (12, 1): ["sink"], (14, 1): ["zone"], (16, 1): ["ferry"], (16, 2): ["crumble"], (17, 1): ["tower"],
+         (18, 1): ["crumble"], (20, 1): ["fish"], (21, 0): ["lift"], (22, 2): ["ferry"],
+         (23, 1): ["sink"], (24, 0): ["zone"], (28, 0): ["tower"], (28, 1): ["ferry"], (28, 2): ["sink"],
+         (29, 1): ["crumble"]}
+
+
+# What the box past a ride holds (gold 20).
+RIDE_REWARD = 3
+
+
+def _cut_fits(s, x):
+    """x on flat ground (40 of it each side), clear of ledges and slopes, with no object reaching
+    over it from the left (what lies right of it moves along) and outside every area."""
+    runs = [(rx, rx + w, h) for (rx, ry, w, h, m) in s.rects if ry == 0 and rx + 40 <= x <= rx + w - 40]
+    if not runs or runs[0][2] > 250 or s.top_at(x) != runs[0][2]:
+        return False
+    if any(rx < x + 80 and rx + w > x - 120 for (rx, ry, w, h, m) in s.rects if ry > 0):
+        return False
+    if any(sx < x + 40 and sx + sw > x - 40 for (sx, _, sw, _, _) in s.slopes):
+        return False
+    if any(x - 240 < o["x"] < x for o in s.objects):
+        return False
+    if any(x0 - 80 <= x <= x0 + SCREEN_W + 80 for x0 in getattr(s, "rides", [])):
+        return False
+    gates = [o["x"] for o in s.objects if o["id"] == 0 and o.get("add") == 0]
+    triggers = [o["x"] for o in s.objects if o["id"] == 0 and o.get("add") == 1]
+    for xg in gates:
+        xt = min([t for t in triggers if t > xg] or [xg])
+        if xg - 200 <= x <= xt + 600:
+            return False
+    return True
+
+
+def _cut(s):
+    """Where to open a section: the flat place nearest its middle, clear of its last screen (the
+    exit, or a boss arena)."""
+    middle = s.width // 2
+    for x in sorted(range(640, s.width - SCREEN_W - 240, TILE), key=lambda x: abs(x - middle)):
+        if _cut_fits(s, x):
+            return x
+    raise AssertionError("%s: no flat place for a ride" % s.name)
+
+
+def _open(s, x, by=SCREEN_W):
+    """Widens the section by `by` at x: everything right of x moves right, the ground run under x
+    is cut in two."""
+    s.width += by
+    rects = []
+    for (rx, ry, w, h, m) in s.rects:
+        if rx >= x:
+            rects.append((rx + by, ry, w, h, m))
+        elif rx + w > x:
+            rects.append((rx, ry, x - rx, h, m))
+            rects.append((x + by, ry, rx + w - x, h, m))
+        else:
+            rects.append((rx, ry, w, h, m))
+    s.rects = rects
+    s.slopes = [(sx + by if sx >= x else sx, sy, w, h, p) for (sx, sy, w, h, p) in s.slopes]
+    for o in s.objects + s.spawns:
+        if o["x"] >= x:
+            o["x"] += by
+    s.rides = [x0 + by if x0 >= x else x0 for x0 in getattr(s, "rides", [])] + [x]
+
+
+def _ride(s, what):
+    x = _cut(s)
+    top = s.top_at(x - 1)
+    _open(s, x)
+    if what == "lift":
+        _lift_screen(s, x, top)
+    elif what == "tower":
+        _tower_screen(s, x, top)
+    else:
+        _pit_screen(s, x, top, what)
+
+
+def _pit_screen(s, x, top, what):
+    """A screen with a pit between two banks. The banks stand at least high enough over the pit's
+    floor for a hero down there to pass under a bridge (its 40 points and his 88), one jump above
+    the ground beside them; the pit's far side is a double jump at most."""
+    width = 240                      # a double jump clears it
+    bank = max(top, 150 if what != "zone" else 170)
+    rise = bank - top
+    assert rise <= JUMP - 20, (s.name, top)
+    if what == "sink":
+        floor = bank - 111           # the pillars (111 high) stand on it, their tops level with the banks
+    else:
+        floor = bank - 140           # room under a bridge: 140 - 40 > the hero's 88
+    assert bank - floor < DOUBLE_JUMP - 40 and floor >= 10, (s.name, bank)
+    p0, p1 = x + 200, x + 200 + width
+    s.ground(x, x + 120, top).ground(x + 120, p0, bank)
+    s.ground(p0, p1, floor)
+    s.ground(p1, p1 + 80, bank).ground(p1 + 80, x + SCREEN_W, top)
+    s.obj(1, p1 + 160, top, item=RIDE_REWARD)  # past the pit, the crossing pays
+    if what == "ferry":
+        s.obj(2, p0, bank - 40, type=_platform_picture(s), max=p1 - PLATFORM_W)
+    elif what == "crumble":  # 20 short of each bank: stepped onto, not fallen past
+        s.obj(4, p0 + 20, bank - 40)
+    elif what == "sink":
+        # Sinking into the water's bed: nothing is ever under it.
+        s.obj(11, p0 + 55, floor, type=0, max=max(0, floor - 60))
+        s.water(p0, p1, floor, bank - 40)
+    elif what in ("fish", "zone"):
+        # The fish waits on the bed at the far side and jumps at whoever crosses (its arc rises
+        # about 190 and runs 440 to the left).
+        s.obj(18, p1 - 40, floor)
+        s.water(p0, p1, floor, bank - (10 if what == "zone" else 40))
+        if what == "zone":
+            # The water's top holds a hero who falls in up (he cannot walk in it, he jumps on).
+            # It stays clear of a hero standing on the bed: inside it he could not walk, and feet
+            # a landing sank into the bed would stay there, his head held by the bed itself.
+            bottom = floor + HERO_H + 12
+            assert bottom >= ZONE_FLOOR and bank - 10 > bottom, s.name
+            s.obj(19, p0, bottom, width=width, height=bank - 10 - bottom)
+
+
+def _lift_screen(s, x, top):
+    """A lift shaft (open down to y 10) before a ledge 120 over the ground: the lift (going up,
+    kind 6) rises out of the shaft's floor, takes a hero who fell in up past the ledge and wraps
+    from 480 to 0 (never coming down on anybody). A jump clears the shaft too."""
+    ledge = top + 120
+    assert ledge + HERO_H < s.height, s.name
+    s.ground(x, x + 240, top).ground(x + 240, x + 240 + LIFT_W, 10)
+    s.ground(x + 240 + LIFT_W, x + 680, ledge).ground(x + 680, x + SCREEN_W, top + 60)
+    s.obj(6, x + 240, 0, type=_platform_picture(s), to=0)
+    s.obj(1, x + 520, ledge, item=RIDE_REWARD)
+
+
+def _tower_screen(s, x, top):
+    """A wall up to a ledge, a double jump high at most, with a vertical platform before it that
+    moves between just over the hero's head and above the wall's top; 40 points of ground between
+    the two let a hero at the wall jump clear of the platform."""
+    ledge = min(top + 240, s.height - HERO_H - 20)
+    s.ground(x, x + 560, top).ground(x + 560, x + 720, ledge).ground(x + 720, x + SCREEN_W, top)
+    s.obj(3, x + 560 - 40 - PLATFORM_W, top + HERO_H + 12, type=_platform_picture(s), max=ledge + 20)
+    s.obj(1, x + 600, ledge, item=RIDE_REWARD)
+
+
 def generic_level(level):
     t, n = TYPES[level], SECTIONS[level]
     sections = []
@@ -409,38 +605,14 @@ def generic_level(level):
         _place(s, rnd, level, flats, 40, boxes=5, spikes=3 if spikes_allowed(level) else 0)
         sections.append(s)
     elif t == 2:
-        g = 90 if level == 15 else 100
-        s, rnd = _section(level, 0, 2)
-        s.ground(0, s.width, g)
-        s.obj(9, 560, g, type=0).obj(9, 940, g, type=1)  # barricades either side of the companion
-        s.obj(1, 300, g, item=8).obj(1, 1260, g, item=3)
-        if spikes_allowed(level):
-            s.obj(5, 120, g)
-        waves = 4 if level // 6 == 3 else 3
-        walkers = WALKERS[level // 6]
-        for w in range(1, waves + 1):
-            s.wave(w, 2 + w, walkers[w % len(walkers)], 0, g)
-            s.wave(w, 2 + w, walkers[(w + 1) % len(walkers)], 1, g)
-            if w >= 2:
-                s.wave(w, w - 1, FLYER, w % 2, g + 220)
-        s.escort = True
-        sections.append(s)
+        sections.append(_escort(level))
     elif t == 8:
         if CLIMB_EXIT[level] == 0:
             sections.append(_ordinary(level, 0, 1, 30, False, screens=6))
         else:
             s, rnd = _section(level, 0, 4, high=2)
-            s.ground(0, 480, 90)
-            x, top = 480, 90
-            flats = [(0, 480, 90)]
-            while x < s.width - 480:
-                top += 120
-                s.ground(x, x + 400, top)
-                flats.append((x, x + 400, top))
-                x += 400
-            s.ground(x, s.width, top)  # the exit ledge reaches the right edge
-            flats.append((x, s.width, top))
-            assert top > CLIMB_EXIT[level], level
+            flats = _climb(s)
+            assert s.top_at(s.width - 1) > CLIMB_EXIT[level], level
             _place(s, rnd, level, flats, 20, boxes=3, spikes=1 if spikes_allowed(level) else 0)
             sections.append(s)
     for (lv, part), xt in AREAS.items():
@@ -451,12 +623,44 @@ def generic_level(level):
         s0 = sections[0]
         x = 400 if TYPES[level] != 2 else 700
         s0.obj(20, x, s0.top_at(x), type=LENT_GUN[level])
+    for (lv, part), rides in sorted(RIDES.items()):
+        if lv == level:
+            for what in rides:
+                _ride(sections[part], what)
     for s in sections:
         for x0 in range(200, s.width - 200, 1000):
             top = s.top_at(x0)
             if top is not None:
                 s.overlay(x0, x0 + 80, top)
     return sections
+
+
+# Monster ids that walk in escort waves: the melee walkers (kinds 0, 2, 3, 7, 9, 11), which head
+# straight for the companion from beyond the map's ends. The others keep their own ways there: the
+# cleaver thrower (102) never walks and the gunner (111) walks only on ground, so from outside the
+# map neither could ever come in, and their wave, and with it the battle, would never end.
+ESCORT_WALKERS = (101, 103, 104, 108, 110, 112)
+
+
+def _escort(level):
+    """An escort map: two screens of flat ground, the companion at the centre between two
+    barricades, and the waves coming from both ends (walkers on the ground, flyers over it)."""
+    g = 90 if level == 15 else 100
+    s, rnd = _section(level, 0, 2)
+    s.ground(0, s.width, g)
+    s.obj(9, 560, g, type=0).obj(9, 940, g, type=1)  # barricades either side of the companion
+    s.obj(1, 300, g, item=8).obj(1, 1260, g, item=3)
+    if spikes_allowed(level):
+        s.obj(5, 120, g)
+    waves = 4 if level // 6 == 3 else 3
+    walkers = [m for m in WALKERS[level // 6] if m in ESCORT_WALKERS]
+    for w in range(1, waves + 1):
+        s.wave(w, 2 + w, walkers[w % len(walkers)], 0, g)
+        s.wave(w, 2 + w, walkers[(w + 1) % len(walkers)], 1, g)
+        if w >= 2:
+            s.wave(w, w - 1, FLYER, w % 2, g + 220)
+    s.escort = True
+    return s
 
 
 def everything():

@@ -35,6 +35,7 @@ STONE = {h: _tile("stone%d" % h, TILE, h) for h in range(CAP_STEP, TILE + 1, CAP
 FRONT = _tile("front")
 JG = [_tile("jg1"), _tile("jg2")]
 FAR = {c: (_tile("%s_far" % c), _tile("%s_near" % c)) for c in "cabde"}
+WATER = _tile("water")  # drawn in the front layer: the hero and the fish are under its surface
 
 # Record sizes of map object kinds (for the editor's view; the game takes sizes from the kind or
 # its image). Kind 19 reads its width and height from the map.
@@ -55,7 +56,7 @@ class Section:
         self.slopes = []  # (x, y, w, h, poid)
         self.objects = []  # dicts with "id", "x", "y" and keys
         self.spawns = []  # dicts with "id", "x", "y" and keys
-        self.overlays = []  # (x0, x1, y) foreground patches
+        self.overlays = []  # (x0, x1, y, tile) foreground patches
 
     # --- geometry -------------------------------------------------------------------------------
 
@@ -95,9 +96,16 @@ class Section:
             x += length
         return x
 
-    def overlay(self, x0, x1, y):
-        """A foreground patch (drawn over the hero) one tile high from y between x0 and x1."""
-        self.overlays.append((x0, x1, y))
+    def overlay(self, x0, x1, y, tile=None):
+        """A foreground patch (drawn over the hero) one tile high from y between x0 and x1; foliage
+        unless another tile of the set is given."""
+        self.overlays.append((x0, x1, y, FRONT if tile is None else tile))
+        return self
+
+    def water(self, x0, x1, bottom, surface):
+        """Water in front from `bottom` up to `surface` (whole tiles) between x0 and x1."""
+        for y in range(bottom - bottom % TILE, surface, TILE):
+            self.overlay(x0, x1, y, WATER)
         return self
 
     # --- content --------------------------------------------------------------------------------
@@ -169,11 +177,11 @@ class Section:
                         tid = (GRASS if mat == "ground" else STONE)[cap]
                     ground[rows - 1 - r][c] = tid + 1
         front = [[0] * cols for _ in range(rows)]
-        for (x0, x1, y) in self.overlays:
+        for (x0, x1, y, tid) in self.overlays:
             r = int(y // TILE)
             for c in range(x0 // TILE, min(cols, x1 // TILE)):
                 if 0 <= r < rows:
-                    front[rows - 1 - r][c] = FRONT + 1
+                    front[rows - 1 - r][c] = tid + 1
         empty = [[0] * cols for _ in range(rows)]
         return [("back", empty), ("ground", ground), ("props", [row[:] for row in empty]), ("front", front)]
 

@@ -202,6 +202,12 @@ TEST(ContentMaps, SpawnRecordsAreValid) {
                 EXPECT_GE(s.intForKey("wave"), 1);
                 EXPECT_LE(s.intForKey("wave"), f.level == 19 ? 4 : 3);
                 EXPECT_GT(s.intForKey("num"), 0);
+                // Only walkers, which head for her from beyond the map's ends, and flyers come in:
+                // a cleaver thrower, a gunner or a rock would stay outside the map, its wave unended.
+                const int id = s.intForKey("id");
+                EXPECT_TRUE(id == 101 || id == 103 || id == 104 || id == 107 || id == 108 || id == 110 ||
+                            id == 112)
+                    << "wave monster id " << id;
                 continue;
             }
             const int tmax = s.intForKey("timemax");
@@ -412,6 +418,94 @@ TEST(ContentMaps, AreasShutTheWayAroundMonstersEnoughToOpenThem) {
             EXPECT_EQ(areas.count(s.intForKey("z")), 1u) << "a record for an area no trigger starts";
     }
     EXPECT_GT(triggers, 0);
+}
+
+// The rides and water hazards are placed in several levels, and a ride takes the hero somewhere
+// he can stand: a horizontal platform links ground at both ends of its travel, a vertical
+// platform and a lift rise to ground higher than where he boards them. Nothing that moves down
+// or stands in the air comes down on a place he can stand (he would be walled in), and no
+// holding zone reaches down where it takes his jumps.
+TEST(ContentMaps, RidesLeadSomewhereToStandAndTrapNobody) {
+    constexpr float kHero = 88, kStep = 25, kDoubleJump = 245;
+    const std::map<int, const char*> kRides = {
+        {2, "horizontal platform"}, {3, "vertical platform"}, {4, "crumbling platform"}, {6, "endless lift"},
+        {11, "sinking platform"},   {18, "jumping fish"},     {19, "holding zone"}};
+    std::map<int, std::set<int>> levelsWith;
+    for (const Front& f : fronts()) {
+        if (f.level < 0) continue;
+        const Map& m = map(f.name);
+        SCOPED_TRACE(f.name);
+        // The highest ground under a span of x (the hero is a line: any point of it counts).
+        auto highestUnder = [&](float x0, float x1) {
+            float top = -1;
+            for (float x = x0; x < x1; x += 5) top = std::max(top, solidTop(m, x));
+            return top;
+        };
+        for (const auto& o : group(m, "zuobiao1")) {
+            const int kind = o.intForKey("id");
+            if (!kRides.count(kind)) continue;
+            levelsWith[kind].insert(f.level);
+            const float x = o.floatForKey("x"), y = o.floatForKey("y");
+            const float w = o.floatForKey("width"), h = o.floatForKey("height");
+            SCOPED_TRACE(std::string(kRides.at(kind)) + " at x " + std::to_string(static_cast<int>(x)));
+            ASSERT_GT(w, 0);
+            const float top = y + h;
+            switch (kind) {
+                case 2: {
+                    // A bridge: ground at both ends of its way, a walk from its top; or a ferry over
+                    // ground from which he jumps on and onto which he drops off. Head room under it.
+                    const float right = o.floatForKey("max") + w;
+                    EXPECT_GT(right, x + w) << "it never moves";
+                    bool linked = true;
+                    for (float end : {x - 20, right + 20})
+                        linked = linked && solidTop(m, end) > 0 && std::abs(solidTop(m, end) - top) < kStep;
+                    float lowest = 1e9f;
+                    for (float px = x; px < right; px += 5) lowest = std::min(lowest, solidTop(m, px));
+                    EXPECT_TRUE(linked || (lowest > 0 && top - lowest <= kDoubleJump)) << "it leads nowhere";
+                    EXPECT_LT(highestUnder(x, right) + kHero, y);
+                    break;
+                }
+                case 3: {  // rises to ground beside it that is higher than its lowest top
+                    const float highest = o.floatForKey("max") + h;
+                    float reached = -1;
+                    for (float side : {x - 40, x + w + 40}) {
+                        const float ground = solidTop(m, side);
+                        if (ground > top && ground <= highest + kStep) reached = std::max(reached, ground);
+                    }
+                    EXPECT_GT(reached, 0) << "it rises to no ledge";
+                    EXPECT_LT(highestUnder(x, x + w) + kHero, y) << "it comes down on the hero";
+                    break;
+                }
+                case 6: {  // goes up (one going down would come down on him) past a higher ledge
+                    EXPECT_EQ(o.intForKey("to"), 0);
+                    const float board = highestUnder(x, x + w);
+                    EXPECT_GT(board, 0) << "no floor to board it from";
+                    const float ledge = std::max(solidTop(m, x - 40), solidTop(m, x + w + 40));
+                    EXPECT_GT(ledge, board + kStep);
+                    EXPECT_LE(ledge + kStep, 480 + h) << "above where it wraps";
+                    break;
+                }
+                case 4:
+                case 11: {  // resting on the ground below, or leaving the hero's height under it
+                    const float under = highestUnder(x, x + w);
+                    EXPECT_TRUE(std::abs(under - y) < 1 || under + kHero < y)
+                        << "ground under it at " << under;
+                    break;
+                }
+                case 19:
+                    // It takes his jumps below y 30. He cannot walk in it, and feet a landing sank
+                    // into a floor inside it stay there (only a step lifts them): it must leave
+                    // a hero standing under it out.
+                    EXPECT_GE(y, 30);
+                    EXPECT_LT(highestUnder(x, x + w) + kHero, y) << "it holds a hero standing under it";
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    for (const auto& [kind, name] : kRides)
+        EXPECT_GE(levelsWith[kind].size(), 2u) << name << " in fewer than two levels";
 }
 
 TEST(ContentMaps, GroundIsDrawnWhereItIsSolid) {

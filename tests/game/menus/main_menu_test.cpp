@@ -39,11 +39,28 @@ class MainMenuTest : public AppTest {
         tzset();
     }
 
+    // Builds the title as a player past the tutorial meets it and, like that player, closes the
+    // gift offer it opens with, after which the sign-in panel opens by itself.
     ccbLoginMenu* Open() {
         engine::RefPtr<engine::Scene> scene = engine::Scene::create();
         h.run(scene);
         ccbLoginMenu::LoginScene(scene.get(), 0);
+        if (GiftLayer* gift = ccbLoginMenu::GetMenuGift(); gift && !gift->OpenPanel().empty()) {
+            CloseGift(gift);
+            const int64_t now = h.clock().nowMs();  // stepping frames moves the harness clock
+            h.stepSeconds(0.5f);
+            h.clock().setMs(now);
+        }
         return ccbLoginMenu::s_pLogin;
+    }
+    // Presses the open offer's close button.
+    static void CloseGift(GiftLayer* gift) {
+        const bool weapon = gift->OpenPanel() == "weapon";
+        engine::Node* close =
+            engine::Harness::find(gift, weapon ? std::initializer_list<int>{GiftLayer::kWeaponPanelTag, 4, 3}
+                                               : std::initializer_list<int>{GiftLayer::kItemPanelTag, 6, 2});
+        ASSERT_NE(close, nullptr);
+        gift->resolveSelector(weapon ? "OnWqClose" : "OnDjClose")(close);
     }
     // Moves the calendar by whole days (frames are not stepped afterwards, so it stays there).
     void Day(int offset) { h.clock().setMs(kDec29Noon + offset * kDayMs); }
@@ -75,6 +92,74 @@ class MainMenuTest : public AppTest {
     std::string savedTz_;
     bool hadTz_ = false;
 };
+
+TEST_F(MainMenuTest, TheGiftOfferComesFirstAndTheSignInPanelOpensOnceItHasGone) {
+    // However the offer goes (declined, bought, or the item gift once every pack is had), the
+    // sign-in panel waits under nothing and opens only after the offer's closing timeline.
+    struct Case {
+        const char* how;
+        bool allPacks;
+        bool buy;
+        const char* panel;
+    };
+    for (const Case& c :
+         {Case{"weapon gift closed", false, false, "weapon"},
+          Case{"weapon gift bought", false, true, "weapon"}, Case{"item gift closed", true, false, "item"}}) {
+        for (int k = 0; k < gifts::kPacks; ++k) GameApp::s_Getgift[k] = c.allPacks ? 1 : 0;
+        GameApp::s_Medal = 500;
+        engine::RefPtr<engine::Scene> scene = engine::Scene::create();
+        h.run(scene);
+        ccbLoginMenu::LoginScene(scene.get(), 0);
+        ccbLoginMenu* menu = ccbLoginMenu::s_pLogin;
+        GiftLayer* gift = ccbLoginMenu::GetMenuGift();
+        ASSERT_TRUE(menu && gift) << c.how;
+        h.stepSeconds(1);
+        EXPECT_EQ(gift->OpenPanel(), c.panel) << c.how;
+        EXPECT_EQ(menu->OpenPanel(), "") << c.how;
+        EXPECT_TRUE(menu->DailyWaitsForGift()) << c.how;
+        EXPECT_TRUE(menu->RedDotShown()) << c.how;  // the dot tells of the sign-in meanwhile
+        engine::Node* daily = engine::Harness::find(menu, {ccbLoginMenu::kDailyPanelTag});
+        ASSERT_NE(daily, nullptr);
+        EXPECT_FALSE(daily->isVisible()) << c.how;
+
+        if (c.buy) {
+            engine::Node* buy = engine::Harness::find(gift, {GiftLayer::kWeaponPanelTag, 4, 1});
+            ASSERT_NE(buy, nullptr);
+            gift->resolveSelector("OnWqGet")(buy);
+            EXPECT_EQ(GameApp::s_Getgift[0], 1) << c.how;
+        } else {
+            CloseGift(gift);
+        }
+        EXPECT_EQ(gift->OpenPanel(), "") << c.how;
+        h.step(5);  // the offer is still shrinking away
+        EXPECT_EQ(menu->OpenPanel(), "") << c.how;
+        EXPECT_FALSE(daily->isVisible()) << c.how;
+        h.stepSeconds(0.5f);
+        EXPECT_FALSE(gift->isVisible()) << c.how;
+        EXPECT_EQ(menu->OpenPanel(), "daily") << c.how;
+        EXPECT_TRUE(daily->isVisible()) << c.how;
+        EXPECT_FALSE(menu->DailyWaitsForGift()) << c.how;
+        EXPECT_EQ(Looks(menu), "ACCCCCC") << c.how;
+    }
+}
+
+TEST_F(MainMenuTest, TheBackKeyWaitsWhileTheGiftOfferIsUp) {
+    engine::RefPtr<engine::Scene> scene = engine::Scene::create();
+    h.run(scene);
+    ccbLoginMenu::LoginScene(scene.get(), 0);
+    ccbLoginMenu* menu = ccbLoginMenu::s_pLogin;
+    GiftLayer* gift = ccbLoginMenu::GetMenuGift();
+    ASSERT_TRUE(menu && gift && !gift->OpenPanel().empty());
+    h.backKey();
+    h.step();
+    EXPECT_EQ(menu->OpenPanel(), "") << "no exit question under the offer";
+    CloseGift(gift);
+    h.stepSeconds(0.5f);
+    ASSERT_EQ(menu->OpenPanel(), "daily");
+    h.backKey();
+    h.step();
+    EXPECT_EQ(menu->OpenPanel(), "exit");
+}
 
 TEST_F(MainMenuTest, FirstLaunchShowsOnlyDayOneAndTheRedDot) {
     ccbLoginMenu* menu = Open();
@@ -302,8 +387,12 @@ TEST_F(TitleStoreTest, TheStoreOpensOverTheTitleAndItsCloseGivesTheBackKeyBack) 
     ccbLoginMenu::LoginScene(scene.get(), 0);
     ccbLoginMenu* menu = ccbLoginMenu::s_pLogin;
     StoreLayer* store = ccbLoginMenu::GetMenuStore();
-    ASSERT_TRUE(menu && store && ccbLoginMenu::GetMenuGift());
+    GiftLayer* gift = ccbLoginMenu::GetMenuGift();
+    ASSERT_TRUE(menu && store && gift);
     EXPECT_EQ(store->parent(), scene.get());
+    // The gift offer the title opens with goes first, as a player closes it.
+    gift->OnWqClose(engine::Harness::find(gift, {GiftLayer::kWeaponPanelTag, 4, 3}));
+    h.stepSeconds(0.5f);
     menu->resolveSelector("OnStore")(nullptr);
     EXPECT_TRUE(ccbLoginMenu::isinstore);
     EXPECT_TRUE(store->isVisible());

@@ -137,6 +137,11 @@ TEST_F(StoreAndGifts, TheStoreShowsTheFirstPackLeftAndBuyingItShowsTheNext) {
     EXPECT_EQ(GameApp::s_Getgift[2], 1);
     EXPECT_EQ(store->ShownPack(), 3);
     EXPECT_EQ(TextObject::Of(StoreBuy()), "3|1018|2000");
+    // The page names the next pack's weapon in words over its name plate.
+    auto* name = dynamic_cast<engine::TextLabel*>(page->getChildByTag(StoreLayer::kNameLabelTag));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), ItemsConfigs::GetInstance()->FindItems(1018).name);
+    EXPECT_FALSE(name->text().empty());
     EXPECT_EQ(Reports(), (std::vector<std::string>{"CommandID=250;Helmet=1028,1,300"}));
     // Saved at once: the store holds what a restart reads.
     EXPECT_EQ(h.store().get("gift_2"), "1");

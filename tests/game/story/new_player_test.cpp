@@ -14,6 +14,7 @@
 #include "game/app/game_app.h"
 #include "game/data/items_configs.h"
 #include "game/menus/main_menu.h"
+#include "game/menus/store_and_gifts.h"
 #include "game/story/new_player.h"
 
 namespace {
@@ -203,9 +204,15 @@ TEST_F(NewPlayerTest, AFinishedTutorialsOverlayGoesAtOnceAndTheSignInOpens) {
     EXPECT_FALSE(NewPlayer::isNewPlayer);
     EXPECT_EQ(GameApp::s_FirstLogin, 38);
     ASSERT_NE(ccbLoginMenu::s_pLogin, nullptr);
+    // Outside the tutorial the sign-in panel opens by itself, once the gift offer has gone.
+    GiftLayer* gift = ccbLoginMenu::GetMenuGift();
+    ASSERT_NE(gift, nullptr);
+    ASSERT_EQ(gift->OpenPanel(), "weapon");
+    gift->OnWqClose(engine::Harness::find(gift, {GiftLayer::kWeaponPanelTag, 4, 3}));
+    h.stepSeconds(0.5f);
     nlohmann::json menu;
     ccbLoginMenu::s_pLogin->describe(menu);
-    EXPECT_EQ(menu["mainMenu"]["panel"], "daily") << "outside the tutorial the sign-in opens at once";
+    EXPECT_EQ(menu["mainMenu"]["panel"], "daily");
 }
 
 // The live overlay dies with its scene; the next create() must not touch it.

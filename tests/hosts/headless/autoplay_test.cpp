@@ -188,16 +188,6 @@ TEST(AutoplayBot, UsesWhatThePlayerHasWhenItHelps) {
              b["m_vItems"] = {{{"kind", 2}, {"x", 250}, {"y", 300}}};
          },
          ControlKey::Left, false},
-        {"the escort companion far behind: go back to guard it",
-         [](nlohmann::json& b) {
-             b["escort"] = {{"hp", 100}, {"x", 100}, {"y", 100}};
-         },
-         ControlKey::Left, true},
-        {"the companion close: walk on",
-         [](nlohmann::json& b) {
-             b["escort"] = {{"hp", 100}, {"x", 330}, {"y", 100}};
-         },
-         ControlKey::Right, true},
     };
     for (const Case& c : cases) {
         AutoplayBot bot;
@@ -205,6 +195,78 @@ TEST(AutoplayBot, UsesWhatThePlayerHasWhenItHelps) {
         c.change(b);
         const std::optional<bool> got = KeyOf(bot.Think(10, b), c.key);
         EXPECT_EQ(got == std::optional<bool>(true), c.pressed) << c.what;
+    }
+}
+
+// An escort mission: the companion at 800 between barricades at 560 and 940 (100 wide), the hero
+// guarding her from the ground inside them.
+TEST(AutoplayBot, GuardsTheEscortCompanionFromBetweenTheBarricades) {
+    auto escortBattle = [](float heroX, float heroY) {
+        nlohmann::json b = Battle();
+        b["m_iLevelType"] = 2;
+        b["m_iSections"] = 1;
+        b["m_fHeroX"] = heroX;
+        b["m_fHeroY"] = heroY;
+        b["m_fMuzzleY"] = 59;
+        b["m_iGunWeapon"] = 19;
+        b["escort"] = {{"hp", 150}, {"x", 800}, {"y", 100}};
+        b["mapObjects"] = {{{"kind", 9}, {"x", 560}, {"y", 100}, {"hp", 200}, {"state", "awake"}},
+                           {{"kind", 9}, {"x", 940}, {"y", 100}, {"hp", 200}, {"state", "awake"}}};
+        return b;
+    };
+    auto walker = [](float x, float height = 80) {
+        nlohmann::json m = Monster(x, 100);
+        m["height"] = height;
+        return m;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(nlohmann::json&)> change;
+        ControlKey key;
+        std::optional<bool> got;
+    };
+    const Case cases[] = {
+        {"far from her: back to her side", [](nlohmann::json& b) { b["m_fHeroX"] = 1300; }, ControlKey::Left,
+         true},
+        {"on top of a barricade: down into the field, not on over it",
+         [](nlohmann::json& b) {
+             b["m_fHeroX"] = 990;
+             b["m_fHeroY"] = 140;
+         },
+         ControlKey::Left, true},
+        {"a walker inside the field on the left comes before one held up on the right",
+         [&](nlohmann::json& b) {
+             b["m_vMonsters"] = {walker(1060), walker(690)};
+         },
+         ControlKey::Left, true},
+        {"the walker in front is shot", [&](nlohmann::json& b) { b["m_vMonsters"] = {walker(1060)}; },
+         ControlKey::Fire, true},
+        {"one too low for the shot: a hop instead of a wasted round",
+         [&](nlohmann::json& b) {
+             b["m_fMuzzleY"] = 65;
+             b["m_vMonsters"] = {walker(1060, 60)};
+         },
+         ControlKey::Jump, true},
+        {"the lent gun lying in the field is picked up while nothing comes",
+         [](nlohmann::json& b) {
+             b["mapObjects"].push_back({{"kind", 20}, {"x", 700}, {"y", 100}, {"state", "awake"}});
+         },
+         ControlKey::Left, true},
+        {"her health half gone with a walker at her: the thunder strike",
+         [&](nlohmann::json& b) {
+             b["m_iSkillItems"] = 1;
+             b["escort"]["hp"] = 60;
+             b["m_vMonsters"] = {walker(830)};
+         },
+         ControlKey::Skill, true},
+        {"a flyer coming over: jumped at", [](nlohmann::json& b) { b["m_vMonsters"] = {Monster(1000, 320)}; },
+         ControlKey::Jump, true},
+    };
+    for (const Case& c : cases) {
+        AutoplayBot bot;
+        nlohmann::json b = escortBattle(860, 100);
+        c.change(b);
+        EXPECT_EQ(KeyOf(bot.Think(10, b), c.key), c.got) << c.what;
     }
 }
 

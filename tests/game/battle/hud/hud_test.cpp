@@ -230,3 +230,63 @@ TEST_F(HudTest, ThePauseMenuShowsTheSoundSwitches) {
 }
 
 }  // namespace
+
+namespace {
+
+class HudLayoutTest : public HudTest {
+  protected:
+    struct Box {
+        float x = 0, y = 0, w = 0, h = 0;
+        float right() const { return x + w; }
+        float top() const { return y + h; }
+    };
+    static Box BoxOf(const nlohmann::json& layout, const char* name) {
+        EXPECT_TRUE(layout.contains(name)) << name << " is not on the screen";
+        if (!layout.contains(name)) return {};
+        const nlohmann::json& r = layout[name];
+        return {r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()};
+    }
+    static bool Overlap(const Box& a, const Box& b) {
+        return a.x < b.right() && b.x < a.right() && a.y < b.top() && b.y < a.top();
+    }
+    static bool Inside(const Box& inner, const Box& outer) {
+        return inner.x >= outer.x && inner.right() <= outer.right() && inner.y >= outer.y &&
+               inner.top() <= outer.top();
+    }
+};
+
+TEST_F(HudLayoutTest, TheTopLeftKeepsItsPiecesApartOnScreenAndTheStoreButtonTakesATap) {
+    // The widest counts a player may have: the gold label must still stand on its strip.
+    GameApp::s_Money = 1'000'000;
+    GameApp::s_Medal = 99'999;
+    CGameControler* c = Start(4);
+    h.stepSeconds(1);  // the target line has dropped in
+    const nlohmann::json layout = c->HudToJson()["layout"];
+    const Box store = BoxOf(layout, "storeButton"), bar = BoxOf(layout, "hpBar"),
+              text = BoxOf(layout, "hpText");
+    const Box gold = BoxOf(layout, "gold"), medals = BoxOf(layout, "medals");
+    for (const char* name : {"storeButton", "pauseButton", "targetLine", "gold", "medals", "hpBar", "hpText",
+                             "clip", "healButton", "specialButton"}) {
+        const Box b = BoxOf(layout, name);
+        EXPECT_TRUE(b.x >= 0 && b.y >= 0 && b.right() <= 800 && b.top() <= 480)
+            << name << " leaves the screen";
+    }
+    EXPECT_FALSE(Overlap(store, bar)) << "the store button covers the health bar";
+    EXPECT_FALSE(Overlap(store, text)) << "the store button covers the health text";
+    for (const char* other : {"targetLine", "pauseButton", "clip"})
+        EXPECT_FALSE(Overlap(store, BoxOf(layout, other))) << other;
+    EXPECT_TRUE(Inside(gold, store) && Inside(medals, store)) << "the counts stand on the purse strip";
+    EXPECT_LT(gold.right(), medals.x) << "the two counts run into each other";
+    EXPECT_TRUE(text.x >= bar.x && text.right() <= bar.right()) << "the health text stands on its bar";
+    // The heal box and the special weapon have buttons where their touches are taken.
+    const Box heal = BoxOf(layout, "healButton"), special = BoxOf(layout, "specialButton");
+    EXPECT_FLOAT_EQ(heal.x + heal.w / 2, 550);
+    EXPECT_FLOAT_EQ(special.x + special.w / 2, 640);
+    EXPECT_FALSE(Overlap(heal, special));
+
+    h.tap({store.x + 20, store.y + store.h / 2});  // by the coin, away from the plus badge
+    h.step();
+    EXPECT_TRUE(c->OffersJson()["store"]["open"]) << "a tap on the strip opens the store";
+}
+
+}  // namespace

@@ -335,6 +335,9 @@ TEST_F(ResultsTest, TheReviveCountdownEndsInADefeatThatGradesAndOpensNothing) {
     EXPECT_EQ(h.storeContents()["h0"], "0");
     h.stepSeconds(1.2f);
     EXPECT_TRUE(c->m_pResultLayer->getChildByTag(6)->isVisible()) << "the lose buttons";
+    // One title on the panel's band: the defeat's, not the victory's.
+    EXPECT_TRUE(c->m_pResultLayer->getChildByTag(5)->isVisible());
+    EXPECT_FALSE(c->m_pResultLayer->getChildByTag(7)->isVisible());
 }
 
 TEST_F(ResultsTest, AVictoryWhileTheReviveOfferIsUpTakesItAway) {
@@ -491,6 +494,9 @@ TEST_F(ResultsTest, TheVictoryCardFlipPaysOnlyTheTappedCardThenLeadsToTheResult)
     h.stepSeconds(0.2f);
     EXPECT_FALSE(result->getChildByTag(CardFlipView::kNodeTag)->isVisible());
     EXPECT_EQ(GameApp::s_Medal, medals + won + result->MedalsWon());
+    // One title on the panel's band: the victory's, not the defeat's.
+    EXPECT_TRUE(result->getChildByTag(7)->isVisible());
+    EXPECT_FALSE(result->getChildByTag(5)->isVisible());
 }
 
 }  // namespace
