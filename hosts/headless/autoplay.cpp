@@ -169,6 +169,40 @@ Dodge DodgeOf(const nlohmann::json& battle, float x, float y) {
     return d;
 }
 
+// Climbing onto the floor of a monster above the line of fire, from the solid ground the live view
+// shows: the hero makes for the floor's near edge and jumps (twice for a high one) from a little
+// short of it. Floors higher than a double jump carries are left alone.
+struct Climb {
+    int walk = 0;        ///< which way to go (0: no climb)
+    bool jump = false;   ///< take off now
+    bool twice = false;  ///< with the second jump at the top of the first
+};
+constexpr float kClimbRange = 420, kFloorMatch = 12, kSingleJumpRise = 100, kDoubleJumpRise = 220;
+constexpr float kTakeOffNear = 30, kTakeOffFar = 120;
+
+Climb ClimbTo(const nlohmann::json& battle, float x, float y, float mx, float my) {
+    Climb c;
+    auto solids = battle.find("solids");
+    if (solids == battle.end() || !solids->is_array()) return c;
+    for (const nlohmann::json& r : *solids) {
+        const float left = Num(r, "x"), right = left + Num(r, "width"), top = Num(r, "y") + Num(r, "height");
+        if (mx < left || mx > right || std::fabs(top - my) > kFloorMatch) continue;
+        const float rise = top - y;
+        if (rise <= 0 || rise > kDoubleJumpRise) return c;
+        if (x >= left - kTakeOffNear && x <= right + kTakeOffNear) {
+            // Under the floor or right at its lip: out to the nearer side first, for a run-up.
+            c.walk = x - left < right - x ? -1 : 1;
+            return c;
+        }
+        c.walk = x < left ? 1 : -1;
+        const float gap = x < left ? left - x : x - right;
+        c.jump = gap <= kTakeOffFar;
+        c.twice = rise > kSingleJumpRise;
+        return c;
+    }
+    return c;
+}
+
 // Where to tap to answer an open offer: the newcomer gift is taken (it is free, and in the
 // tutorial it has no close button), a picked-up gun is tried, any other offer is closed, and so is
 // the price box that follows a declined one. False when nothing is open.
@@ -476,6 +510,7 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     float nearestX = 1e9f;  // where the nearest live monster is, at any height and distance (dx)
     bool boss = false;
     float bossDx = 1e9f;  // to the nearest boss that is not fought at close quarters (map x)
+    float aboveX = 0, aboveY = 0, aboveDx = 1e9f;  // the nearest monster above the line of fire
     auto monsters = battle.find("m_vMonsters");
     if (monsters != battle.end() && monsters->is_array()) {
         for (const nlohmann::json& m : *monsters) {
@@ -483,6 +518,10 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
             ++alive;
             if (std::fabs(Num(m, "x") - x) < kShootRange) nearAny = true;
             if (std::fabs(Num(m, "x") - x) < std::fabs(nearestX)) nearestX = Num(m, "x") - x;
+            if (Num(m, "y") - y > kLineOfFire && std::fabs(Num(m, "x") - x) < std::fabs(aboveDx)) {
+                aboveDx = Num(m, "x") - x;
+                aboveX = Num(m, "x"), aboveY = Num(m, "y");
+            }
             if (std::fabs(Num(m, "y") - y) > kLineOfFire) continue;
             const float dx = (Num(m, "x") - x) * facing;
             if (dx >= 0 && dx < kSightRange) ahead = std::min(ahead, dx);
@@ -624,6 +663,11 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
         dodgeUntil_ = frame + kDodgeFrames;
         dodgeDir_ = dodge.step;
     }
+    // Nothing to fight in the line of fire, a monster on a floor above within reach: climb to it.
+    const Climb climb = !walkOut && !escort.active && !inAir && ahead >= kSightRange &&
+                                behind >= kSightRange && std::fabs(aboveDx) < kClimbRange
+                            ? ClimbTo(battle, x, y, aboveX, aboveY)
+                            : Climb{};
     if (escort.active) {
         // (Escort: the guard's place and the side he looks to.)
         if (escort.walk != 0 || escort.face == 0 || escort.face == static_cast<int>(facing)) {
@@ -646,6 +690,8 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
         walk(0);  // stand and shoot
     } else if (!walkOut && item < 1e8f && std::fabs(item) > 8) {
         walk(item < 0 ? -1 : 1);  // pick it up
+    } else if (climb.walk != 0) {
+        walk(climb.walk);  // up to the floor of a monster above
     } else if (sweepDir_ != 0 && !walkOut) {
         walk(sweepDir_);
     } else if (searchLeft && !walkOut) {
@@ -671,6 +717,10 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     }
     if (dodge.jump && !escort.active && !inAir && jumps == 0)
         Press(in, frame, ControlKey::Jump, jumpAt_, kShortPress);
+    if (climb.jump && walking == climb.walk && jumps == 0 && frame - jumpAt_ >= kJumpGap) {
+        Press(in, frame, ControlKey::Jump, jumpAt_, kJumpGap);
+        if (climb.twice) secondJumpAt_ = frame + 14;
+    }
     const bool falling = walking != 0 && inAir && jumps == 0 && vy < -2 && y < groundY_ - 8;
     if ((escort.jump || escort.hop) && frame - jumpAt_ >= kJumpGap) {
         Press(in, frame, ControlKey::Jump, jumpAt_, kJumpGap);

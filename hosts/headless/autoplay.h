@@ -7,10 +7,13 @@
 //
 // What it does, in order of urgency: taps through the victory's card flip, taps the revive
 // offer, taps the tutorial's highlighted control while a tutorial overlay is up (from the
-// dump's hole), takes a heal box when low, throws a grenade into a crowd in front, turns to the nearest
-// monster behind, stops to shoot the ones in front, otherwise walks on to the right (through the
-// section walk-outs), jumping onto steps it walks into and double-jumping over gaps it starts to
-// fall into. The trigger is held all battle. In an escort mission it guards the companion instead
+// dump's hole), takes a heal box when low, jumps over shots about to hit and steps out from under
+// what comes down, backs away from a boss that fights at close quarters, throws a grenade into a
+// crowd in front, turns to the nearest monster behind, stops to shoot the ones in front, climbs
+// (from the ground on screen) to the floor of a monster above, otherwise walks on to the right
+// (through the section walk-outs; a quiet last section is swept end to end), jumping onto steps
+// it walks into and double-jumping over gaps it starts to fall into. The trigger is held all
+// battle. In an escort mission it guards the companion instead
 // (PlanEscort): from the ground between the barricades, on the side the nearest threat comes
 // from, hopping to shoot walkers too low for the gun in hand and jumping at flyers in the lulls.
 

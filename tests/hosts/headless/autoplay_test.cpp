@@ -455,6 +455,36 @@ TEST(AutoplayBot, KeepsABossAtADistance) {
     EXPECT_FALSE(walkedOn);
 }
 
+// A monster on a ledge above the line of fire, behind the hero (who would otherwise walk on to the
+// right): he goes back to the ledge's near edge and jumps onto it, twice for a high one; a ledge
+// higher than a double jump carries is left alone.
+TEST(AutoplayBot, ClimbsToTheFloorOfAMonsterAbove) {
+    auto battleWithLedge = [](float top) {
+        nlohmann::json b = Battle();
+        b["solids"] = {{{"x", 0}, {"y", 0}, {"width", 800}, {"height", 100}},
+                       {{"x", 100}, {"y", 0}, {"width", 150}, {"height", top}}};
+        b["m_vMonsters"] = {Monster(175, top)};
+        return b;
+    };
+    {
+        AutoplayBot bot;
+        nlohmann::json b = battleWithLedge(250);
+        EXPECT_EQ(KeyOf(bot.Think(100, b), ControlKey::Left), std::optional<bool>(true))
+            << "back to the ledge";
+        b["m_fHeroX"] = 330;  // 80 short of its edge
+        b["m_fFacing"] = -1;
+        int jumps = 0;
+        for (int frame = 101; frame < 130; ++frame) {
+            if (KeyOf(bot.Think(frame, b), ControlKey::Jump) == std::optional<bool>(true)) ++jumps;
+            if (jumps == 1) b["m_bInAir"] = true, b["m_iJumps"] = 1, b["m_fHeroY"] = 180;
+        }
+        EXPECT_EQ(jumps, 2) << "150 up: a double jump";
+    }
+    AutoplayBot bot;
+    const BotInput in = bot.Think(100, battleWithLedge(400));
+    EXPECT_EQ(KeyOf(in, ControlKey::Right), std::optional<bool>(true)) << "300 up is out of reach";
+}
+
 TEST(AutoplayBot, JumpsTwiceWhenStuckAgainstAStep) {
     AutoplayBot bot;
     nlohmann::json b = Battle();
