@@ -123,15 +123,21 @@ std::string ReportTable(const std::vector<ReportRow>& rows) {
 }
 
 bool WriteReportInto(const std::string& path, const std::string& table, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot read the file";
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string s = text.str();
     const std::string open = "<!-- autoplay-report -->", close = "<!-- /autoplay-report -->";
+    std::string s;
+    std::error_code exists;
+    if (!std::filesystem::exists(path, exists) && !exists) {
+        s = open + "\n" + close + "\n";  // a new file holds the table alone
+    } else {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            error = path + ": cannot read the file";
+            return false;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        s = text.str();
+    }
     const size_t a = s.find(open), b = s.find(close);
     if (a == std::string::npos || b == std::string::npos || b < a) {
         error = path + ": the marks " + open + " and " + close + " are missing";

@@ -34,7 +34,8 @@ bool ParseAutoplaySummary(const std::string& line, BotOutcome& outcome);
 /// The Markdown table of the rows.
 std::string ReportTable(const std::vector<ReportRow>& rows);
 /// Replaces the text between "<!-- autoplay-report -->" and "<!-- /autoplay-report -->" in the
-/// file by `table`; false (with `error`) when the file or the marks are missing.
+/// file by `table`; a file that does not exist yet is written with the marks and the table alone.
+/// False (with `error`) when the file cannot be read or its marks are missing.
 bool WriteReportInto(const std::string& path, const std::string& table, std::string& error);
 
 /// Runs the report; the exit code (0 when every battle printed a summary, whatever it was).

@@ -773,6 +773,12 @@ TEST(AutoplayReport, SummaryLinesReadBackAndTheTableGoesBetweenItsMarks) {
     EXPECT_FALSE(hosts::WriteReportInto(doc.string(), "t", error));
     EXPECT_NE(error.find("marks"), std::string::npos);
     fs::remove(doc);
+    ASSERT_TRUE(hosts::WriteReportInto(doc.string(), "first table\n", error)) << error;
+    std::ifstream fresh(doc);
+    std::stringstream written;
+    written << fresh.rdbuf();
+    EXPECT_EQ(written.str(), "<!-- autoplay-report -->\nfirst table\n<!-- /autoplay-report -->\n");
+    fs::remove(doc);
 }
 
 TEST_F(AutoplayBattles, ABattleThatDoesNotEndInTheFramesGivenIsNotAWin) {
