@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/assets/file_system.h"
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
@@ -72,6 +74,23 @@ void BM_HeroAim(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HeroAim);
+
+// The battle as the dump holds it, every record (Full), and as the autoplay bot reads it every
+// frame (Live: no spawn list, no inner map-object records, no shots of the hero's, only what is
+// on screen), on the running battle above.
+void BM_BattleDump(benchmark::State& state) {
+    Battle b;
+    const auto view = state.range(0) == 0 ? CGameControler::DumpView::Full : CGameControler::DumpView::Live;
+    size_t keys = 0;
+    for (auto _ : state) {
+        nlohmann::json j = b.c->ToJson(view);
+        keys = j.size();
+        benchmark::DoNotOptimize(j);
+    }
+    state.counters["keys"] = static_cast<double>(keys);
+    state.counters["monsters"] = static_cast<double>(b.c->m_vMonsters.size());
+}
+BENCHMARK(BM_BattleDump)->Arg(0)->Arg(1);
 
 }  // namespace
 

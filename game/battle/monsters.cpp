@@ -760,6 +760,8 @@ nlohmann::json CGameControler::ChoppersToJson(bool threatsOnly) const {
                      {"y", p->y},
                      {"vx", p->vx},
                      {"vy", p->vy},
+                     {"width", p->width},
+                     {"height", p->height},
                      {"timer", p->timer},
                      {"launched", p->launched != 0}});
     }

@@ -108,6 +108,101 @@ std::string Text(const nlohmann::json& j, const char* key) {
     return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// What to dodge this frame, from the flying pieces and the monsters of the live view.
+struct Dodge {
+    bool jump = false;  ///< a straight shot is about to cross the hero at body height
+    int step = 0;       ///< walk this way out from under what comes down or breaks out (0: stay)
+};
+
+// Straight shots (the kinds that throw them) are jumped over when they cross the hero's x within
+// this many frames: early enough to be up, late enough to be still up when they pass. A shock
+// wave (kind 13's) breaks out where the hero stood: he steps away while it is near and not yet
+// out. A boss high over him, or a rock falling on him, is stepped out from under.
+constexpr int kShotJumpEarliest = 6, kShotJumpLatest = 22;
+constexpr float kHeroHalfWidth = 20, kHeroHeight = 88;
+constexpr float kWaveReach = 85, kOverheadReach = 110, kOverheadLow = 100;
+constexpr int kWaveBreaksOut = -36;
+constexpr int kDodgeFrames = 24;
+
+// Bosses kept at a distance (kinds 5, 12, 13, 17; the others stand still behind a limit the hero
+// cannot pass), how far, and how long the hero backs off from one.
+constexpr float kBossKeepAway = 220;
+constexpr int kBossBackOff = 24;
+bool IsCloseQuartersBoss(int kind) {
+    return kind == 5 || kind == 12 || kind == 13 || kind == 17;
+}
+
+bool IsStraightShot(int thrower) {
+    return thrower == 10 || thrower == 12 || thrower == 14;
+}
+
+Dodge DodgeOf(const nlohmann::json& battle, float x, float y) {
+    Dodge d;
+    auto away = [&](float from) { return from > x ? -1 : 1; };
+    auto pieces = battle.find("m_vChoppers");
+    if (pieces != battle.end() && pieces->is_array())
+        for (const nlohmann::json& p : *pieces) {
+            const int thrower = static_cast<int>(Num(p, "kind", -1));
+            const float px = Num(p, "x"), py = Num(p, "y"), vx = Num(p, "vx"), vy = Num(p, "vy");
+            if (thrower == 13 && std::fabs(px - x) < kWaveReach && Num(p, "timer") > kWaveBreaksOut) {
+                d.step = away(px);
+            } else if (IsStraightShot(thrower) && Flag(p, "launched") && std::fabs(vx) > 0.1f) {
+                const float t = (x - px) / vx;
+                const float at = py + vy * t, height = Num(p, "height", 10);
+                if (t >= kShotJumpEarliest && t <= kShotJumpLatest && at < y + kHeroHeight && at + height > y)
+                    d.jump = true;
+            }
+        }
+    auto monsters = battle.find("m_vMonsters");
+    if (d.step == 0 && monsters != battle.end() && monsters->is_array())
+        for (const nlohmann::json& m : *monsters) {
+            if (Flag(m, "dead") || Num(m, "hp") <= 0) continue;
+            const float mx = Num(m, "x"), dy = Num(m, "y") - y;
+            const auto boss = m.find("boss");
+            const bool leaping = boss != m.end() && boss->is_object() && Text(*boss, "stance") == "air";
+            if ((leaping || Flag(m, "falling")) && std::fabs(mx - x) < kOverheadReach + kHeroHalfWidth &&
+                dy > kOverheadLow) {
+                d.step = away(mx);
+                break;
+            }
+        }
+    return d;
+}
+
+// Climbing onto the floor of a monster above the line of fire, from the solid ground the live view
+// shows: the hero makes for the floor's near edge and jumps (twice for a high one) from a little
+// short of it. Floors higher than a double jump carries are left alone.
+struct Climb {
+    int walk = 0;        ///< which way to go (0: no climb)
+    bool jump = false;   ///< take off now
+    bool twice = false;  ///< with the second jump at the top of the first
+};
+constexpr float kClimbRange = 420, kFloorMatch = 12, kSingleJumpRise = 100, kDoubleJumpRise = 220;
+constexpr float kTakeOffNear = 30, kTakeOffFar = 120;
+
+Climb ClimbTo(const nlohmann::json& battle, float x, float y, float mx, float my) {
+    Climb c;
+    auto solids = battle.find("solids");
+    if (solids == battle.end() || !solids->is_array()) return c;
+    for (const nlohmann::json& r : *solids) {
+        const float left = Num(r, "x"), right = left + Num(r, "width"), top = Num(r, "y") + Num(r, "height");
+        if (mx < left || mx > right || std::fabs(top - my) > kFloorMatch) continue;
+        const float rise = top - y;
+        if (rise <= 0 || rise > kDoubleJumpRise) return c;
+        if (x >= left - kTakeOffNear && x <= right + kTakeOffNear) {
+            // Under the floor or right at its lip: out to the nearer side first, for a run-up.
+            c.walk = x - left < right - x ? -1 : 1;
+            return c;
+        }
+        c.walk = x < left ? 1 : -1;
+        const float gap = x < left ? left - x : x - right;
+        c.jump = gap <= kTakeOffFar;
+        c.twice = rise > kSingleJumpRise;
+        return c;
+    }
+    return c;
+}
+
 // Where to tap to answer an open offer: the newcomer gift is taken (it is free, and in the
 // tutorial it has no close button), a picked-up gun is tried, any other offer is closed, and so is
 // the price box that follows a declined one. False when nothing is open.
@@ -414,6 +509,8 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     bool nearAny = false;   // a monster on screen, at any height: worth the rounds
     float nearestX = 1e9f;  // where the nearest live monster is, at any height and distance (dx)
     bool boss = false;
+    float bossDx = 1e9f;  // to the nearest boss that is not fought at close quarters (map x)
+    float aboveX = 0, aboveY = 0, aboveDx = 1e9f;  // the nearest monster above the line of fire
     auto monsters = battle.find("m_vMonsters");
     if (monsters != battle.end() && monsters->is_array()) {
         for (const nlohmann::json& m : *monsters) {
@@ -421,12 +518,18 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
             ++alive;
             if (std::fabs(Num(m, "x") - x) < kShootRange) nearAny = true;
             if (std::fabs(Num(m, "x") - x) < std::fabs(nearestX)) nearestX = Num(m, "x") - x;
+            if (Num(m, "y") - y > kLineOfFire && std::fabs(Num(m, "x") - x) < std::fabs(aboveDx)) {
+                aboveDx = Num(m, "x") - x;
+                aboveX = Num(m, "x"), aboveY = Num(m, "y");
+            }
             if (std::fabs(Num(m, "y") - y) > kLineOfFire) continue;
             const float dx = (Num(m, "x") - x) * facing;
             if (dx >= 0 && dx < kSightRange) ahead = std::min(ahead, dx);
             if (dx < 0 && -dx < kSightRange) behind = std::min(behind, -dx);
             if (dx >= 0 && dx < kCrowdRange) ++crowd;
             if (Num(m, "maxHp") >= kBossHealth && std::fabs(dx) < kSightRange) boss = true;
+            if (IsCloseQuartersBoss(static_cast<int>(Num(m, "kind"))) && std::fabs(dx) < std::fabs(bossDx))
+                bossDx = Num(m, "x") - x;
         }
     }
     // The trigger: held all battle with the starting pistol (its rounds are free, and a person
@@ -499,7 +602,9 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     // (what the level still wants may be behind).
     const bool lastSection = Num(battle, "m_iMapIndex") + 1 >= Num(battle, "m_iSections", 1);
     const int sinceKill = frame - killFrame_;
-    const bool stalled = sinceKill > kStallFrames &&
+    // (Never with a boss to keep away from in sight: it takes long to kill, and walking on takes
+    // the hero into it.)
+    const bool stalled = std::fabs(bossDx) >= kSightRange && sinceKill > kStallFrames &&
                          (sinceKill - kStallFrames) % (kStallFrames + kPressOnFrames) < kPressOnFrames;
     // (Towards the nearest monster left alive, where there is one; the tutorial brings its own.)
     const bool searchLeft =
@@ -546,6 +651,23 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
         retreatUntil_ = frame + kRetreatFrames;
         retreatDir_ = ahead <= behind ? -static_cast<int>(facing) : static_cast<int>(facing);
     }
+    // A boss that smashes, leaps or shoots from close by is kept at a distance: there its blows
+    // land and its shots leave no time to jump. Too close, the hero backs off, then turns again.
+    if (!walkOut && std::fabs(bossDx) < kBossKeepAway && frame >= retreatUntil_ + kRetreatGap) {
+        retreatUntil_ = frame + kBossBackOff;
+        retreatDir_ = bossDx > 0 ? -1 : 1;
+    }
+    // Dodging what comes at the hero: a step out from under it, a jump over a shot.
+    const Dodge dodge = walkOut ? Dodge{} : DodgeOf(battle, x, y);
+    if (dodge.step != 0 && frame >= dodgeUntil_) {
+        dodgeUntil_ = frame + kDodgeFrames;
+        dodgeDir_ = dodge.step;
+    }
+    // Nothing to fight in the line of fire, a monster on a floor above within reach: climb to it.
+    const Climb climb = !walkOut && !escort.active && !inAir && ahead >= kSightRange &&
+                                behind >= kSightRange && std::fabs(aboveDx) < kClimbRange
+                            ? ClimbTo(battle, x, y, aboveX, aboveY)
+                            : Climb{};
     if (escort.active) {
         // (Escort: the guard's place and the side he looks to.)
         if (escort.walk != 0 || escort.face == 0 || escort.face == static_cast<int>(facing)) {
@@ -555,6 +677,8 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
             Press(in, frame, escort.face > 0 ? ControlKey::Right : ControlKey::Left, turnAt_,
                   kShortPress + 2);
         }
+    } else if (frame < dodgeUntil_ && !walkOut) {
+        walk(dodgeDir_);
     } else if (frame < retreatUntil_ && !walkOut) {
         walk(retreatDir_);
     } else if (fightBehind) {
@@ -566,6 +690,8 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
         walk(0);  // stand and shoot
     } else if (!walkOut && item < 1e8f && std::fabs(item) > 8) {
         walk(item < 0 ? -1 : 1);  // pick it up
+    } else if (climb.walk != 0) {
+        walk(climb.walk);  // up to the floor of a monster above
     } else if (sweepDir_ != 0 && !walkOut) {
         walk(sweepDir_);
     } else if (searchLeft && !walkOut) {
@@ -588,6 +714,12 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
         stuck = !inAir && jumps == 0 && (x - lastX_) * static_cast<float>(walking) < 4;
         lastX_ = static_cast<int>(x);
         lastXFrame_ = frame;
+    }
+    if (dodge.jump && !escort.active && !inAir && jumps == 0)
+        Press(in, frame, ControlKey::Jump, jumpAt_, kShortPress);
+    if (climb.jump && walking == climb.walk && jumps == 0 && frame - jumpAt_ >= kJumpGap) {
+        Press(in, frame, ControlKey::Jump, jumpAt_, kJumpGap);
+        if (climb.twice) secondJumpAt_ = frame + 14;
     }
     const bool falling = walking != 0 && inAir && jumps == 0 && vy < -2 && y < groundY_ - 8;
     if ((escort.jump || escort.hop) && frame - jumpAt_ >= kJumpGap) {

@@ -7,10 +7,13 @@
 //
 // What it does, in order of urgency: taps through the victory's card flip, taps the revive
 // offer, taps the tutorial's highlighted control while a tutorial overlay is up (from the
-// dump's hole), takes a heal box when low, throws a grenade into a crowd in front, turns to the nearest
-// monster behind, stops to shoot the ones in front, otherwise walks on to the right (through the
-// section walk-outs), jumping onto steps it walks into and double-jumping over gaps it starts to
-// fall into. The trigger is held all battle. In an escort mission it guards the companion instead
+// dump's hole), takes a heal box when low, jumps over shots about to hit and steps out from under
+// what comes down, backs away from a boss that fights at close quarters, throws a grenade into a
+// crowd in front, turns to the nearest monster behind, stops to shoot the ones in front, climbs
+// (from the ground on screen) to the floor of a monster above, otherwise walks on to the right
+// (through the section walk-outs; a quiet last section is swept end to end), jumping onto steps
+// it walks into and double-jumping over gaps it starts to fall into. The trigger is held all
+// battle. In an escort mission it guards the companion instead
 // (PlanEscort): from the ground between the barricades, on the side the nearest threat comes
 // from, hopping to shoot walkers too low for the gun in hand and jumping at flyers in the lulls.
 
@@ -97,7 +100,8 @@ class AutoplayBot {
     int sweepDir_ = 0;      ///< sweeping the last section for what is left (-1 left, 1 right, 0 not)
     float sweepMarkX_ = 0;  ///< where the sweep last got further, and when
     int sweepMarkAt_ = 0;
-    int loadedGun_ = -1;         ///< the last gun seen with rounds in its clip
+    int dodgeUntil_ = -100000, dodgeDir_ = 0;  ///< a step out from under a blow coming down
+    int loadedGun_ = -1;                       ///< the last gun seen with rounds in its clip
     int switchAt_ = -1;          ///< when the gun display was tapped to switch guns (-1: not switching)
     engine::Vec2 switchButton_;  ///< the switch panel's button of the gun switched to
     int refillAt_ = -100000;     ///< the refill offer was last tapped

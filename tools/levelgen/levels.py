@@ -379,9 +379,12 @@ def _furnish(level, sections):
 
 # --- rides: platforms, lifts, pits -----------------------------------------------------------------
 
-# Climb maps: steps of 120 every 400 up to the exit ledge at the right edge. The lift rises through
-# the floor at the end of the second step and takes a hero standing there up past the third.
+# Climb maps: steps of 120 every 400 up to the exit ledge at the right edge, but for one wall two
+# steps high. The lift rises through the floor at the end of the second step and takes a hero
+# standing there up past the third; the vertical platform stands before the high wall, 40 short of
+# it (a hero at the wall jumps clear of it), and rises from over his head to above the wall's top.
 CLIMB_STEP, CLIMB_RUN = 120, 400
+CLIMB_TOWER = 4  # the run before the wall two steps high (a double jump, or the platform)
 LIFT_W = PLATFORM_W = 160
 PLATFORM_PICTURES = [1, 2, 6, 7, 8]  # "type" of kinds 2, 3, 6: the 160 x 40 slabs of the catalogue
 # Hero measures the rides are laid out by: his height, how far a jump and a double jump rise.
@@ -395,22 +398,30 @@ def _platform_picture(s):
 
 
 def _climb(s):
-    """The climb's steps and its lift (kind 6, going up, wrapping from 480 to 0: it never comes
-    down on anybody). Returns the flat runs for monsters and boxes."""
-    s.ground(0, 480, 90)
+    """The climb's steps, its lift (kind 6, going up, wrapping from 480 to 0: it never comes
+    down on anybody) and its vertical platform (kind 3). Returns the flat runs for monsters and
+    boxes, off the lift's column and the platform's."""
+    runs = [(0, 480, 90)]
     x, top = 480, 90
-    flats = [(0, 480, 90)]
     while x < s.width - 480:
         top += CLIMB_STEP
-        s.ground(x, x + CLIMB_RUN, top)
-        flats.append((x, x + CLIMB_RUN, top))
+        if x == 480 + CLIMB_TOWER * CLIMB_RUN:  # the run before the wall goes on under this step
+            x0, _, low = runs.pop()
+            runs.append((x0, x + CLIMB_RUN, low))
+        else:
+            runs.append((x, x + CLIMB_RUN, top))
         x += CLIMB_RUN
-    s.ground(x, s.width, top)  # the exit ledge reaches the right edge
-    flats.append((x, s.width, top))
-    x0, x1, low = flats[1]
+    runs.append((x, s.width, top))  # the exit ledge reaches the right edge
+    for x0, x1, h in runs:
+        s.ground(x0, x1, h)
+    x0, x1, low = runs[1]
     s.obj(6, x1 - LIFT_W, 0, type=_platform_picture(s), to=0)
-    # Monsters and boxes keep off the lift's column.
-    return [(x0, x1 - LIFT_W if k == 1 else x1, top) for k, (x0, x1, top) in enumerate(flats)]
+    x0, x1, low = runs[CLIMB_TOWER]
+    wall = runs[CLIMB_TOWER + 1][2]
+    px = x1 - 40 - PLATFORM_W
+    s.obj(3, px, low + HERO_H + 12, type=_platform_picture(s), max=wall + 20)
+    return [(x0, x1 - LIFT_W if k == 1 else px if k == CLIMB_TOWER else x1, h)
+            for k, (x0, x1, h) in enumerate(runs)]
 
 
 # Rides put into ordinary sections: (level, section) -> what, each in a screen of its own opened
@@ -428,8 +439,8 @@ RIDES = {(2, 1): ["ferry"], (3, 0): ["fish", "sink"], (4, 1): ["crumble"], (5, 1
          (29, 1): ["crumble"]}
 
 
-# What the box past a ride holds (gold 20).
-RIDE_REWARD = 3
+# What the box past a ride holds (gold 80).
+RIDE_REWARD = 4
 
 
 def _cut_fits(s, x):

@@ -395,6 +395,96 @@ TEST(AutoplayBot, SweepsAQuietLastSectionFromEndToEnd) {
     EXPECT_GT(x, 2200);
 }
 
+// Dodging, from what the live view shows flying and coming down. The hero stands at (400, 100)
+// facing right; each case is one frame's look.
+TEST(AutoplayBot, JumpsOverShotsAndStepsOutFromUnderWhatComesDown) {
+    auto shot = [](int kind, float x, float y, float vx, float vy) {
+        return nlohmann::json{{"kind", kind}, {"x", x},       {"y", y},     {"vx", vx},        {"vy", vy},
+                              {"width", 40},  {"height", 40}, {"timer", 0}, {"launched", true}};
+    };
+    nlohmann::json leaper = Monster(380, 560);
+    leaper["kind"] = 12;
+    leaper["boss"] = {{"stance", "air"}};
+    struct Case {
+        const char* what;
+        std::vector<nlohmann::json> pieces, monsters;
+        bool jump;
+        std::optional<bool> left, right;  // the step taken (nullopt: none)
+    };
+    const Case cases[] = {
+        {"a shot 12 frames out at body height: jump", {shot(12, 520, 120, -10, -1)}, {}, true, {}, {}},
+        {"the same shot still 40 frames out: not yet", {shot(12, 800, 140, -10, -1)}, {}, false, {}, {}},
+        {"a shot going away: nothing", {shot(14, 350, 120, -10, 0)}, {}, false, {}, {}},
+        {"a shot that passes over the head: nothing", {shot(14, 520, 300, -10, 0)}, {}, false, {}, {}},
+        {"a body part flying by is no shot", {shot(-1, 520, 120, -10, 0)}, {}, false, {}, {}},
+        {"a shock wave breaking out just right of him: step left",
+         {nlohmann::json{{"kind", 13}, {"x", 430}, {"y", 100}, {"timer", -10}, {"launched", true}}},
+         {},
+         false,
+         true,
+         {}},
+        {"a leaping boss high over him, a little left: step right", {}, {leaper}, false, {}, true},
+    };
+    for (const Case& c : cases) {
+        AutoplayBot bot;
+        nlohmann::json b = Battle();
+        b["m_vChoppers"] = c.pieces;
+        b["m_vMonsters"] = c.monsters;
+        const BotInput in = bot.Think(100, b);
+        EXPECT_EQ(KeyOf(in, ControlKey::Jump) == std::optional<bool>(true), c.jump) << c.what;
+        if (c.left) EXPECT_EQ(KeyOf(in, ControlKey::Left), c.left) << c.what;
+        if (c.right) EXPECT_EQ(KeyOf(in, ControlKey::Right), c.right) << c.what;
+    }
+}
+
+// A boss that fights at close quarters is backed away from, and a long wait for its kill does not
+// send the hero walking on into it.
+TEST(AutoplayBot, KeepsABossAtADistance) {
+    nlohmann::json boss = Monster(560, 100);
+    boss["kind"] = 12;
+    boss["maxHp"] = 9800;
+    AutoplayBot bot;
+    nlohmann::json b = Battle();
+    b["m_vMonsters"] = {boss};
+    EXPECT_EQ(KeyOf(bot.Think(100, b), ControlKey::Left), std::optional<bool>(true)) << "160 away: back off";
+    boss["x"] = 800;  // 400 away: stand and shoot, however long it takes
+    b["m_vMonsters"] = {boss};
+    bool walkedOn = false;
+    for (int frame = 200; frame < 1400; ++frame)
+        walkedOn = walkedOn || KeyOf(bot.Think(frame, b), ControlKey::Right) == std::optional<bool>(true);
+    EXPECT_FALSE(walkedOn);
+}
+
+// A monster on a ledge above the line of fire, behind the hero (who would otherwise walk on to the
+// right): he goes back to the ledge's near edge and jumps onto it, twice for a high one; a ledge
+// higher than a double jump carries is left alone.
+TEST(AutoplayBot, ClimbsToTheFloorOfAMonsterAbove) {
+    auto battleWithLedge = [](float top) {
+        nlohmann::json b = Battle();
+        b["solids"] = {{{"x", 0}, {"y", 0}, {"width", 800}, {"height", 100}},
+                       {{"x", 100}, {"y", 0}, {"width", 150}, {"height", top}}};
+        b["m_vMonsters"] = {Monster(175, top)};
+        return b;
+    };
+    {
+        AutoplayBot bot;
+        nlohmann::json b = battleWithLedge(250);
+        EXPECT_EQ(KeyOf(bot.Think(100, b), ControlKey::Left), std::optional<bool>(true))
+            << "back to the ledge";
+        b["m_fHeroX"] = 330;  // 80 short of its edge
+        b["m_fFacing"] = -1;
+        int jumps = 0;
+        for (int frame = 101; frame < 130; ++frame) {
+            if (KeyOf(bot.Think(frame, b), ControlKey::Jump) == std::optional<bool>(true)) ++jumps;
+            if (jumps == 1) b["m_bInAir"] = true, b["m_iJumps"] = 1, b["m_fHeroY"] = 180;
+        }
+        EXPECT_EQ(jumps, 2) << "150 up: a double jump";
+    }
+    AutoplayBot bot;
+    const BotInput in = bot.Think(100, battleWithLedge(400));
+    EXPECT_EQ(KeyOf(in, ControlKey::Right), std::optional<bool>(true)) << "300 up is out of reach";
+}
+
 TEST(AutoplayBot, JumpsTwiceWhenStuckAgainstAStep) {
     AutoplayBot bot;
     nlohmann::json b = Battle();
