@@ -1086,7 +1086,9 @@ void rectButton(Ctx& x) {
 /// cards while they lie face down).
 void cardBack(Ctx& x) {
     const Colour face = x.tinted ? x.tint : Colour{59, 111, 168, 255};
-    paint(x.c, roundBox(x.w / 2, x.h / 2, x.w / 2 - 3, x.h / 2 - 3, std::min(x.w, x.h) * 0.18f), face);
+    // No light from the upper left here: that would show on the wrong side while mirrored.
+    paint(x.c, roundBox(x.w / 2, x.h / 2, x.w / 2 - 3, x.h / 2 - 3, std::min(x.w, x.h) * 0.18f), face,
+          Look{true, false, 2});
     paint(x.c, roundBox(x.w / 2, x.h / 2, x.w / 2 - 10, x.h / 2 - 10, std::min(x.w, x.h) * 0.12f),
           lighter(face, 0.15f), Look{false, false, 0});
     glyph(x.c, "star", x.w / 2, x.h / 2, std::min(x.w, x.h) * 0.55f);
