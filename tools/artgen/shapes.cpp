@@ -1466,6 +1466,17 @@ void glow(Ctx& x) {
         }
 }
 
+/// A warning band: diagonal stripes of the tint (yellow by default) and near-black.
+void hazard(Ctx& x) {
+    const Colour c = x.tinted ? x.tint : Colour{240, 196, 40, 255};
+    x.c.fill(0, 0, int(x.w), int(x.h), kInk);
+    const float step = x.h * 1.2f;
+    for (float s = -x.h; s < x.w + x.h; s += step * 2)
+        flat(x.c, polygon({{s, x.h}, {s + step, x.h}, {s + step + x.h, 0}, {s + x.h, 0}}), c);
+    x.c.fill(0, 0, int(x.w), 3, kInk);
+    x.c.fill(0, int(x.h) - 3, int(x.w), 3, kInk);
+}
+
 /// A full-screen flash that colours only the edges: clear in the middle, so play stays in sight.
 void vignette(Ctx& x) {
     const Colour c = x.tinted ? Colour{x.tint.r, x.tint.g, x.tint.b, 255} : Colour{200, 30, 30, 255};
@@ -1654,6 +1665,7 @@ const std::map<std::string, Draw>& shapes() {
         {"glow", glow},
         {"arrow-go", arrowGo},
         {"vignette", vignette},
+        {"hazard", hazard},
         {"card-back", cardBack},
         {"arrow", [](Ctx& x) { arrow(x, 'r'); }},
         {"arrow-up", [](Ctx& x) { arrow(x, 'u'); }},
