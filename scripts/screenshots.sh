@@ -6,7 +6,7 @@
 # battle with the hero walking and shooting, and the result screen of level 3 (a distance level,
 # won by the autoplay bot); then the title's settings, the activity screen, the upgrade guide, the
 # pause menu, the revive offer and the defeat, the victory's card flip, the boss banner, an escort
-# battle and two of the tutorial's menu steps. Frames of the bot's battles follow its play as it
+# battle, the level map's unlock dialog and two of the tutorial's menu steps. Frames of the bot's battles follow its play as it
 # was when they were chosen; a change in the bot may move them.
 # Usage: scripts/screenshots.sh [OUT_DIR]   (default: docs/screenshots)
 set -euo pipefail
@@ -130,6 +130,23 @@ cp -r "$work/menu" "$work/escort"
 "$bin" "${common[@]}" --profile "$work/escort" --level 7 --difficulty 0 --autoplay --frames 4210 \
   --screenshot "4200:$out/escort.png" >/dev/null 2>&1 || true
 
+# The level map's weapon-unlock dialog: the bot wins level 2 (with heal boxes and grenades to
+# spare), the player taps NEXT on the result screen, and the map offers the gun the level unlocked.
+cp -r "$work/menu" "$work/unlock"
+python3 - "$work/unlock/profile.db" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+values = {"e": "30", "c": "30", "h0": "3", "h1": "3"}
+values.update({"g%d" % i: "1" for i in range(3)})
+for key, value in values.items():
+    db.execute("INSERT INTO kv(key, value) VALUES(CAST(? AS BLOB), CAST(? AS BLOB)) "
+               "ON CONFLICT(key) DO UPDATE SET value = excluded.value", (key, value))
+db.commit()
+PY
+printf '7000 tap 260 95\n' >"$work/unlock.txt"
+"$bin" "${common[@]}" --profile "$work/unlock" --level 2 --difficulty 0 --autoplay --frames 7510 \
+  --input "$work/unlock.txt" --screenshot "7500:$out/unlock.png" >/dev/null 2>&1 || true
+
 # The tutorial's menu steps, as the tutorial walk follows them: the sign-in day (step 20) and the
 # battle's target line (step 34).
 "$bin" "${common[@]}" --profile "$work/walk" --autoplay --tutorial-walk "$work/walkshots" --frames 30000 \
@@ -139,4 +156,5 @@ cp "$work/walkshots/step-34.png" "$out/tutorial_targets.png" 2>/dev/null || true
 
 echo "screenshots written to $out: comic.png first_login.png tutorial.png menu.png dialogue.png levels.png shop.png" \
   "battle.png result.png settings.png wheel.png achievements.png feature_guide.png pause.png revive.png defeat.png" \
-  "card_flip.png card_flip_turned.png boss_banner.png boss.png escort.png tutorial_signin.png tutorial_targets.png"
+  "card_flip.png card_flip_turned.png boss_banner.png boss.png escort.png unlock.png tutorial_signin.png" \
+  "tutorial_targets.png"

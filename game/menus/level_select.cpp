@@ -601,8 +601,10 @@ void LevelsLayer::ShowUnclock(int w) {
         ray->runAction(engine::makeRef<engine::RepeatForever>(engine::makeRef<engine::RotateBy>(2.0f, 120)));
     }
     if (engine::Node* burst = dialog->getChildByTag(8)) {
+        // It settles at the layout's size, clear of the dialog's title band.
+        constexpr float kBurstRest = 0.8f;
         burst->setScale(3);
-        burst->runAction(engine::makeRef<engine::ScaleTo>(0.5f, 1, 1));
+        burst->runAction(engine::makeRef<engine::ScaleTo>(0.5f, kBurstRest, kBurstRest));
     }
     reorderChild(dialog, 20);
     if (!RunTimeline("unlockTimeline")) dialog->setVisible(true);
