@@ -439,8 +439,8 @@ RIDES = {(2, 1): ["ferry"], (3, 0): ["fish", "sink"], (4, 1): ["crumble"], (5, 1
          (29, 1): ["crumble"]}
 
 
-# What the box past a ride holds (gold 20).
-RIDE_REWARD = 3
+# What the box past a ride holds (gold 80).
+RIDE_REWARD = 4
 
 
 def _cut_fits(s, x):
