@@ -771,6 +771,7 @@ void CGameControler::TintHero() {
         c = {0, 0, 200};
     else if (m_bInPrison || m_bHurtByObject)
         c = {0, 200, 0};
+    m_bHurtByObject = false;  // it tells of this frame's harm only; the objects set it again
     if (m_pHero) {
         m_pHero->setColor(c);
         if (engine::Armature* body = m_pHero->GetArmature()) body->setColor(c);

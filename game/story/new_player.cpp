@@ -223,7 +223,9 @@ void NewPlayer::setCurrentTouchArea(int step) {
 void NewPlayer::addTalkNode(int step) {
     removeTalkNode();
     engine::RefPtr<engine::Node> talk = engine::makeRef<engine::Node>();
-    talk->setPosition(step == 32 ? kTalkAtLow : kTalkAt);
+    // Step 32 highlights the level panel's middle; step 34's pointer stands under the target line,
+    // where the upper box would hide it. Both take the lower place.
+    talk->setPosition(step == 32 || step == 34 ? kTalkAtLow : kTalkAt);
     if (engine::RefPtr<engine::Sprite> box = engine::Sprite::create("guide/dikuang.png"))
         talk->addChild(box, 0, -1);
     const Guide* guide = ItemsConfigs::GetInstance()->FindGuide(static_cast<uint32_t>(step));
@@ -403,6 +405,17 @@ nlohmann::json NewPlayer::StateToJson() {
         if (live->m_pTalk)
             if (auto* label = static_cast<engine::TextLabel*>(live->m_pTalk->getChildByTag(kTalkLabelTag)))
                 o["text"] = label->text();
+        o["textBox"] = nullptr;
+        if (live->m_pTalk)
+            for (const auto& child : live->m_pTalk->children())
+                if (dynamic_cast<engine::Sprite*>(child.get())) {  // the box's frame on the screen
+                    const engine::Rect r = child->worldBoundingBox();
+                    o["textBox"] = {{"x", r.origin.x},
+                                    {"y", r.origin.y},
+                                    {"width", r.size.width},
+                                    {"height", r.size.height}};
+                    break;
+                }
         j["overlay"] = o;
     } else {
         j["overlay"] = nullptr;

@@ -1071,8 +1071,27 @@ void rectButton(Ctx& x) {
     if (down) face = darker(face, 0.3f);
     const float hw = (x.w / 2 - 3) * shrink, hh = (x.h / 2 - 3) * shrink;
     paint(x.c, roundBox(x.w / 2, x.h / 2, hw, hh, std::min(hw, hh) * 0.45f), face);
+    // A button given a word (`shape=button text=RESUME`) carries the word instead of a glyph.
+    if (!x.e.text.empty()) {
+        const int iw = int(hw * 2 * 0.8f), ih = int(hh * 2 * 0.62f);
+        outlinedText(x.c, x.pen, x.e.text, int(x.w / 2) - iw / 2, int(x.h / 2) - ih / 2, iw, ih,
+                     int(ih * 1.1f), 5, Colour{255, 255, 255, 255}, kInk, ih >= 24 ? 2 : 1);
+        return;
+    }
     const std::string action = actionOf(x.key);
     if (!action.empty()) glyph(x.c, action, x.w / 2, x.h / 2, std::min(x.w, x.h) * 0.5f * shrink);
+}
+
+/// The back of a card: a rounded plate with a star, the same both ways round (the game mirrors the
+/// cards while they lie face down).
+void cardBack(Ctx& x) {
+    const Colour face = x.tinted ? x.tint : Colour{59, 111, 168, 255};
+    // No light from the upper left here: that would show on the wrong side while mirrored.
+    paint(x.c, roundBox(x.w / 2, x.h / 2, x.w / 2 - 3, x.h / 2 - 3, std::min(x.w, x.h) * 0.18f), face,
+          Look{true, false, 2});
+    paint(x.c, roundBox(x.w / 2, x.h / 2, x.w / 2 - 10, x.h / 2 - 10, std::min(x.w, x.h) * 0.12f),
+          lighter(face, 0.15f), Look{false, false, 0});
+    glyph(x.c, "star", x.w / 2, x.h / 2, std::min(x.w, x.h) * 0.55f);
 }
 
 /// A panel: a body with a border and a title band (nine-slices keep their corners in the insets).
@@ -1447,6 +1466,29 @@ void glow(Ctx& x) {
         }
 }
 
+/// A warning band: diagonal stripes of the tint (yellow by default) and near-black.
+void hazard(Ctx& x) {
+    const Colour c = x.tinted ? x.tint : Colour{240, 196, 40, 255};
+    x.c.fill(0, 0, int(x.w), int(x.h), kInk);
+    const float step = x.h * 1.2f;
+    for (float s = -x.h; s < x.w + x.h; s += step * 2)
+        flat(x.c, polygon({{s, x.h}, {s + step, x.h}, {s + step + x.h, 0}, {s + x.h, 0}}), c);
+    x.c.fill(0, 0, int(x.w), 3, kInk);
+    x.c.fill(0, int(x.h) - 3, int(x.w), 3, kInk);
+}
+
+/// A full-screen flash that colours only the edges: clear in the middle, so play stays in sight.
+void vignette(Ctx& x) {
+    const Colour c = x.tinted ? Colour{x.tint.r, x.tint.g, x.tint.b, 255} : Colour{200, 30, 30, 255};
+    const float cx = x.w / 2, cy = x.h / 2;
+    for (int y = 0; y < int(x.h); ++y)
+        for (int xx = 0; xx < int(x.w); ++xx) {
+            const float d = std::hypot((float(xx) + 0.5f - cx) / cx, (float(y) + 0.5f - cy) / cy);
+            const float t = std::clamp((d - 0.6f) / 0.6f, 0.0f, 1.0f);
+            if (t > 0) x.c.blend(xx, y, c, int(220 * t));
+        }
+}
+
 void arrowGo(Ctx& x) {
     const float w = x.w, h = x.h * 0.6f;  // the upper part: a platform record lies below it
     paint(x.c,
@@ -1480,6 +1522,45 @@ void stickKnob(Ctx& x) {
     const float r = std::min(x.w, x.h) / 2 - 3;
     paint(x.c, circle(x.w / 2, x.h / 2, r), Colour{120, 126, 140, 235});
     flat(x.c, circle(x.w / 2, x.h / 2, r * 0.55f), Colour{96, 100, 114, 235});
+}
+
+/// A plain arrow filling the image: pointing right (`arrow`, the game mirrors it as needed), up
+/// (`arrow-up`, the guides' pointer, which the game turns towards its target), down (`arrow-down`,
+/// a mark over a spot) or both ways (`arrow-both`, the drag hint of the stick).
+void arrow(Ctx& x, char way) {
+    const Colour c = x.tinted ? x.tint : Colour{250, 200, 40, 255};
+    // Drawn along a length `l` and a breadth `b`, then laid into the image by `at`.
+    const bool upright = way == 'u' || way == 'd';
+    const float l = upright ? x.h : x.w, b = upright ? x.w : x.h;
+    auto at = [&](float along, float across) -> P {
+        switch (way) {
+            case 'u':
+                return {across, x.h - along};
+            case 'd':
+                return {across, along};
+            default:
+                return {along, across};
+        }
+    };
+    const float head = std::min(l * 0.45f, b * 0.9f), shaft = b * 0.18f;
+    std::vector<P> pts;
+    if (way == 'b') {
+        pts = {at(4, b / 2),
+               at(4 + head, 4),
+               at(4 + head, b / 2 - shaft),
+               at(l - 4 - head, b / 2 - shaft),
+               at(l - 4 - head, 4),
+               at(l - 4, b / 2),
+               at(l - 4 - head, b - 4),
+               at(l - 4 - head, b / 2 + shaft),
+               at(4 + head, b / 2 + shaft),
+               at(4 + head, b - 4)};
+    } else {
+        pts = {at(4, b / 2 - shaft), at(l - 4 - head, b / 2 - shaft), at(l - 4 - head, 4),
+               at(l - 4, b / 2),     at(l - 4 - head, b - 4),         at(l - 4 - head, b / 2 + shaft),
+               at(4, b / 2 + shaft)};
+    }
+    paint(x.c, polygon(pts), c);
 }
 
 /// A word the game shows as an image ("COMBO", a unit): outlined letters filling the image.
@@ -1583,6 +1664,13 @@ const std::map<std::string, Draw>& shapes() {
         {"comic", comic},
         {"glow", glow},
         {"arrow-go", arrowGo},
+        {"vignette", vignette},
+        {"hazard", hazard},
+        {"card-back", cardBack},
+        {"arrow", [](Ctx& x) { arrow(x, 'r'); }},
+        {"arrow-up", [](Ctx& x) { arrow(x, 'u'); }},
+        {"arrow-down", [](Ctx& x) { arrow(x, 'd'); }},
+        {"arrow-both", [](Ctx& x) { arrow(x, 'b'); }},
         {"caption", caption},
         {"stick-knob", stickKnob},
         {"stick-base", stickBase},

@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "engine/assets/image_info.h"
 #include "engine/assets/particle_description.h"
 #include "engine/assets/sprite_frame_cache.h"
+#include "engine/assets/texture_cache.h"
 #include "tests/engine/assets/asset_test_support.h"
 
 using namespace engine;
@@ -42,6 +45,58 @@ TEST(Artgen, WritesImagesSheetsAndParticlesTheLoadersReadBack) {
     ASSERT_TRUE(d);
     EXPECT_GT(d->maxParticles, 0);
     EXPECT_EQ(d->textureFileName, "particle_dot.png");
+    std::filesystem::remove_all(work);
+}
+
+TEST(Artgen, FlashesKeepPlayInSightMirroredCardsReadTheSameAndButtonsCarryTheirWords) {
+    ScratchAssets scratch;
+    const std::string work = scratch.path("../" + std::to_string(::getpid()) + "-artgen-shapes");
+    assets_test::writeText(work + "/manifest.txt",
+                           "image flash.png 80x48 shape=vignette #c02020\n"
+                           "image back.png 50x64 shape=card-back\n"
+                           "image worded.png 120x50 shape=button text=QUIT #b0463c\n"
+                           "image plain.png 120x50 shape=button #b0463c\n"
+                           "image up.png 32x32 shape=arrow-up\n");
+    ASSERT_EQ(runArtgen(work + "/manifest.txt", scratch.path(""), work + "/assets"), 0);
+    auto pixels = [](const char* name) {
+        RefPtr<Texture> t = textures().addImage(name);
+        EXPECT_TRUE(t && t->pixels()) << name;
+        return t && t->pixels() ? std::make_pair(*t->pixels(), t->width())
+                                : std::make_pair(std::vector<uint8_t>{}, 0);
+    };
+    auto alpha = [](const std::pair<std::vector<uint8_t>, int>& p, int x, int y) {
+        return int(p.first[size_t((y * p.second + x) * 4 + 3)]);
+    };
+
+    // The hurt flash covers the whole screen: its middle stays clear, its edges are red.
+    const auto flash = pixels("flash.png");
+    ASSERT_FALSE(flash.first.empty());
+    EXPECT_EQ(alpha(flash, 40, 24), 0);
+    EXPECT_GT(alpha(flash, 0, 0), 150);
+
+    // The card flip shows its cards mirrored while they lie face down.
+    const auto back = pixels("back.png");
+    ASSERT_FALSE(back.first.empty());
+    int differ = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 25; ++x)
+            for (int c = 0; c < 4; ++c)
+                differ += std::abs(int(back.first[size_t((y * 50 + x) * 4 + c)]) -
+                                   int(back.first[size_t((y * 50 + 49 - x) * 4 + c)])) > 40;
+    EXPECT_LT(differ, 50) << "the back looks different mirrored";
+
+    // A word on a button: the plate is the same, the word is drawn on it.
+    EXPECT_NE(pixels("worded.png").first, pixels("plain.png").first);
+
+    // The pointer points up: its head, wider than its shaft, is in the upper half.
+    const auto up = pixels("up.png");
+    ASSERT_FALSE(up.first.empty());
+    int top = 0, bottom = 0;
+    for (int x = 0; x < 32; ++x) {
+        top += alpha(up, x, 16) > 0;
+        bottom += alpha(up, x, 24) > 0;
+    }
+    EXPECT_GT(top, bottom);
     std::filesystem::remove_all(work);
 }
 

@@ -131,6 +131,38 @@ TEST_F(NewPlayerTest, StepOneLeadsToStepTwoOnTheSameOverlayAndTheDumpShowsItsHol
     EXPECT_TRUE(second["overlay"]["dragHint"].get<bool>());
 }
 
+TEST_F(NewPlayerTest, NoStepsTextBoxHidesItsPointerOrItsHole) {
+    // The pointer is drawn level with the text box; where the box stands over the pointer's path or
+    // the highlighted control, a player is told to tap something he cannot see.
+    NewPlayer::isGameBegin = false;
+    auto inside = [](const nlohmann::json& r, float x, float y) {
+        return x > r["x"].get<float>() && x < r["x"].get<float>() + r["width"].get<float>() &&
+               y > r["y"].get<float>() && y < r["y"].get<float>() + r["height"].get<float>();
+    };
+    int withBox = 0;
+    for (int step = 1; step <= 36; ++step) {
+        Show(step);
+        const nlohmann::json o = engine::evaluateDumpSection("tutorial")["overlay"];
+        ASSERT_TRUE(o.is_object()) << "step " << step;
+        if (o["textBox"].is_null()) continue;
+        ++withBox;
+        const nlohmann::json& box = o["textBox"];
+        if (o["pointer"].is_object()) {
+            // Its path: from the start, one point a frame for a restart period, towards the hole.
+            const float x = o["pointer"]["x"].get<float>(), y = o["pointer"]["y"].get<float>();
+            EXPECT_FALSE(inside(box, x, y))
+                << "step " << step << ": the box hides the pointer at " << x << "," << y;
+        }
+        if (o["hole"].is_object()) {
+            const nlohmann::json& r = o["hole"];
+            const float cx = r["x"].get<float>() + r["width"].get<float>() / 2;
+            const float cy = r["y"].get<float>() + r["height"].get<float>() / 2;
+            EXPECT_FALSE(inside(box, cx, cy)) << "step " << step << ": the box hides the hole";
+        }
+    }
+    EXPECT_GT(withBox, 10) << "the steps with a text were looked at";
+}
+
 TEST_F(NewPlayerTest, TouchesWithin200MsOfTheLastAcceptedOneAreSwallowed) {
     NewPlayer::isGameBegin = false;
     Show(23);

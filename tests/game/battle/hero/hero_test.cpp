@@ -326,6 +326,9 @@ TEST_F(HeroTest, SlowedWalkingAndItsTint) {
     c->m_bHurtByObject = true;
     h.step();
     EXPECT_EQ(c->m_pHero->GetArmature()->color(), (engine::Color3B{0, 200, 0}));
+    // The harm was in that frame only: with nothing hurting him the hero's colour comes back.
+    h.step(2);
+    EXPECT_EQ(c->m_pHero->GetArmature()->color(), (engine::Color3B{255, 255, 255}));
 }
 
 TEST_F(HeroTest, KnockBackPushesAgainstTheFacingAndBlocksTheJump) {

@@ -1,6 +1,7 @@
 // The battle HUD on real battles of the shipped levels: the target line by mission type, the gold
 // pickup and its target, the combo pop-up, the low-health warning, the kill counter, and what a
 // quit through the pause menu gives back.
+#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 #include "engine/nodes/menu.h"
 #include "engine/nodes/progress_bar.h"
 #include "engine/nodes/sprite.h"
+#include "engine/nodes/text_label.h"
 #include "game/battle/hud.h"
 #include "game/battle/map_layers.h"
 #include "game/battle/monsters.h"
@@ -27,6 +29,13 @@ class HudTest : public BattleTest {
         int n = 0;
         if (auto* s = dynamic_cast<const engine::Sprite*>(&root); s && s->imageName() == image) ++n;
         root.forEachChild([&](engine::Node& child) { n += CountImage(child, image); });
+        return n;
+    }
+    /// Labels reading `text` anywhere under `root`.
+    static int CountLabel(const engine::Node& root, const std::string& text) {
+        int n = 0;
+        if (auto* l = dynamic_cast<const engine::TextLabel*>(&root); l && l->text() == text) ++n;
+        root.forEachChild([&](engine::Node& child) { n += CountLabel(child, text); });
         return n;
     }
     static engine::Node* TargetLine(CGameControler* c) { return c->m_pControlMenu->getChildByTag(9999); }
@@ -227,6 +236,26 @@ TEST_F(HudTest, ThePauseMenuShowsTheSoundSwitches) {
     ASSERT_NE(toggle(1), nullptr);
     EXPECT_EQ(toggle(1)->selectedIndex(), 1) << "music off";
     EXPECT_EQ(toggle(2)->selectedIndex(), 0) << "effects on";
+
+    // A player tells the four controls apart: a switch looks different on and off, and resume,
+    // quit and the switches each have a picture of their own (they once all borrowed the OK button).
+    auto picture = [](engine::MenuItem* item) {
+        auto* image = dynamic_cast<engine::ImageItem*>(item);
+        auto* sprite = image ? dynamic_cast<engine::Sprite*>(image->normalImage()) : nullptr;
+        return sprite ? sprite->imageName() : std::string();
+    };
+    auto sub = [&](int tag, int i) {
+        toggle(tag)->setSelectedIndex(i);
+        return picture(toggle(tag)->selectedSubItem());
+    };
+    engine::Node* menu = c->m_pPauseMenu->getChildByTag(5);
+    const std::string on = sub(1, 0), off = sub(1, 1);
+    const std::string resume = picture(dynamic_cast<engine::MenuItem*>(menu->getChildByTag(3)));
+    const std::string quit = picture(dynamic_cast<engine::MenuItem*>(menu->getChildByTag(4)));
+    const std::set<std::string> distinct{on, off, resume, quit};
+    EXPECT_EQ(distinct.size(), 4u) << on << " " << off << " " << resume << " " << quit;
+    EXPECT_FALSE(distinct.count(""));
+    EXPECT_EQ(CountLabel(*c->m_pPauseMenu, "Paused"), 1) << "the panel's title band carries its name";
 }
 
 }  // namespace
