@@ -63,6 +63,14 @@ constexpr engine::Vec2 kGunDisplay{400, 32};
 constexpr engine::Vec2 kRefillOk{400, 195}, kRefillClose{618, 290};
 constexpr int kRefillGap = 40;
 constexpr int kSwitchSlide = 18;
+// A walker lower than the shot of the gun in hand (its top under the shot's bottom, this far under
+// its line) is shot from a hop: pulled in the fourth frame of the jump (the hero rising at 11.6 a
+// frame), the shot, aimed along the rise, dips onto it from 80 to 300 in front, and over a
+// barricade onto one held up behind it. One hop in so many frames (the guns fire at most every
+// 30, and only that shot is fired). In every mission (HopShotAt, TakeHop).
+constexpr float kShotBelowLine = 3, kSameFloor = 20;
+constexpr float kHopFireFast = 12.0f, kHopFireSlow = 11.2f;
+constexpr int kHopCycle = 42;
 // Escort missions (PlanEscort below). A barricade's width; walkers are this near the companion's
 // ground, anything higher flies.
 constexpr float kBarricadeWidth = 100, kGroundBand = 60;
@@ -77,13 +85,6 @@ constexpr float kCalm = 420;
 // A flyer this far in front is jumped at (the shot at the top of a double jump reaches its height).
 constexpr float kFlyerNear = 60, kFlyerFar = 260;
 constexpr int kFlyerJumpGap = 60;
-// A walker lower than the shot of the gun in hand (its top under the shot's bottom, 3 under its
-// line) is shot from a hop: pulled in the fourth frame of the jump (the hero rising at 11.6 a
-// frame), the shot, aimed along the rise, dips onto it from 80 to 300 in front, and over a
-// barricade onto one held up behind it. One hop in so many frames (the guns fire at most every
-// 30, and only that shot is fired).
-constexpr float kHopFireFast = 12.0f, kHopFireSlow = 11.2f;
-constexpr int kHopCycle = 42;
 // The companion's health under which a walker at her calls for the thunder strike.
 constexpr float kEscortLow = 75;
 // Grenades: into two walkers in this reach in front, or at one that is at the companion.
@@ -106,6 +107,12 @@ bool Flag(const nlohmann::json& j, const char* key) {
 std::string Text(const nlohmann::json& j, const char* key) {
     auto it = j.find(key);
     return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// Whether the shot of the gun in hand, along `shotLine` (the hero's height and the muzzle's),
+// passes over monster `m` (its body height in the dump): only a shot from a hop reaches it.
+bool UnderTheShot(const nlohmann::json& m, float shotLine) {
+    return m.contains("height") && shotLine - kShotBelowLine > Num(m, "y") + Num(m, "height");
 }
 
 // What to dodge this frame, from the flying pieces and the monsters of the live view.
@@ -511,6 +518,11 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
     bool boss = false;
     float bossDx = 1e9f;  // to the nearest boss that is not fought at close quarters (map x)
     float aboveX = 0, aboveY = 0, aboveDx = 1e9f;  // the nearest monster above the line of fire
+    // (Whether the shot of the gun in hand, fired standing, flies over the nearest one in front on
+    // the same floor: a hop reaches it. In the air the shot dips on its own.)
+    bool frontLow = false;
+    const bool standing = !inAir && jumps == 0;
+    const float shotLine = y + Num(battle, "m_fMuzzleY");
     auto monsters = battle.find("m_vMonsters");
     if (monsters != battle.end() && monsters->is_array()) {
         for (const nlohmann::json& m : *monsters) {
@@ -524,7 +536,10 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
             }
             if (std::fabs(Num(m, "y") - y) > kLineOfFire) continue;
             const float dx = (Num(m, "x") - x) * facing;
-            if (dx >= 0 && dx < kSightRange) ahead = std::min(ahead, dx);
+            if (dx >= 0 && dx < kSightRange && dx < ahead) {
+                ahead = dx;
+                frontLow = standing && std::fabs(Num(m, "y") - y) <= kSameFloor && UnderTheShot(m, shotLine);
+            }
             if (dx < 0 && -dx < kSightRange) behind = std::min(behind, -dx);
             if (dx >= 0 && dx < kCrowdRange) ++crowd;
             if (Num(m, "maxHp") >= kBossHealth && std::fabs(dx) < kSightRange) boss = true;
@@ -547,10 +562,14 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
                 std::fabs(Num(o, "y") - y) < kLineOfFire)
                 breakable = true;
         }
-    const bool target = escort.active ? escort.fire : nearAny || boss || breakable;
+    // (A walker in front too low for the shot: only the one shot of a hop is fired at it, with any
+    // gun. The escort plan has its own.)
+    frontLow = frontLow && !escort.active;
+    const HopFire hop = escort.active ? HopFire{} : HopShotAt(frame, battle, frontLow);
+    const bool target = escort.active ? escort.fire : hop.narrows ? hop.now : nearAny || boss || breakable;
     const bool firing = Flag(battle, "m_bFiring") || Flag(battle, "m_bReloading");
     if (firing || !held_[static_cast<size_t>(ControlKey::Fire)]) fireSince_ = frame;
-    if (gun != kStartingGun && !target) {
+    if ((gun != kStartingGun || hop.narrows) && !target) {
         Hold(in, ControlKey::Fire, false);
     } else if (frame - fireSince_ > kRefireFrames) {
         Hold(in, ControlKey::Fire, false);
@@ -722,7 +741,9 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
         if (climb.twice) secondJumpAt_ = frame + 14;
     }
     const bool falling = walking != 0 && inAir && jumps == 0 && vy < -2 && y < groundY_ - 8;
-    if ((escort.jump || escort.hop) && frame - jumpAt_ >= kJumpGap) {
+    // (The hop at a walker too low for the shot, from where the hero stands to shoot.)
+    const bool hopNow = !escort.active && TakeHop(frame, battle, frontLow, walking == 0 && fightAhead);
+    if ((escort.jump || escort.hop || hopNow) && frame - jumpAt_ >= kJumpGap) {
         Press(in, frame, ControlKey::Jump, jumpAt_, kJumpGap);
         if (escort.jump) secondJumpAt_ = frame + 14;
     }
@@ -731,6 +752,24 @@ BotInput AutoplayBot::Think(int frame, const nlohmann::json& battle) {
         secondJumpAt_ = frame + (falling ? 6 : 14);
     }
     return in;
+}
+
+// A walker too low for the gun in hand: the hero hops, and pulls the trigger only in the frame of
+// the hop whose shot dips onto it (and keeps it so for the rest of the hop, once it is dead too).
+AutoplayBot::HopFire AutoplayBot::HopShotAt(int frame, const nlohmann::json& battle, bool low) const {
+    HopFire h;
+    h.narrows = low || frame - hopAt_ < kHopCycle;
+    const bool onGround = !Flag(battle, "m_bInAir") && Num(battle, "m_iJumps") == 0;
+    const float rise = Num(battle, "m_fVy");
+    h.now = h.narrows && !onGround && rise <= kHopFireFast && rise >= kHopFireSlow;
+    return h;
+}
+
+bool AutoplayBot::TakeHop(int frame, const nlohmann::json& battle, bool low, bool standing) {
+    const bool onGround = !Flag(battle, "m_bInAir") && Num(battle, "m_iJumps") == 0;
+    if (!low || !standing || !onGround || frame - hopAt_ < kHopCycle) return false;
+    hopAt_ = frame;
+    return true;
 }
 
 // Escort. The walkers come from both ends of the map for the companion at its centre, each held up
@@ -796,7 +835,7 @@ EscortPlan AutoplayBot::PlanEscort(int frame, const nlohmann::json& battle) {
             inFront = true;
             if (ahead < front) {
                 front = ahead;
-                frontLow = m.contains("height") && shotLine - 3 > Num(m, "y") + Num(m, "height");
+                frontLow = UnderTheShot(m, shotLine);
             }
         }
         if (ahead > kGrenadeNear && ahead < kGrenadeFar) {
@@ -845,15 +884,9 @@ EscortPlan AutoplayBot::PlanEscort(int frame, const nlohmann::json& battle) {
 
     plan.fire = inFront;
     // Too low for the gun: hop, and shoot early in the hop only.
-    const int sinceHop = frame - escortHopAt_;
-    if (frontLow || sinceHop < kHopCycle) {
-        const float rise = Num(battle, "m_fVy");
-        plan.fire = inFront && !onGround && rise <= kHopFireFast && rise >= kHopFireSlow;
-        if (frontLow && plan.walk == 0 && onGround && sinceHop >= kHopCycle) {
-            plan.hop = true;
-            escortHopAt_ = frame;
-        }
-    }
+    const HopFire hop = HopShotAt(frame, battle, frontLow);
+    if (hop.narrows) plan.fire = inFront && hop.now;
+    plan.hop = TakeHop(frame, battle, frontLow, plan.walk == 0);
     plan.grenade = bunch >= 2 || atHer;
     // The thunder strike when she is half gone with a walker at her, or a crowd is closing in.
     int closing = 0;

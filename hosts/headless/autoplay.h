@@ -9,7 +9,8 @@
 // offer, taps the tutorial's highlighted control while a tutorial overlay is up (from the
 // dump's hole), takes a heal box when low, jumps over shots about to hit and steps out from under
 // what comes down, backs away from a boss that fights at close quarters, throws a grenade into a
-// crowd in front, turns to the nearest monster behind, stops to shoot the ones in front, climbs
+// crowd in front, turns to the nearest monster behind, stops to shoot the ones in front (hopping to
+// shoot a walker too low for the gun in hand, its one shot pulled early in the hop), climbs
 // (from the ground on screen) to the floor of a monster above, otherwise walks on to the right
 // (through the section walk-outs; a quiet last section is swept end to end), jumping onto steps
 // it walks into and double-jumping over gaps it starts to fall into. The trigger is held all
@@ -86,6 +87,16 @@ class AutoplayBot {
     void TapCardFlip(BotInput& in, int frame, const nlohmann::json& flip);
     /// An escort mission: the guard's plan for this frame (inactive elsewhere).
     EscortPlan PlanEscort(int frame, const nlohmann::json& battle);
+    /// A walker in front too low for the shot of the gun in hand (`low`), in any mission: whether
+    /// the trigger is kept for the one shot of a hop (while one is in front, and to the hop's end),
+    /// and whether this is the frame to pull it.
+    struct HopFire {
+        bool narrows = false;
+        bool now = false;
+    };
+    HopFire HopShotAt(int frame, const nlohmann::json& battle, bool low) const;
+    /// Whether to hop at it now (`standing`: the hero is meant to stay where he is), once a hop's length.
+    bool TakeHop(int frame, const nlohmann::json& battle, bool low, bool standing);
 
     bool held_[10] = {};
     std::vector<std::pair<int, ControlKey>> releases_;  ///< short presses to let go of: (frame, key)
@@ -120,7 +131,8 @@ class AutoplayBot {
     // Escort missions.
     int guardSide_ = 0;           ///< the side of the companion the hero guards (-1, 1; 0 none yet)
     int escortJumpAt_ = -100000;  ///< the last jump at a flyer
-    int escortHopAt_ = -100000;   ///< the last hop to shoot down at a walker too low for the gun
+    // The hop at a walker too low for the gun (every mission).
+    int hopAt_ = -100000;  ///< the last hop taken
     BotOutcome outcome_;
 };
 

@@ -270,6 +270,64 @@ TEST(AutoplayBot, GuardsTheEscortCompanionFromBetweenTheBarricades) {
     }
 }
 
+// A walker too low for the shot of the gun in hand, in any mission: gun 19's muzzle is 65 over the
+// hero's feet and its shot 3 either side of that, a dog is 60 tall. The hero hops, and keeps the
+// trigger for the one shot of the hop that dips onto it.
+TEST(AutoplayBot, HopsAtAWalkerTooLowForTheShotInEveryMission) {
+    auto lowWalker = [] {
+        nlohmann::json b = Battle();
+        b["m_iGunWeapon"] = 19;
+        b["m_fMuzzleY"] = 65;
+        nlohmann::json dog = Monster(550, 100);
+        dog["height"] = 60;
+        b["m_vMonsters"] = {dog};
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(nlohmann::json&)> change;
+        bool jump, fire;
+    };
+    const Case cases[] = {
+        {"an ordinary level: a hop, no round wasted over its head", [](nlohmann::json&) {}, true, false},
+        {"a countdown level: the same", [](nlohmann::json& b) { b["m_iLevelType"] = 8; }, true, false},
+        {"a gun whose shot hits it standing: shot from where he stands",
+         [](nlohmann::json& b) { b["m_fMuzzleY"] = 59; }, false, true},
+        {"a walker tall enough for the shot: shot",
+         [](nlohmann::json& b) { b["m_vMonsters"][0]["height"] = 80; }, false, true},
+        {"in the air over it (the shot dips of itself): the trigger is held",
+         [](nlohmann::json& b) {
+             b["m_bInAir"] = true;
+             b["m_iJumps"] = 1;
+             b["m_fVy"] = -5;
+             b["m_fHeroY"] = 180;
+         },
+         false, true},
+    };
+    for (const Case& c : cases) {
+        AutoplayBot bot;
+        nlohmann::json b = lowWalker();
+        c.change(b);
+        const BotInput in = bot.Think(10, b);
+        EXPECT_EQ(KeyOf(in, ControlKey::Jump).value_or(false), c.jump) << c.what;
+        EXPECT_EQ(KeyOf(in, ControlKey::Fire).value_or(false), c.fire) << c.what;
+    }
+
+    // The hop's one shot: not while the hero still rises fast, pulled in its fourth frame, let go after.
+    AutoplayBot bot;
+    nlohmann::json b = lowWalker();
+    ASSERT_EQ(KeyOf(bot.Think(10, b), ControlKey::Jump), true);
+    b["m_bInAir"] = true;
+    b["m_iJumps"] = 1;
+    const std::pair<float, std::optional<bool>> rise[] = {
+        {13.2f, std::nullopt}, {11.6f, true}, {8.4f, false}};
+    int frame = 12;
+    for (const auto& [vy, fire] : rise) {
+        b["m_fVy"] = vy;
+        EXPECT_EQ(KeyOf(bot.Think(frame++, b), ControlKey::Fire), fire) << "rising at " << vy;
+    }
+}
+
 TEST(AutoplayBot, ABoughtGunFiresOnlyAtSomethingToHit) {
     struct Case {
         const char* what;
