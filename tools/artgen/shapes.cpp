@@ -1082,6 +1082,16 @@ void rectButton(Ctx& x) {
     if (!action.empty()) glyph(x.c, action, x.w / 2, x.h / 2, std::min(x.w, x.h) * 0.5f * shrink);
 }
 
+/// A sign-in day: a plate like a menu button's, its top sixth left clear so that a row of days
+/// placed just under a panel's title band stays off the band.
+void dayCard(Ctx& x) {
+    const Colour face =
+        x.tinted ? x.tint
+                 : hsv(float(hashOf(folderOf(x.key) + baseName(x.key).substr(0, 8)) % 360), 0.5f, 0.72f);
+    const float top = std::round(x.h / 6), hw = x.w / 2 - 3, hh = (x.h - top - 3) / 2;
+    paint(x.c, roundBox(x.w / 2, top + hh, hw, hh, std::min(hw, hh) * 0.3f), face);
+}
+
 /// The back of a card: a rounded plate with a star, the same both ways round (the game mirrors the
 /// cards while they lie face down).
 void cardBack(Ctx& x) {
@@ -1151,6 +1161,24 @@ void barWindow(Ctx& x) {
     barFrame(x);
     const int rim = std::max(2, int(std::min(x.w, x.h) / 8));
     x.c.fill(rim, rim, int(x.w) - 2 * rim, int(x.h) - 2 * rim, Colour{0, 0, 0, 0});
+}
+
+/// The front of the boss's bar: its upper half a name strip with a skull and BOSS, its lower half a
+/// clear window over the back and the fill (which fills the frame's lower half from the left).
+void bossBar(Ctx& x) {
+    barFrame(x);
+    const float w = x.w, h = x.h, half = h / 2;
+    const int rim = std::max(2, int(h / 12));
+    x.c.fill(rim, int(half), int(w) - 2 * rim, int(h) - rim - int(half), Colour{0, 0, 0, 0});
+    const float r = half * 0.38f, cx = rim + 4 + r, cy = half / 2 + 1;
+    const Colour bone{236, 230, 214, 255};
+    paint(x.c, circle(cx, cy - r * 0.15f, r), bone, Look{true, false, 1});
+    flat(x.c, roundBox(cx, cy + r * 0.7f, r * 0.55f, r * 0.3f, 1), bone);
+    flat(x.c, circle(cx - r * 0.38f, cy - r * 0.1f, r * 0.26f), kInk);
+    flat(x.c, circle(cx + r * 0.38f, cy - r * 0.1f, r * 0.26f), kInk);
+    const int tx = int(cx + r + 4);
+    outlinedText(x.c, x.pen, "BOSS", tx, 1, int(half * 3.2f), int(half) - 1, int(half), 6,
+                 Colour{240, 70, 60, 255}, kInk, 1);
 }
 
 void barFill(Ctx& x) {
@@ -1387,11 +1415,28 @@ void heal(Ctx& x) {
     }
 }
 
-void shield(Ctx& x) {
-    const float r = std::min(x.w, x.h) / 2 - 3;
+void shieldBubble(Ctx& x, float r) {
     flat(x.c, circle(x.w / 2, x.h / 2, r), Colour{130, 200, 255, 70});
     paint(x.c, circle(x.w / 2, x.h / 2, r), Colour{0, 0, 0, 0}, Look{true, false, 3});
-    flat(x.c, ellipse(x.w * 0.38f, x.h * 0.32f, r * 0.3f, r * 0.15f), Colour{255, 255, 255, 120});
+    flat(x.c, ellipse(x.w / 2 - r * 0.35f, x.h / 2 - r * 0.45f, r * 0.3f, r * 0.15f),
+         Colour{255, 255, 255, 120});
+}
+
+void shield(Ctx& x) {
+    shieldBubble(x, std::min(x.w, x.h) / 2 - 3);
+}
+
+/// The invincibility pickup: a smaller bubble round a star, so that a prize cell's name under the
+/// picture stays readable at the image's full size.
+void shieldBadge(Ctx& x) {
+    const float r = std::min(x.w, x.h) * 0.3f, cx = x.w / 2, cy = x.h / 2;
+    shieldBubble(x, r);
+    std::vector<P> v;
+    for (int i = 0; i < 10; ++i) {
+        const float a = -kPi / 2 + float(i) * kPi / 5, rr = i % 2 ? r * 0.22f : r * 0.55f;
+        v.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
+    }
+    paint(x.c, polygon(v), kGold, Look{true, false, 1});
 }
 
 void blood(Ctx& x) {
@@ -1612,10 +1657,12 @@ const std::map<std::string, Draw>& shapes() {
         {"acid", acid},
         {"button-round", roundButton},
         {"button", rectButton},
+        {"day-card", dayCard},
         {"panel", panel},
         {"plate", plate},
         {"bar-frame", barFrame},
         {"bar-window", barWindow},
+        {"boss-bar", bossBar},
         {"purse", purse},
         {"bar-fill", barFill},
         {"grade", grade},
@@ -1654,6 +1701,7 @@ const std::map<std::string, Draw>& shapes() {
          }},
         {"heal", heal},
         {"shield", shield},
+        {"shield-badge", shieldBadge},
         {"blood", blood},
         {"rock", rock},
         {"bullet", bullet},
@@ -1697,7 +1745,7 @@ const std::vector<std::pair<const char*, const char*>>& builtInRules() {
         {"Role/vip/*", "monster"},
         {"Monster/xue1*", "bar-frame"},
         {"Monster/xue2*", "bar-fill"},
-        {"Monster/shang*", "bar-window"},
+        {"Monster/shang*", "boss-bar"},
         {"Monster/xia*", "bar-frame"},
         {"Monster/zhong*", "bar-fill"},
         // The comic and the title.
