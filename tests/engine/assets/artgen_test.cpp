@@ -100,6 +100,49 @@ TEST(Artgen, FlashesKeepPlayInSightMirroredCardsReadTheSameAndButtonsCarryTheirW
     std::filesystem::remove_all(work);
 }
 
+// Pictures the game lays other things over or next to leave those places clear: the boss bar's
+// fill (drawn behind its front, in the lower half) shows through and a skull marks it; a prize
+// picture shown at full size keeps off the name 28 points under its middle; a sign-in day keeps off the band above.
+TEST(Artgen, PicturesLeaveRoomForWhatTheGameLaysOverThem) {
+    ScratchAssets scratch;
+    const std::string work = scratch.path("../" + std::to_string(::getpid()) + "-artgen-room");
+    assets_test::writeText(work + "/manifest.txt",
+                           "image bar.png 462x40 shape=boss-bar\n"
+                           "image badge.png 160x80 shape=shield-badge\n"
+                           "image day.png 100x120 shape=day-card\n");
+    ASSERT_EQ(runArtgen(work + "/manifest.txt", scratch.path(""), work + "/assets"), 0);
+    struct Image {
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        int opaque(int x0, int y0, int x1, int y1) const {  // pixels with alpha, rows from the top
+            int n = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) n += px[size_t((y * w + x) * 4 + 3)] > 0;
+            return n;
+        }
+    };
+    auto load = [](const char* name) {
+        Image i;
+        RefPtr<Texture> t = textures().addImage(name);
+        EXPECT_TRUE(t && t->pixels()) << name;
+        if (t && t->pixels()) i = {*t->pixels(), t->width(), t->height()};
+        return i;
+    };
+    const Image bar = load("bar.png");
+    ASSERT_FALSE(bar.px.empty());
+    EXPECT_EQ(bar.opaque(8, 22, 454, 37), 0) << "the front hides the fill";
+    EXPECT_GT(bar.opaque(4, 3, 40, 18), 100) << "no mark on the name strip";
+    const Image badge = load("badge.png");
+    ASSERT_FALSE(badge.px.empty());
+    EXPECT_EQ(badge.opaque(0, 68, 160, 80), 0) << "the picture reaches down to the name";
+    EXPECT_GT(badge.opaque(60, 25, 100, 55), 500);
+    const Image day = load("day.png");
+    ASSERT_FALSE(day.px.empty());
+    EXPECT_EQ(day.opaque(0, 0, 100, 16), 0);
+    EXPECT_GT(day.opaque(10, 30, 90, 110), 5000);
+    std::filesystem::remove_all(work);
+}
+
 TEST(Artgen, RealAssetsWinAndBadManifestsFail) {
     ScratchAssets scratch;
     const std::string work = scratch.path("../" + std::to_string(::getpid()) + "-artgen-real");
