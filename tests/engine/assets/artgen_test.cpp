@@ -102,7 +102,8 @@ TEST(Artgen, FlashesKeepPlayInSightMirroredCardsReadTheSameAndButtonsCarryTheirW
 
 // Pictures the game lays other things over or next to leave those places clear: the boss bar's
 // fill (drawn behind its front, in the lower half) shows through and a skull marks it; a prize
-// picture shown at full size keeps off the name 28 points under its middle; a sign-in day keeps off the band above.
+// picture shown at full size keeps off the name 28 points under its middle; a sign-in day keeps off the band
+// above.
 TEST(Artgen, PicturesLeaveRoomForWhatTheGameLaysOverThem) {
     ScratchAssets scratch;
     const std::string work = scratch.path("../" + std::to_string(::getpid()) + "-artgen-room");
