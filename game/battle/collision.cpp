@@ -82,13 +82,13 @@ bool CGameControler::MonsterWalksIntoWall(float fromX, float toX, float y, float
     return false;
 }
 
-bool CGameControler::CheckCrash(float x, float& y, float halfWidth, float height, float lift,
-                                bool stopAtWall) {
+bool CGameControler::CheckCrash(float x, float& y, float halfWidth, float height, float lift, bool stopAtWall,
+                                bool zonesBlock) {
     if (!m_pFrontground) return false;
     float top = -1;
     // 1. The first solid map object the body would stand in.
     for (const MapObject& o : m_pFrontground->GetMapObjects()) {
-        if (!BlocksLikeAWall(o)) continue;
+        if (!BlocksLikeAWall(o) || (o.id == 19 && !zonesBlock)) continue;
         if (x + halfWidth < o.x || x - halfWidth > o.x + o.width) continue;
         if (!RectInRect(y, height, o.y, o.height)) continue;
         if (o.id == 13) m_bOnObject = true;

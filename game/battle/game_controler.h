@@ -475,7 +475,10 @@ class CGameControler : public engine::Layer {
     /// May a body step to x? True when blocked (a kind-19 zone, or a step of 25 points or more with
     /// `stopAtWall`). Otherwise false, and y is lifted onto a lower step (or onto any top without
     /// `stopAtWall`). Sets the slope mark. The hero calls it with 0, 88, lift 0, stop at wall.
-    bool CheckCrash(float x, float& y, float halfWidth, float height, float lift, bool stopAtWall);
+    /// `zonesBlock` false looks through kind-19 zones to what lies under them (the feet of a hero
+    /// stopped inside a zone are still lifted out of the ground he sank into on landing).
+    bool CheckCrash(float x, float& y, float halfWidth, float height, float lift, bool stopAtWall,
+                    bool zonesBlock = true);
     /// The camera: right limit, horizontal scroll with the far background's parallax (half speed,
     /// repeating every 1600 points), vertical scroll above y 240, the exit arrow. Nothing while the
     /// clock is stopped (except the right limit).

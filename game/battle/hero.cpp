@@ -631,9 +631,11 @@ void CGameControler::HorizontalMove() {
         if (m_bMoveOnScreen || m_bCameraLocked) m_fScreenX += m_fVx;
     } else if (m_fVx != 0) {
         // Stopped by a wall, he still stands on what is under him: a landing sinks the feet up to
-        // one frame's fall into the ground, and only the wall test lifts them out again.
+        // one frame's fall into the ground, and only the wall test lifts them out again. A holding
+        // zone he stands in is looked through here: it blocks the step, not the ground under it
+        // (else feet sunk into a floor inside a zone stay there and the floor stops every jump).
         y = m_fHeroY;
-        if (!CheckCrash(m_fHeroX, y, 0, kHeroHeight, 0, true)) m_fHeroY = y;
+        if (!CheckCrash(m_fHeroX, y, 0, kHeroHeight, 0, true, false)) m_fHeroY = y;
     }
     // The followers face the way the hero does.
     for (engine::Node* n : m_pFollowers)

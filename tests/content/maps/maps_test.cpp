@@ -493,9 +493,8 @@ TEST(ContentMaps, RidesLeadSomewhereToStandAndTrapNobody) {
                     break;
                 }
                 case 19:
-                    // It takes his jumps below y 30. He cannot walk in it, and feet a landing sank
-                    // into a floor inside it stay there (only a step lifts them): it must leave
-                    // a hero standing under it out.
+                    // It takes his jumps below y 30, and he cannot walk in it: it must leave a
+                    // hero walking the floor under it out, or the floor would be a dead end.
                     EXPECT_GE(y, 30);
                     EXPECT_LT(highestUnder(x, x + w) + kHero, y) << "it holds a hero standing under it";
                     break;

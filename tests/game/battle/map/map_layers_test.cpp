@@ -441,6 +441,23 @@ TEST_F(MapTest, HoldingZonesAreNoWallButCannotBeWalkedInto) {
     EXPECT_FLOAT_EQ(y, 63.8f);
 }
 
+TEST_F(MapTest, AHeroWhoseFeetSankIntoAFloorInsideAZoneIsLiftedOutAndCanJump) {
+    // Floor top at 100; a holding zone over it from y 60 up, so the floor's top lies inside it.
+    std::vector<Props> zone = {
+        {{"id", "19"}, {"x", "400"}, {"y", "60"}, {"width", "300"}, {"height", "300"}}};
+    CGameControler* c = WithMap(MakeMap(2, 4, {{"pengzhuang", {Box(0, 0, 1600, 100)}}, {"zuobiao1", zone}}));
+    // A landing sank his feet 4 into the floor; he pushes the stick right.
+    c->m_fHeroX = 500;
+    c->m_fHeroY = 96;
+    c->m_fVy = 0;
+    c->m_fVx = 2;
+    c->HorizontalMove();
+    EXPECT_FLOAT_EQ(c->m_fHeroX, 500);     // the zone still blocks the step
+    EXPECT_FLOAT_EQ(c->m_fHeroY, 100.8f);  // but he stands on the floor again, not in it
+    // So a jump rises: the head test no longer meets the floor.
+    EXPECT_FALSE(c->CheckInWall(c->m_fHeroX, c->m_fHeroY + 10, 0, 88));
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Camera.
 // ---------------------------------------------------------------------------------------------------
