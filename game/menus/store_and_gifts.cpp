@@ -96,6 +96,38 @@ void Thaw(CGameControler* c) {
     return out;
 });
 
+// The pack a buy button offers, when it can be bought now: one of the seven, not yet obtained,
+// paid for by the medals (else the toast), with a gun index in range. `who` names the panel in the
+// log line of a button that carries no pack.
+bool PackToBuy(engine::Ref* button, const char* who, int& k, gifts::Pack& pack) {
+    int weaponId = 0, bonus = 0;
+    if (!gifts::ReadPackButton(TextObject::Of(button), k, weaponId, bonus)) {
+        engine::log("%s: the buy button carries no pack", who);
+        return false;
+    }
+    if (GameApp::s_Getgift[k] == 1) return false;
+    pack = gifts::PackAt(k);
+    if (!CanPay(pack.price)) {
+        Toast(shop::kNoMedals);
+        return false;
+    }
+    return pack.weapon >= 0 && pack.weapon < GameApp::kWeaponCount;
+}
+
+// Pack k paid for: the purchase reported, its gun unlocked and owned with `clips` clips, its gold
+// bonus given, its medals taken and the pack marked obtained (the callers save what they changed).
+void GrantPack(int k, const gifts::Pack& pack, int clips) {
+    PayService::getInstance()->Faspay(PayService::PurchaseCommand(gifts::kPackReportBase + k, 1, pack.price),
+                                      true);
+    const int w = pack.weapon;
+    GameApp::s_WeaponClock[w] = 1;
+    GameApp::s_WeaponOwn[w] = 1;
+    GameApp::s_BulletNum[w] = clips * GameApp::ClipNum[w];
+    GameApp::s_Getgift[k] = 1;
+    GameApp::AddMoney(pack.bonus);
+    GameApp::AddMedal(-static_cast<int64_t>(pack.price));
+}
+
 // The weapon shop, when it is the screen that is open.
 NewShop* OpenShop() {
     return LevelsLayer::innewshop ? NewShop::m_newshop : nullptr;
@@ -342,28 +374,11 @@ void StoreLayer::OnOk(engine::Ref* sender) {
     Click();
     m_iLastBought = 0;
     if (!m_bOpen) return;
-    int k = 0, id = 0, bonus = 0;
-    if (!gifts::ReadPackButton(TextObject::Of(sender), k, id, bonus)) {
-        engine::log("store: the buy button carries no pack");
-        return;
-    }
-    if (GameApp::s_Getgift[k] == 1) return;
-    const gifts::Pack p = gifts::PackAt(k);
-    if (!CanPay(p.price)) {
-        Toast(shop::kNoMedals);
-        return;
-    }
-    const int w = shop::GetUseId(id);
-    if (w < 0 || w >= GameApp::kWeaponCount) return;
-    PayService::getInstance()->Faspay(PayService::PurchaseCommand(gifts::kPackReportBase + k, 1, p.price),
-                                      true);
-    m_iLastBought = id;
-    GameApp::s_WeaponClock[w] = 1;
-    GameApp::s_WeaponOwn[w] = 1;
-    GameApp::s_BulletNum[w] = GameApp::ClipNum[w];  // one clip here; the weapon gift gives five
-    GameApp::s_Getgift[k] = 1;
-    GameApp::AddMoney(bonus);
-    GameApp::AddMedal(-static_cast<int64_t>(p.price));
+    int k = 0;
+    gifts::Pack p;
+    if (!PackToBuy(sender, "store", k, p)) return;
+    GrantPack(k, p, 1);  // one clip here; the weapon gift gives five
+    m_iLastBought = p.weaponId;
     GameApp::SaveGift(k);
     GameApp::SaveWeapon();
     GameApp::SaveMoney();
@@ -792,28 +807,12 @@ void GiftLayer::ShowGift() {
 void GiftLayer::OnWqGet(engine::Ref* sender) {
     Click();
     if (m_iOpen != kWeaponPanelTag) return;
-    int k = 0, id = 0, bonus = 0;
-    if (!gifts::ReadPackButton(TextObject::Of(sender), k, id, bonus)) {
-        engine::log("gift: the buy button carries no pack");
-        return;
-    }
-    if (GameApp::s_Getgift[k] == 1) return;
-    const gifts::Pack p = gifts::PackAt(k);
-    if (!CanPay(p.price)) {
-        Toast(shop::kNoMedals);
-        return;
-    }
-    const int w = shop::GetUseId(id);
-    if (w < 0 || w >= GameApp::kWeaponCount) return;
+    int k = 0;
+    gifts::Pack p;
+    if (!PackToBuy(sender, "gift", k, p)) return;
     Lock(kWeaponPanelTag);
-    PayService::getInstance()->Faspay(PayService::PurchaseCommand(gifts::kPackReportBase + k, 1, p.price),
-                                      true);
-    GameApp::s_WeaponClock[w] = 1;
-    GameApp::s_WeaponOwn[w] = 1;
-    GameApp::s_BulletNum[w] = 5 * GameApp::ClipNum[w];
-    GameApp::s_Getgift[k] = 1;
-    GameApp::AddMoney(bonus);
-    GameApp::AddMedal(-static_cast<int64_t>(p.price));
+    GrantPack(k, p, 5);
+    const int w = p.weapon;
     CGameControler* c = Controler();
     ProfileFromBattle(c);
     GameApp::SaveGift(k);
