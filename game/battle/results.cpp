@@ -829,7 +829,7 @@ void CGameControler::Sell3Resume1(engine::Ref*) {
     if (GameApp::s_Medal < kRevivePrice) {
         // Not enough medals: the dialog stays, its countdown stops.
         unschedule("FuhuoCallBack");
-        if (SystemMessageLayer* toasts = SystemMessageLayer::GetInstance()) toasts->addMessageInfo(1002);
+        Toast(1002);
         return;
     }
     m_iReliveCountdown = kReviveSeconds;

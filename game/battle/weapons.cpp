@@ -686,7 +686,7 @@ void CGameControler::GetFullBullet() {
 void CGameControler::OkCallBack() {
     if (!weapons::IsGun(m_iGunWeapon)) return;
     if (GameApp::s_Medal < weapons::kBulletMedals) {
-        if (SystemMessageLayer* toasts = SystemMessageLayer::GetInstance()) toasts->addMessageInfo(1002);
+        Toast(1002);
         return;
     }
     removeChildByTag(kFullBulletBoxTag, true);

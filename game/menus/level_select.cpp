@@ -132,10 +132,6 @@ void Pulse(engine::Node* node, float by, float seconds) {
     node->runAction(engine::makeRef<engine::Sequence>(std::move(steps)));
 }
 
-void Toast(int text) {
-    if (SystemMessageLayer* layer = SystemMessageLayer::GetInstance()) layer->addMessageInfo(text, "");
-}
-
 engine::TextLabel* Label(engine::Node* parent, int tag) {
     return parent ? dynamic_cast<engine::TextLabel*>(parent->getChildByTag(tag)) : nullptr;
 }

@@ -13,9 +13,6 @@ namespace {
 constexpr uint32_t kSpinAgainId = 1;
 constexpr uint32_t kWeaponType = 8;
 
-void Toast(int text) {
-    if (SystemMessageLayer* toasts = SystemMessageLayer::GetInstance()) toasts->addMessageInfo(text);
-}
 // A roll 1..100, standing for 0.01..1.00.
 int Roll() {
     return engine::randomMod(100) + 1;

@@ -32,10 +32,6 @@ namespace {
 
 constexpr const char* kClickSound = "SoundEffect/click.mp3";
 
-void Toast(int id) {
-    if (SystemMessageLayer* toasts = SystemMessageLayer::GetInstance()) toasts->addMessageInfo(id);
-}
-
 void Click() {
     GameApp::AudioPlayEffect(kClickSound);
 }

@@ -81,7 +81,7 @@ void CGameControler::BuyItemCallBack() {
     if (type < 1 || type > 4) return;
     const int price = gifts::kItemPrice[type - 1];
     if (static_cast<int64_t>(GameApp::s_Medal) < price) {
-        if (SystemMessageLayer* toasts = SystemMessageLayer::GetInstance()) toasts->addMessageInfo(1002);
+        Toast(1002);
         return;
     }
     removeChildByTag(kPriceBoxTag, true);

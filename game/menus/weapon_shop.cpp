@@ -33,10 +33,6 @@ constexpr int kWobbleTag = 7302;
 constexpr int kPulseTag = 7303;
 const char* const kTabTimelines[4] = {"skillTimeline", "shougunTimeline", "jigunTimeline", "itemTimeline"};
 
-void Toast(int text) {
-    if (SystemMessageLayer* layer = SystemMessageLayer::GetInstance()) layer->addMessageInfo(text, "");
-}
-
 engine::TextLabel* Label(engine::Node* parent, int tag) {
     return parent ? dynamic_cast<engine::TextLabel*>(parent->getChildByTag(tag)) : nullptr;
 }

@@ -143,6 +143,10 @@ void SystemMessageLayer::updateChildrenPosition() {
     });
 }
 
+void Toast(int text) {
+    if (SystemMessageLayer* layer = SystemMessageLayer::GetInstance()) layer->addMessageInfo(text);
+}
+
 SystemMessageInfo* SystemMessageLayer::addMessageInfo(int number, const std::string& text) {
     if (ToastCount() >= kMaxToasts) {
         for (const auto& child : children()) {

@@ -93,6 +93,10 @@ class SystemMessageLayer : public engine::Layer {
     int ToastCount() const;
 };
 
+/// Shows the language text `text` as a toast on the running scene's message layer (nothing, logged,
+/// when no scene runs).
+void Toast(int text);
+
 /// The modal confirmation box of a purchase: a full-screen backdrop that swallows every touch, a
 /// nine-slice frame, a close and an OK button, and a line "title, currency icon, price, tail".
 /// Placed at (400, 240); the caller adds it to its own layer. It lives until its close button or its
