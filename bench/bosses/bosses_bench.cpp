@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/battle_start.h"
 #include "engine/assets/file_system.h"
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
@@ -29,15 +30,7 @@ struct Battle {
     CGameControler* c = nullptr;
 
     Battle() {
-        engine::files().setSearchPaths(
-            {std::string(OUTBREAK_SOURCE_DIR) + "/tests/game/battle/monsters/fixtures",
-             std::string(OUTBREAK_SOURCE_DIR) + "/assets", OUTBREAK_GENERATED_ASSETS});
-        GameApp::ResetProfile();
-        engine::RefPtr<engine::Scene> scene = engine::Scene::create();
-        h.run(scene);
-        c = CGameControler::NewGameControler(scene.get(), 6, 0);
-        c->GameLoadingSecond();
-        c->GameStart();
+        c = bench::StartBattle(h, 6, "tests/game/battle/monsters/fixtures");
         h.step(60);
         c->m_bNohurt = true;
         auto put = [this](int kind, float x, float y) {
